@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/Guid.h"
+#include "platform/Unknown.h"
+
+namespace zuno {
+
+// Result codes of the four library exports, as the component platform defines them.
+namespace ResultCodes {
+inline constexpr int32_t kOk = 0;
+inline constexpr int32_t kFalse = 1;
+inline constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
+inline constexpr int32_t kClassNotAvailable = static_cast<int32_t>(0x80040111u);
+inline constexpr int32_t kRegistrationFailed = static_cast<int32_t>(0x80040201u);
+}  // namespace ResultCodes
+
+// Creates instances of one class.
+class ZUNO_API ClassFactory : public virtual Unknown {
+public:
+    static constexpr InterfaceId kIID{"ClassFactory.1"};
+    ~ClassFactory() override;
+    virtual UnknownPtr CreateInstance() = 0;  // raises on failure
+};
+
+// A class factory made from a function, for classes registered by the process itself.
+ZUNO_API std::shared_ptr<ClassFactory> MakeClassFactory(std::function<UnknownPtr()> create);
+
+// One class as the registry file lists it: served by a library on disk.
+struct ZUNO_API RegisteredClass {
+    Guid clsid;
+    std::string progId;
+    std::string libraryPath;
+};
+
+// The process-wide class registry. Classes come from two places: those the process registers in
+// memory (the host's services, a test's fakes) and those the registry file lists with the
+// library that serves them. In-memory classes take precedence. Single-threaded, like the host.
+namespace ComponentRuntime {
+
+// Registers (or replaces) an in-process class under its ProgID and CLSID.
+ZUNO_API void RegisterClass(const std::string& progId, const Guid& clsid,
+                            std::shared_ptr<ClassFactory> factory);
+ZUNO_API void RegisterClass(const std::string& progId, std::function<UnknownPtr()> create);
+ZUNO_API void UnregisterClass(const std::string& progId);
+ZUNO_API bool IsRegistered(const std::string& progIdOrClsid);
+
+// Creates an instance by ProgID or by CLSID text. An unknown class raises "Cannot create
+// object" (429) naming the class; a library that cannot be loaded raises 429 naming the file.
+ZUNO_API UnknownPtr CreateObject(const std::string& progIdOrClsid);
+
+// Forgets every in-process class and unloads nothing; for tests.
+ZUNO_API void ResetInProcessClasses();
+
+}  // namespace ComponentRuntime
+
+// Creates an instance and asks it for interface T; an object without T raises type mismatch (13).
+template <class T>
+std::shared_ptr<T> CreateObject(const std::string& progIdOrClsid) {
+    auto obj = ComponentRuntime::CreateObject(progIdOrClsid);
+    auto typed = Query<T>(obj);
+    if (!typed) Raise(13, "Class '" + progIdOrClsid + "' does not offer " + T::kIID.name);
+    return typed;
+}
+
+// The registry file: one line per class, "CLSID<TAB>ProgID<TAB>library path", '#' comments.
+// Its location is $ZUNO_REGISTRY, else $XDG_CONFIG_HOME/zuno/registry, else
+// ~/.config/zuno/registry. Writes replace the file atomically, so a failed write never loses
+// what was registered before. A malformed file raises bad file format (321) naming the file and
+// the line.
+namespace RegistryFile {
+ZUNO_API std::string Path();
+ZUNO_API std::vector<RegisteredClass> Read();  // a missing file is an empty registry
+ZUNO_API void Add(const RegisteredClass& entry);  // replaces an entry of the same CLSID or ProgID
+ZUNO_API bool Remove(const Guid& clsid);          // false when it was not registered
+}  // namespace RegistryFile
+
+// A library that serves classes (a module). Loading runs its load-time code once; libraries
+// stay loaded until Unload, which asks DllCanUnloadNow first.
+namespace ServerLibrary {
+ZUNO_API void* Load(const std::string& path);  // raises 53 for a missing file, 429 otherwise
+ZUNO_API int32_t Register(const std::string& path);    // calls DllRegisterServer
+ZUNO_API int32_t Unregister(const std::string& path);  // calls DllUnregisterServer
+ZUNO_API bool CanUnload(const std::string& path);      // DllCanUnloadNow of a loaded library
+ZUNO_API std::shared_ptr<ClassFactory> GetClassObject(const std::string& path, const Guid& clsid);
+}  // namespace ServerLibrary
+
+// Helpers for a library's own four exports.
+namespace ServerExports {
+// The path of the shared library that contains the given address (any symbol of the library).
+ZUNO_API std::string LibraryPathOf(const void* addressInLibrary);
+// DllRegisterServer / DllUnregisterServer bodies: write or remove the library's class.
+ZUNO_API int32_t RegisterServer(const void* addressInLibrary, const Guid& clsid,
+                                const std::string& progId);
+ZUNO_API int32_t UnregisterServer(const Guid& clsid);
+}  // namespace ServerExports
+
+}  // namespace zuno
+
+// The four exports of a library that serves classes. Each module library defines exactly these,
+// with default visibility; nothing else of it is exported.
+extern "C" {
+typedef int32_t (*DllRegisterServerFn)();
+typedef int32_t (*DllUnregisterServerFn)();
+typedef int32_t (*DllGetClassObjectFn)(const zuno::Guid& clsid,
+                                       std::shared_ptr<zuno::ClassFactory>& factory);
+typedef int32_t (*DllCanUnloadNowFn)();  // kOk when no object of the library is alive
+}

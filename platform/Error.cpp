@@ -1,0 +1,37 @@
+#include "platform/Error.h"
+
+#include "platform/ErrorNumbers.h"
+
+namespace zuno {
+
+RuntimeError::RuntimeError(int32_t number, const std::string& text)
+    : std::runtime_error(text.empty() ? ErrorText(number) : text),
+      number_(number),
+      text_(text.empty() ? ErrorText(number) : text) {}
+
+RuntimeError::~RuntimeError() = default;
+
+void Raise(int32_t number, const std::string& text) { throw RuntimeError(number, text); }
+
+std::string ErrorText(int32_t number) {
+    using namespace ErrorNumbers;
+    switch (number) {
+        case kInvalidProcedureCall: return "Invalid procedure call or argument";
+        case kOverflow: return "Overflow";
+        case kOutOfMemory: return "Out of memory";
+        case kSubscriptOutOfRange: return "Subscript out of range";
+        case kDivisionByZero: return "Division by zero";
+        case kTypeMismatch: return "Type mismatch";
+        case kFileNotFound: return "File not found";
+        case kPathNotFound: return "Path not found";
+        case kObjectNotSet: return "Object variable not set";
+        case kBadFileFormat: return "Invalid file format";
+        case kInvalidPropertyValue: return "Invalid property value";
+        case kCannotCreateObject: return "Cannot create object";
+        case kNoSuchMember: return "Object doesn't support this property or method";
+        case kNotAvailableYet: return "Object doesn't support this action";
+        default: return "Error " + std::to_string(number);
+    }
+}
+
+}  // namespace zuno

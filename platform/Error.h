@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Export.h"
+
+namespace zuno {
+
+// The run-time error: a 32-bit number and a text. It is the only exception that crosses a
+// library boundary; its type information lives once, in the platform library.
+class ZUNO_API RuntimeError : public std::runtime_error {
+public:
+    RuntimeError(int32_t number, const std::string& text);
+    ~RuntimeError() override;
+
+    int32_t Number() const { return number_; }
+    const std::string& Text() const { return text_; }
+
+private:
+    int32_t number_;
+    std::string text_;
+};
+
+// Raises the error with this number; the text defaults to the classic text of the number.
+[[noreturn]] ZUNO_API void Raise(int32_t number, const std::string& text = {});
+
+// The classic text of a run-time error number ("Overflow", "Division by zero", ...).
+ZUNO_API std::string ErrorText(int32_t number);
+
+// Runs body and turns a raised RuntimeError into its number (0 when nothing was raised).
+// Any other C++ exception is a fault of ours; it is reported as invalid procedure call (5)
+// rather than crashing the host.
+template <class Body>
+int32_t TrapErrors(Body&& body) {
+    try {
+        body();
+        return 0;
+    } catch (const RuntimeError& e) {
+        return e.Number() != 0 ? e.Number() : 5;
+    } catch (const std::bad_alloc&) {
+        return 7;
+    } catch (const std::exception&) {
+        return 5;
+    }
+}
+
+}  // namespace zuno

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "platform/Export.h"
+
+namespace zuno {
+
+// Host value-type codes. They are stored with methods and data, so the numbers are fixed.
+enum class ValueType : int32_t { Empty = 0, Boolean = 1, Number = 2, Long = 3, Text = 4, Date = 5 };
+
+// A point in time as the language keeps it: days since 1899-12-30, the fraction being the time
+// of day.
+struct Date {
+    double serial = 0.0;
+    friend bool operator==(const Date&, const Date&) = default;
+};
+
+// The value that crosses every host interface: empty, Boolean, double, 32-bit integer, text or
+// date. Conversions between kinds follow the language: numbers convert among each other with
+// the checked conversions, text converts to a number only when it is one in invariant form
+// (otherwise type mismatch, 13), Booleans are -1 and 0 as numbers.
+class ZUNO_API Variant {
+public:
+    Variant() = default;
+    Variant(bool b) : value_(b) {}
+    Variant(double d) : value_(d) {}
+    Variant(int32_t n) : value_(n) {}
+    Variant(const char* s) : value_(std::string(s)) {}
+    Variant(std::string s) : value_(std::move(s)) {}
+    Variant(Date d) : value_(d) {}
+
+    ValueType Type() const;
+    bool IsEmpty() const { return value_.index() == 0; }
+
+    bool AsBool() const;
+    double AsDouble() const;
+    int32_t AsLong() const;
+    std::string AsText() const;  // invariant form; numbers with up to 15 significant digits
+    Date AsDate() const;
+
+    // The value converted to the given value type (Empty gives the value unchanged).
+    Variant ConvertedTo(ValueType type) const;
+
+    friend bool operator==(const Variant&, const Variant&) = default;
+
+private:
+    std::variant<std::monostate, bool, double, int32_t, std::string, Date> value_;
+};
+
+}  // namespace zuno

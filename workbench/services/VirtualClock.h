@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace zuno::workbench {
+
+// Simulated time in hundredths of a second. Waiting advances it at once, running every action
+// scheduled up to the new time in order (scheduled stop requests, aborts, faults), so an
+// hour-long programme runs in milliseconds. In real-time mode waiting sleeps for real as well.
+// Single-threaded, like the host.
+class VirtualClock {
+public:
+    // Ticks since the clock started; never wraps (the host's 32-bit TickCount is derived).
+    int64_t Now() const { return now_; }
+
+    // Advances to `target` (nothing when it has passed), running the due actions in time order.
+    // An action may schedule further actions; those due by `target` run too.
+    void AdvanceTo(int64_t target);
+    void Advance(int64_t ticks) { AdvanceTo(now_ + ticks); }
+
+    // Runs `action` when the clock reaches `at` (at once on the next advance if already passed).
+    void Schedule(int64_t at, std::function<void()> action);
+    void ClearSchedule() { actions_.clear(); }
+
+    void SetRealTime(bool on) { realTime_ = on; }
+    bool RealTime() const { return realTime_; }
+
+private:
+    int64_t now_ = 0;
+    bool realTime_ = false;
+    std::multimap<int64_t, std::function<void()>> actions_;
+};
+
+}  // namespace zuno::workbench
