@@ -1,6 +1,7 @@
 // Out-of-line key functions of the host interfaces: their type information and vtables are
 // defined here once, so no module library defines or exports them.
 #include "host/AcqData.h"
+#include "host/AcqModule.h"
 #include "host/Control.h"
 #include "host/CorrectionData.h"
 #include "host/DataBuffer.h"
@@ -29,6 +30,7 @@
 namespace zuno {
 
 AcqData::~AcqData() = default;
+AcqModule::~AcqModule() = default;
 Control::~Control() = default;
 CorrectionData::~CorrectionData() = default;
 CurveInfo::~CurveInfo() = default;
@@ -66,5 +68,6 @@ TextCatalog::~TextCatalog() = default;
 TextUtil::~TextUtil() = default;
 UCZUNO::~UCZUNO() = default;
 UserCfg::~UserCfg() = default;
+UserControl::~UserControl() = default;
 
 }  // namespace zuno

@@ -1,1 +1,139 @@
 #include "platform/ComponentRuntime.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "platform/ErrorNumbers.h"
+
+namespace zuno {
+
+ClassFactory::~ClassFactory() = default;
+
+namespace {
+
+// ProgIDs are compared without regard to case, as the platform does.
+std::string Folded(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+class FunctionFactory : public Implements<ClassFactory> {
+  public:
+    explicit FunctionFactory(std::function<UnknownPtr()> create) : create_(std::move(create)) {}
+    UnknownPtr CreateInstance() override { return create_(); }
+
+  private:
+    std::function<UnknownPtr()> create_;
+};
+
+struct InProcessClass {
+    std::string progId;
+    std::optional<Guid> clsid;
+    std::shared_ptr<ClassFactory> factory;
+};
+
+// Keyed by the folded ProgID. The lock only guards the table: factories run outside it, since
+// creating an object commonly creates others. Never destroyed: factories may live in libraries
+// whose code is gone by the time static destructors run.
+std::mutex tableMutex;
+std::map<std::string, InProcessClass>& Table() {
+    static auto* table = new std::map<std::string, InProcessClass>;
+    return *table;
+}
+
+void Register(const std::string& progId, std::optional<Guid> clsid,
+              std::shared_ptr<ClassFactory> factory) {
+    if (progId.empty()) Raise(ErrorNumbers::kInvalidProcedureCall, "RegisterClass: empty ProgID");
+    if (!factory)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "RegisterClass: no factory for class '" + progId + "'");
+    std::lock_guard<std::mutex> lock(tableMutex);
+    auto& table = Table();
+    if (clsid) {
+        // One CLSID names one class: a new ProgID for it replaces the old one.
+        for (auto it = table.begin(); it != table.end();) {
+            it = it->second.clsid == clsid ? table.erase(it) : std::next(it);
+        }
+    }
+    table[Folded(progId)] = InProcessClass{progId, clsid, std::move(factory)};
+}
+
+std::shared_ptr<ClassFactory> FindInProcess(const std::string& progIdOrClsid) {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    auto& table = Table();
+    auto it = table.find(Folded(progIdOrClsid));
+    if (it != table.end()) return it->second.factory;
+    if (auto clsid = Guid::Parse(progIdOrClsid)) {
+        for (const auto& [key, cls] : table)
+            if (cls.clsid == clsid) return cls.factory;
+    }
+    return nullptr;
+}
+
+std::optional<RegisteredClass> FindInRegistryFile(const std::string& progIdOrClsid) {
+    const auto clsid = Guid::Parse(progIdOrClsid);
+    const std::string folded = Folded(progIdOrClsid);
+    for (const auto& entry : RegistryFile::Read()) {
+        if ((clsid && entry.clsid == *clsid) || Folded(entry.progId) == folded) return entry;
+    }
+    return std::nullopt;
+}
+
+UnknownPtr CreateFrom(ClassFactory& factory, const std::string& name) {
+    UnknownPtr obj = factory.CreateInstance();
+    if (!obj)
+        Raise(ErrorNumbers::kCannotCreateObject,
+              "Cannot create object: the factory of class '" + name + "' made no object");
+    return obj;
+}
+
+}  // namespace
+
+std::shared_ptr<ClassFactory> MakeClassFactory(std::function<UnknownPtr()> create) {
+    if (!create) Raise(ErrorNumbers::kInvalidProcedureCall, "MakeClassFactory: no function");
+    return std::make_shared<FunctionFactory>(std::move(create));
+}
+
+namespace ComponentRuntime {
+
+void RegisterClass(const std::string& progId, const Guid& clsid,
+                   std::shared_ptr<ClassFactory> factory) {
+    Register(progId, clsid, std::move(factory));
+}
+
+void RegisterClass(const std::string& progId, std::function<UnknownPtr()> create) {
+    if (!create)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "RegisterClass: no function for class '" + progId + "'");
+    Register(progId, std::nullopt, MakeClassFactory(std::move(create)));
+}
+
+void UnregisterClass(const std::string& progId) {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    Table().erase(Folded(progId));
+}
+
+bool IsRegistered(const std::string& progIdOrClsid) {
+    return FindInProcess(progIdOrClsid) != nullptr || FindInRegistryFile(progIdOrClsid).has_value();
+}
+
+UnknownPtr CreateObject(const std::string& progIdOrClsid) {
+    if (auto factory = FindInProcess(progIdOrClsid)) return CreateFrom(*factory, progIdOrClsid);
+    const auto entry = FindInRegistryFile(progIdOrClsid);
+    if (!entry)
+        Raise(ErrorNumbers::kCannotCreateObject,
+              "Cannot create object: class '" + progIdOrClsid + "' is not registered");
+    auto factory = ServerLibrary::GetClassObject(entry->libraryPath, entry->clsid);
+    return CreateFrom(*factory, progIdOrClsid);
+}
+
+void ResetInProcessClasses() {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    Table().clear();
+}
+
+}  // namespace ComponentRuntime
+}  // namespace zuno

@@ -1,9 +1,8 @@
 #include "platform/Variant.h"
 
-#include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <optional>
 
 #include "platform/Conversions.h"
 #include "platform/DateTime.h"
@@ -20,12 +19,14 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// ASCII only: the process locale must not change how "True" is read.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EqualsNoCase(const std::string& a, const char* b) {
     size_t n = std::char_traits<char>::length(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     }
     return true;
 }
@@ -37,12 +38,57 @@ double ParseNumber(const std::string& text) {
     if (EqualsNoCase(t, "False")) return 0.0;
     const char* first = t.data();
     const char* last = t.data() + t.size();
-    if (first != last && *first == '+') ++first;
+    // One sign at most: from_chars takes '-' itself but not '+', and "+-1" is no number.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
     double value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value);
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range && ptr == last) {
+        // Too small a magnitude is zero; too large one overflows, as the language has it.
+        const size_t e = t.find_first_of("eE");
+        if (e != std::string::npos && e + 1 < t.size() && t[e + 1] == '-') return 0.0;
+        Raise(ErrorNumbers::kOverflow, "Overflow: '" + text + "' is out of range");
+    }
     if (t.empty() || ec != std::errc() || ptr != last || !std::isfinite(value))
         Raise(ErrorNumbers::kTypeMismatch, "Type mismatch: '" + text + "' is not a number");
     return value;
+}
+
+// Reads 1 to maxDigits decimal digits at pos; false when there are none.
+bool ReadDigits(const std::string& t, size_t& pos, size_t maxDigits, int& value) {
+    size_t start = pos;
+    value = 0;
+    while (pos < t.size() && pos - start < maxDigits && t[pos] >= '0' && t[pos] <= '9')
+        value = value * 10 + (t[pos++] - '0');
+    return pos > start;
+}
+
+bool ReadChar(const std::string& t, size_t& pos, char c) {
+    if (pos >= t.size() || t[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss", the invariant date text; nullopt for anything else.
+std::optional<Date> ParseIsoDate(const std::string& text) {
+    const std::string t = Trim(text);
+    size_t pos = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!ReadDigits(t, pos, 4, y) || pos != 4 || !ReadChar(t, pos, '-') ||
+        !ReadDigits(t, pos, 2, mo) || !ReadChar(t, pos, '-') || !ReadDigits(t, pos, 2, d))
+        return std::nullopt;
+    if (pos != t.size()) {
+        if (!ReadChar(t, pos, ' ') || !ReadDigits(t, pos, 2, h) || !ReadChar(t, pos, ':') ||
+            !ReadDigits(t, pos, 2, mi) || !ReadChar(t, pos, ':') || !ReadDigits(t, pos, 2, s) ||
+            pos != t.size())
+            return std::nullopt;
+    }
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 100 || mo < 1 || mo > 12 || d < 1) return std::nullopt;
+    if (d > kDays[mo - 1] + (mo == 2 && IsLeapYear(y) ? 1 : 0)) return std::nullopt;
+    if (h > 23 || mi > 59 || s > 59) return std::nullopt;
+    return DateTime::MakeDate(y, mo, d, h, mi, s);
 }
 
 std::string NumberText(double d) {
@@ -56,34 +102,52 @@ std::string NumberText(double d) {
 
 ValueType Variant::Type() const {
     switch (value_.index()) {
-        case 1: return ValueType::Boolean;
-        case 2: return ValueType::Number;
-        case 3: return ValueType::Long;
-        case 4: return ValueType::Text;
-        case 5: return ValueType::Date;
-        default: return ValueType::Empty;
+        case 1:
+            return ValueType::Boolean;
+        case 2:
+            return ValueType::Number;
+        case 3:
+            return ValueType::Long;
+        case 4:
+            return ValueType::Text;
+        case 5:
+            return ValueType::Date;
+        default:
+            return ValueType::Empty;
     }
 }
 
 bool Variant::AsBool() const {
     switch (value_.index()) {
-        case 1: return std::get<bool>(value_);
-        case 2: return std::get<double>(value_) != 0;
-        case 3: return std::get<int32_t>(value_) != 0;
-        case 4: return ParseNumber(std::get<std::string>(value_)) != 0;
-        case 5: return std::get<Date>(value_).serial != 0;
-        default: return false;
+        case 1:
+            return std::get<bool>(value_);
+        case 2:
+            return std::get<double>(value_) != 0;
+        case 3:
+            return std::get<int32_t>(value_) != 0;
+        case 4:
+            return ParseNumber(std::get<std::string>(value_)) != 0;
+        case 5:
+            return std::get<Date>(value_).serial != 0;
+        default:
+            return false;
     }
 }
 
 double Variant::AsDouble() const {
     switch (value_.index()) {
-        case 1: return std::get<bool>(value_) ? -1.0 : 0.0;
-        case 2: return std::get<double>(value_);
-        case 3: return std::get<int32_t>(value_);
-        case 4: return ParseNumber(std::get<std::string>(value_));
-        case 5: return std::get<Date>(value_).serial;
-        default: return 0.0;
+        case 1:
+            return std::get<bool>(value_) ? -1.0 : 0.0;
+        case 2:
+            return std::get<double>(value_);
+        case 3:
+            return std::get<int32_t>(value_);
+        case 4:
+            return ParseNumber(std::get<std::string>(value_));
+        case 5:
+            return std::get<Date>(value_).serial;
+        default:
+            return 0.0;
     }
 }
 
@@ -94,37 +158,43 @@ int32_t Variant::AsLong() const {
 
 std::string Variant::AsText() const {
     switch (value_.index()) {
-        case 1: return std::get<bool>(value_) ? "True" : "False";
-        case 2: return NumberText(std::get<double>(value_));
-        case 3: return std::to_string(std::get<int32_t>(value_));
-        case 4: return std::get<std::string>(value_);
-        case 5: return DateTime::ToIsoText(std::get<Date>(value_));
-        default: return {};
+        case 1:
+            return std::get<bool>(value_) ? "True" : "False";
+        case 2:
+            return NumberText(std::get<double>(value_));
+        case 3:
+            return std::to_string(std::get<int32_t>(value_));
+        case 4:
+            return std::get<std::string>(value_);
+        case 5:
+            return DateTime::ToIsoText(std::get<Date>(value_));
+        default:
+            return {};
     }
 }
 
 Date Variant::AsDate() const {
     if (value_.index() == 5) return std::get<Date>(value_);
     if (value_.index() == 4) {
-        const std::string t = Trim(std::get<std::string>(value_));
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-        char tail = 0;
-        int n = std::sscanf(t.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-        if ((n == 3 || n == 6) && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h < 24 && mi < 60 &&
-            s < 60)
-            return DateTime::MakeDate(y, mo, d, h, mi, s);
+        if (auto date = ParseIsoDate(std::get<std::string>(value_))) return *date;
     }
     return Date{AsDouble()};
 }
 
 Variant Variant::ConvertedTo(ValueType type) const {
     switch (type) {
-        case ValueType::Boolean: return Variant(AsBool());
-        case ValueType::Number: return Variant(AsDouble());
-        case ValueType::Long: return Variant(AsLong());
-        case ValueType::Text: return Variant(AsText());
-        case ValueType::Date: return Variant(AsDate());
-        default: return *this;
+        case ValueType::Boolean:
+            return Variant(AsBool());
+        case ValueType::Number:
+            return Variant(AsDouble());
+        case ValueType::Long:
+            return Variant(AsLong());
+        case ValueType::Text:
+            return Variant(AsText());
+        case ValueType::Date:
+            return Variant(AsDate());
+        default:
+            return *this;
     }
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+namespace zuno {
+
+// Keys of the instrument side: properties and commands of the instrument server, instrument
+// configuration and information, the instrument panel's settings, the IDs of the value
+// descriptors the modules make, and the user setting they read. The server and the host compare
+// them; the modules pass them unchanged.
+namespace DXConst {
+
+// Instrument properties ("Set " + key + " =" + value, "Get " + key).
+inline constexpr const char* kWl = "Wl";  // also a panel setting and a descriptor ID
+inline constexpr const char* kBaseCorr = "BaseCorr";
+inline constexpr const char* kIntensity = "Intensity";
+inline constexpr const char* kTempSet = "TempSet";
+inline constexpr const char* kTempCurr = "TempCurr";
+inline constexpr const char* kSimFactor = "SimFactor";
+inline constexpr const char* kTempRamp = "TempRamp";
+
+// Scan and time-drive set-up, and the data of a running scan.
+inline constexpr const char* kScanStart = "Scan.Start";
+inline constexpr const char* kScanEnd = "Scan.End";
+inline constexpr const char* kScanInterval = "Scan.Interval";
+inline constexpr const char* kScanSpeed = "Scan.Speed";
+inline constexpr const char* kScanResp = "Scan.Resp";
+inline constexpr const char* kTDStart = "TD.Start";
+inline constexpr const char* kTDEnd = "TD.End";
+inline constexpr const char* kTDInterval = "TD.Interval";
+inline constexpr const char* kTDResp = "TD.Resp";
+inline constexpr const char* kScanIntensity = "Scan.Intensity";
+
+// Commands.
+inline constexpr const char* kEnableScan = "Enable Scan";
+inline constexpr const char* kEnableTD = "Enable TD";
+inline constexpr const char* kRunScan = "Run Scan";
+
+// Instrument configuration values.
+inline constexpr const char* kTempAcc = "TempAcc";
+inline constexpr const char* kMaxBaseValid = "MaxBaseValid";
+inline constexpr const char* kFormatTrans = "FormatTrans";
+inline constexpr const char* kFormatAbs = "FormatAbs";
+
+// Instrument information.
+inline constexpr const char* kInstType = "InstType";
+inline constexpr const char* kInstID = "InstID";
+inline constexpr const char* kInstSerial = "InstSerial";
+inline constexpr const char* kInstFirmRev = "InstFirmRev";
+
+// Settings of the instrument panel; the same keys as the method's parameters, so the panel's
+// list merges into a method unchanged.
+inline constexpr const char* kOrdinate = "Ordinate";
+inline constexpr const char* kSlit = "Slit";
+inline constexpr const char* kIntTime = "IntTime";
+
+// IDs of the value descriptors the modules make.
+inline constexpr const char* kDescT = "T";  // transmission, %
+inline constexpr const char* kDescA = "A";  // absorbance
+inline constexpr const char* kDescTime = "Time";
+inline constexpr const char* kDescTemp = "Temp";
+inline constexpr const char* kDescWl = "Wl";
+
+// User configuration.
+inline constexpr const char* kAutoClearResults = "AutoClearResults";
+
+}  // namespace DXConst
+
+}  // namespace zuno

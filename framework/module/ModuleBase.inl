@@ -1,0 +1,491 @@
+// Implementation of ModuleBase; included by ModuleBase.h only.
+
+#include <cctype>
+
+#include "framework/base/DlgFile.h"
+#include "framework/base/MethodEntries.h"
+#include "framework/base/ModMain.h"
+#include "framework/module/LiveObjects.h"
+#include "host/PageList.h"
+#include "host/ProgIds.h"
+#include "platform/DateTime.h"
+#include "platform/ErrorNumbers.h"
+
+namespace zuno {
+
+namespace module_detail {
+inline bool EqualsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Runs one step whose failure is skipped (layout, localisation, release).
+template <class Step>
+void SkipOnError(Step&& step) {
+    (void)TrapErrors(std::forward<Step>(step));
+}
+
+template <class T>
+T& Require(const std::shared_ptr<T>& object, const char* what) {
+    if (!object) Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
+    return *object;
+}
+}  // namespace module_detail
+
+template <ProxyVariant V>
+ModuleBase<V>::ModuleBase(ModuleTraits traits, const FormDescription& form)
+    : traits_(std::move(traits)) {
+    LiveObjects::Add();
+    // A form whose controls cannot be made leaves an empty control; every operation then fails
+    // with a code instead of crashing.
+    (void)TrapErrors([&] {
+        controls_ = ControlCollection::Build(form);
+        graph_ = Ctl<QVGraph>("QVGResult");
+        table_ = Ctl<QVSpread>("QVSResult");
+        panel_ = Ctl<UCZUNO>("UCZUNO");
+    });
+}
+
+template <ProxyVariant V>
+ModuleBase<V>::~ModuleBase() {
+    // Releases the proxy (which unlocks the instrument), the lists and the host's references.
+    proxy_.reset();
+    acqData_.reset();
+    instInfo_.reset();
+    LiveObjects::Remove();
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::Create() {
+    (void)TrapErrors([&] {
+        auto page = Ctl<Control>("PgSetup");
+        page->SetLeft(0);
+        page->SetTop(0);
+        Ctl<Control>("PnlResult")->SetTop(-30);
+        if (!traits_.temperatureLayout) {
+            Graph().SetLeft(0);
+            Graph().SetTop(0);
+            Table().SetLeft(0);
+            Table().SetTop(0);
+        }
+        graphShown_ = true;
+        WireCommonHandlers();
+        MethodEntries::InitEntries();
+        BuildResultViews();
+        RegisterPageEntries();
+    });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::WireCommonHandlers() {
+    Ctl<QVPicButton>("QVPShowDetails")->SetOnClick([this](int32_t) { ShowDetails(); });
+    Ctl<QVPicButton>("QVPHideDetails")->SetOnClick([this](int32_t) { HideDetails(); });
+    Graph().SetOnShowTableRequest([this] { (void)TrapErrors([&] { ShowTable(); }); });
+    Table().SetOnShowGraphRequest([this] { (void)TrapErrors([&] { ShowGraph(); }); });
+    Table().SetOnSaveRequest([this] { SaveTable(); });
+    Graph().SetOnPrintRequest([this] { (void)TrapErrors([&] { Graph().Print(); }); });
+    Graph().SetOnCopyRequest([this] { (void)TrapErrors([&] { Graph().CopyToClipboard(); }); });
+    Table().SetOnPrintRequest([this] { (void)TrapErrors([&] { Table().Print(); }); });
+}
+
+// ---- Pages, rights and instrument -------------------------------------------------------------
+
+template <ProxyVariant V>
+PageListPtr ModuleBase<V>::AvailPages() {
+    auto pages = New<PageList>(ProgIds::kPageList);
+    pages->SetCount(2);
+    pages->SetItem(1, "1;" + ModMain::Catalog().Lookup("Setup", "") + ";Setup");
+    pages->SetItem(2, "2;" + ModMain::Catalog().Lookup("Online", "") + ";Online");
+    return pages;
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::DisplayPage(int32_t /*pPageID*/, bool pLocked) {
+    (void)TrapErrors([&] {
+        auto first = Ctl<Control>(traits_.firstSetupPanel);
+        auto second = Ctl<Control>(traits_.secondSetupPanel);
+        auto inst = Ctl<Control>("PnlInst");
+        first->SetEnabled(!pLocked);
+        second->SetEnabled(!pLocked);
+        inst->SetEnabled(!pLocked);
+        Graph().SetPopupEnabled(!pLocked);
+        Table().SetPopupEnabled(!pLocked);
+
+        const bool mayEdit = canEditMethod_ != 0;
+        first->SetVisible(mayEdit);
+        second->SetVisible(mayEdit);
+        inst->SetVisible(mayEdit && detailsShown_);
+        Ctl<Control>("QVPShowDetails")->SetVisible(mayEdit && !detailsShown_);
+        Ctl<Control>("QVPHideDetails")->SetVisible(mayEdit && detailsShown_);
+
+        setupHeight_ = 0;
+        if (mayEdit) setupHeight_ = second->Height() + first->Height() + 45;
+        if (detailsShown_) setupHeight_ += inst->Height();
+
+        const int32_t graphCode = graphShown_ ? Graph().PopupCode() : 0;
+        const int32_t tableCode = graphShown_ ? 0 : Table().PopupCode();
+        events_.Raise(traits_.graphSelectedId, {Variant(graphCode)});
+        events_.Raise(traits_.spreadSelectedId, {Variant(tableCode)});
+        Layout();
+    });
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::SetupModule(const UserCfgPtr& pUserCfg, const RightsPtr& pRights) {
+    return TrapErrors([&] {
+        using module_detail::Require;
+        canEditMethod_ =
+            Require(pRights, "Rights").IsAllowed(traits_.rightObject, traits_.rightAction) ? -1 : 0;
+        auto settings = Require(pUserCfg, "UserCfg").UserSettings();
+        keepResults_ = !Require(settings, "UserSettings").Value("AutoClearResults").AsBool();
+    });
+}
+
+template <ProxyVariant V>
+std::string ModuleBase<V>::UsedInstType(int32_t /*pIndex*/) {
+    return traits_.usedInstType;
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::SetInstrument(int32_t pIndex, const InstInfoPtr& pInstInfo) {
+    return TrapErrors([&] {
+        if (pIndex != 1) return;
+        instInfo_ = pInstInfo;
+        proxy_ = std::make_unique<Proxy>();
+    });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::LocalizeControl() {
+    using module_detail::SkipOnError;
+    std::shared_ptr<LocalizationSection> section;
+    SkipOnError([&] {
+        auto dictionary = ModMain::Catalog().Dictionary();
+        if (dictionary) section = dictionary->Section(traits_.controlName);
+    });
+    if (!section) return;
+    for (int32_t i = 1; i <= controls_.Count(); ++i) {
+        SkipOnError([&] {
+            const ControlPtr& control = controls_.At(i);
+            const std::string indexText =
+                control->Index() >= 0 ? std::to_string(control->Index()) : std::string();
+            const LocalizationEntry* entry = section->Entry(control->Name(), indexText);
+            if (!entry) return;
+            for (const auto& [property, text] : entry->properties)
+                SkipOnError([&] { ModMain::Catalog().ApplyText(control, property, text); });
+        });
+    }
+    SkipOnError([&] { Panel().LocalizePanel(); });
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::UpdateConfigDisplay() {
+    return TrapErrors([&] {
+        using module_detail::Require;
+        if (!proxy_) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
+        proxy_->GetInstSetupDesc(Require(setupDesc_, "SetupDesc"));
+        Panel().SetInstInfo(instInfo_);
+        Panel().RefreshPanel();
+        if (traits_.temperatureLayout) {
+            Panel().SetPanelMode(2);
+            Panel().SetSetupDesc(setupDesc_);
+        } else {
+            Panel().SetSetupDesc(setupDesc_);
+            Panel().SetPanelMode(2);
+        }
+        auto config = Require(instInfo_, "InstInfo").ConfigValues();
+        Require(instrumentInfo_, "InstrumentInfo").Assign(Require(config, "ConfigValues"));
+        ApplyConfigLimits();
+        Layout();
+    });
+}
+
+// ---- Method -------------------------------------------------------------------------------------
+
+template <ProxyVariant V>
+void ModuleBase<V>::ClearMethod() {
+    (void)TrapErrors([&] {
+        moduleTitle_ = ModMain::Catalog().Lookup("New", "") + traits_.titleSuffix;
+        Panel().ResetSettings();
+        ResetMethodPage();
+        ClearAcqData();
+    });
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::LoadMethod(const HostMethodPtr& pMethod) {
+    return TrapErrors([&] {
+        HostMethod& method = module_detail::Require(pMethod, "Method");
+        moduleTitle_ = method.Name();
+        ReadMethodPage(method);
+        DefineOnlineResult(method);
+    });
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::UpdateMethod(const HostMethodPtr& pMethod) {
+    return TrapErrors([&] {
+        HostMethod& method = module_detail::Require(pMethod, "Method");
+        ValidatePage();
+        WriteMethodPage(method);
+        DefineOnlineResult(method);
+    });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::DefineOnlineResult(HostMethod& method) {
+    method.SetOnlineResultCount(1);
+    const std::string axes =
+        method.DimDesc(1, 1)->ID() + ";" + method.ResultValueType(1)->ID();
+    auto axisSet = ModMain::App().NewResultAxes("", "Acq", "Any", axes);
+    auto definition = ModMain::App().NewOnlineResult(ModMain::Catalog().Lookup("Online Result", ""),
+                                                     axisSet, Graph().Format(), "");
+    method.SetOnlineResult(1, definition);
+}
+
+// ---- Measurement --------------------------------------------------------------------------------
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::InitMeasurement(const HostMethodPtr& pMethod, const AcqDataPtr& pAcqData) {
+    return TrapErrors([&] { InitMeasurementBody(pMethod, pAcqData); });
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::ExitMeasurement(const HostMethodPtr& pMethod) {
+    (void)TrapErrors([&] { ExitMeasurementBody(pMethod); });
+    return 0;
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::MeasureSample(const HostMethodPtr& pMethod, ResType pResType,
+                                     int32_t pSampleNo, const SampleInfoPtr& pSampleInfo) {
+    return TrapErrors([&] { MeasureSampleBody(pMethod, pResType, pSampleNo, pSampleInfo); });
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::MeasureSetup(ResType, int32_t, const SampleInfoPtr&, int32_t&) {
+    return 0;
+}
+
+template <ProxyVariant V>
+bool ModuleBase<V>::CorrectionRequired(const HostMethodPtr& /*pMethod*/, const AcqDataPtr& pData) {
+    // No trap: an error (an unknown interval code, no instrument) reaches the host.
+    if (!pData || pData->CorrectionCount() < 1) return true;
+    NumUtil& num = ModMain::Num();
+    const Date measured = pData->CorrectionTime(1);
+    if (measured == num.MissingValue(ValueType::Date).AsDate()) return true;
+
+    std::string validity = module_detail::Require(instInfo_, "InstInfo").ConfigValue("MaxBaseValid");
+    int32_t limit = 8;
+    std::string unit = "h";
+    if (!validity.empty()) {
+        const std::string count = ModMain::Text().NextToken(validity, " ");
+        limit = num.TextToInt(count);
+        unit = validity;
+    }
+    if (limit == num.MissingValue(ValueType::Long).AsLong() || limit < 1) return true;
+
+    const int64_t age = DateTime::DateDiff(unit, measured, DateTime::Now());
+    if (age > limit) {
+        TextCatalog& catalog = ModMain::Catalog();
+        const std::string question = catalog.Lookup("MsgInvBase", traits_.invalidBaseText) + " " +
+                                     num.DateToText(measured, "") + "\n" +
+                                     catalog.Lookup("MsgNewBase", traits_.newBaseText);
+        constexpr int32_t kYesNoQuestion = 4 + 32;
+        if (PlatformServices::GetQuestionBox().Ask(question, kYesNoQuestion, "") == Answer::kYes)
+            return true;
+    }
+    if (!proxy_) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
+    proxy_->UpdateCalibration(*pData->Correction(1));
+    return false;
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::MeasureCorrection(const HostMethodPtr& pMethod, const AcqDataPtr& pData) {
+    return TrapErrors([&] { MeasureCorrectionBody(pMethod, pData); });
+}
+
+// ---- Results ------------------------------------------------------------------------------------
+
+template <ProxyVariant V>
+void ModuleBase<V>::ClearAcqData() {
+    ClearAcqDataBody();
+}
+
+template <ProxyVariant V>
+int32_t ModuleBase<V>::LoadAcqData(const AcqDataPtr& pData) {
+    return TrapErrors([&] { LoadAcqDataBody(pData); });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::GetSelectedCurves(const CurveInfoPtr& pInfo, const CurveInfoPtr& pCurve) {
+    (void)TrapErrors([&] { GetSelectedCurvesBody(pInfo, pCurve); });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::HandleMenuCommand(const std::string& pType, std::string& pCommand) {
+    if (module_detail::EqualsNoCase(pType, "Graph"))
+        Graph().HandleMenu(pCommand);
+    else if (module_detail::EqualsNoCase(pType, "Table"))
+        Table().HandleMenu(pCommand);
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::ReleaseExtender() {
+    using module_detail::SkipOnError;
+    for (int32_t i = 1; i <= controls_.Count(); ++i) {
+        SkipOnError([&] { CallByName(controls_.At(i), "ReleaseExtender", CallKind::Method); });
+    }
+    SkipOnError([] { MethodEntries::ClearEntries(); });
+}
+
+// ---- Layout and detail toggling -----------------------------------------------------------------
+
+template <ProxyVariant V>
+void ModuleBase<V>::Resize(int32_t width, int32_t height) {
+    width_ = width;
+    height_ = height;
+    Layout();
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::Layout() {
+    using module_detail::SkipOnError;
+    const int32_t h = height_;
+    const int32_t w = width_ + 15;
+    auto find = [this](const std::string& name) { return controls_.Find(name); };
+    auto page = find("PgSetup");
+    auto result = find("PnlResult");
+    auto first = find(traits_.firstSetupPanel);
+    auto second = find(traits_.secondSetupPanel);
+    auto inst = find("PnlInst");
+    auto step = [](auto&& action) { SkipOnError(action); };
+
+    step([&] { page->SetWidth(w); });
+    step([&] { page->SetHeight(h); });
+    step([&] { result->SetWidth(w); });
+    step([&] { result->SetHeight(h - setupHeight_ + 45); });
+    for (Control* view : {static_cast<Control*>(graph_.get()), static_cast<Control*>(table_.get())}) {
+        step([&] { view->SetWidth(w); });
+        step([&] { view->SetHeight(h - setupHeight_); });
+        if (traits_.temperatureLayout) step([&] { view->SetLeft(0); });
+    }
+    step([&] { first->SetTop(table_->Height() + 15); });
+    step([&] { first->SetWidth(w); });
+    step([&] { second->SetTop(first->Top() + first->Height() + 15); });
+    step([&] { second->SetWidth(w); });
+    step([&] { inst->SetTop(second->Top() + second->Height() + 15); });
+    step([&] { inst->SetWidth(w); });
+    if (!traits_.temperatureLayout) step([&] { panel_->SetWidth(w - 30); });
+    step([&] { find("QVPHideDetails")->SetTop(h - 450); });
+    step([&] { find("QVPShowDetails")->SetTop(h - 450); });
+    if (traits_.temperatureLayout) {
+        step([&] { first->SetTop(result->Height()); });
+        step([&] { first->SetWidth(w); });
+    }
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::ShowDetails() {
+    (void)TrapErrors([&] {
+        detailsShown_ = true;
+        Ctl<Control>("QVPShowDetails")->SetVisible(false);
+        Ctl<Control>("QVPHideDetails")->SetVisible(true);
+        auto inst = Ctl<Control>("PnlInst");
+        inst->SetVisible(true);
+        setupHeight_ = Ctl<Control>(traits_.firstSetupPanel)->Height() +
+                       Ctl<Control>(traits_.secondSetupPanel)->Height() + inst->Height() + 45;
+        Layout();
+    });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::HideDetails() {
+    (void)TrapErrors([&] {
+        detailsShown_ = false;
+        Ctl<Control>("QVPShowDetails")->SetVisible(true);
+        Ctl<Control>("QVPHideDetails")->SetVisible(false);
+        Ctl<Control>("PnlInst")->SetVisible(false);
+        setupHeight_ = Ctl<Control>(traits_.firstSetupPanel)->Height() +
+                       Ctl<Control>(traits_.secondSetupPanel)->Height() + 45;
+        Layout();
+    });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::RecomputeSetupHeight() {
+    setupHeight_ = 0;
+    if (canEditMethod_ != 0) {
+        setupHeight_ = Ctl<Control>(traits_.secondSetupPanel)->Height() +
+                       Ctl<Control>(traits_.firstSetupPanel)->Height() + 45;
+    }
+    if (detailsShown_) setupHeight_ += Ctl<Control>("PnlInst")->Height();
+}
+
+// ---- Result views -------------------------------------------------------------------------------
+
+template <ProxyVariant V>
+void ModuleBase<V>::ShowTable() {
+    graphShown_ = false;
+    Graph().SetVisible(false);
+    Table().SetVisible(true);
+    events_.Raise(traits_.spreadSelectedId, {Variant(Table().PopupCode())});
+    events_.Raise(traits_.graphSelectedId, {Variant(0)});
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::ShowGraph() {
+    graphShown_ = true;
+    Graph().SetVisible(true);
+    Table().SetVisible(false);
+    events_.Raise(traits_.graphSelectedId, {Variant(Graph().PopupCode())});
+    events_.Raise(traits_.spreadSelectedId, {Variant(0)});
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::SaveTable() {
+    const int32_t number = TrapErrors([&] {
+        const std::string title = ModMain::Catalog().Lookup("Save File", "");
+        std::string fileName;
+        if (DlgFile::SaveFileDialog(window_, title, "", "", "txt", fileName) != 0) return;
+        ModMain::Messages().CheckResult(Table().SaveToFile(fileName), "*");
+    });
+    if (number != 0) {
+        (void)TrapErrors([&] { ModMain::Env().ShowError(ModMain::Messages().MessageText(number)); });
+    }
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::RaiseNewDataAvail() {
+    events_.Raise(traits_.newDataAvailId);
+}
+
+// ---- Hooks not yet supplied by a module ---------------------------------------------------------
+
+template <ProxyVariant V>
+void ModuleBase<V>::RaiseNotAvailableYet(const char* operation) {
+    Raise(ErrorNumbers::kNotAvailableYet,
+          std::string(operation) + " is not available yet in this module");
+}
+
+template <ProxyVariant V> void ModuleBase<V>::BuildResultViews() {}
+template <ProxyVariant V> void ModuleBase<V>::RegisterPageEntries() {}
+template <ProxyVariant V> void ModuleBase<V>::ApplyConfigLimits() {}
+template <ProxyVariant V> void ModuleBase<V>::ResetMethodPage() { RaiseNotAvailableYet("ClearMethod"); }
+template <ProxyVariant V> void ModuleBase<V>::ReadMethodPage(HostMethod&) { RaiseNotAvailableYet("LoadMethod"); }
+template <ProxyVariant V> void ModuleBase<V>::ValidatePage() { RaiseNotAvailableYet("UpdateMethod"); }
+template <ProxyVariant V> void ModuleBase<V>::WriteMethodPage(HostMethod&) { RaiseNotAvailableYet("UpdateMethod"); }
+template <ProxyVariant V> void ModuleBase<V>::InitMeasurementBody(const HostMethodPtr&, const AcqDataPtr&) { RaiseNotAvailableYet("InitMeasurement"); }
+template <ProxyVariant V> void ModuleBase<V>::ExitMeasurementBody(const HostMethodPtr&) { RaiseNotAvailableYet("ExitMeasurement"); }
+template <ProxyVariant V> void ModuleBase<V>::MeasureSampleBody(const HostMethodPtr&, ResType, int32_t, const SampleInfoPtr&) { RaiseNotAvailableYet("MeasureSample"); }
+template <ProxyVariant V> void ModuleBase<V>::MeasureCorrectionBody(const HostMethodPtr&, const AcqDataPtr&) { RaiseNotAvailableYet("MeasureCorrection"); }
+template <ProxyVariant V> void ModuleBase<V>::ClearAcqDataBody() { RaiseNotAvailableYet("ClearAcqData"); }
+template <ProxyVariant V> void ModuleBase<V>::LoadAcqDataBody(const AcqDataPtr&) { RaiseNotAvailableYet("LoadAcqData"); }
+template <ProxyVariant V> void ModuleBase<V>::GetSelectedCurvesBody(const CurveInfoPtr&, const CurveInfoPtr&) { RaiseNotAvailableYet("GetSelectedCurves"); }
+
+}  // namespace zuno

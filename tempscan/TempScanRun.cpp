@@ -1,0 +1,277 @@
+#include "tempscan/TempScanRun.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "framework/base/ModMain.h"
+#include "framework/base/UVConst.h"
+#include "host/ProgIds.h"
+#include "platform/Conversions.h"
+#include "platform/ErrorNumbers.h"
+
+namespace zuno::tempscan {
+namespace {
+
+constexpr double kPollSeconds = 0.5;
+constexpr int32_t kNewDataTicks = 30000;  // 300 s between intermediate NewDataAvail
+constexpr int32_t kColumnWidth = 1300;
+constexpr ResType kSampleType = 3;
+constexpr ResType kStandardType = 1;
+
+template <class T>
+T& Require(const std::shared_ptr<T>& object, const char* what) {
+    if (!object) Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
+    return *object;
+}
+
+void Check(int32_t code) { ModMain::Messages().CheckResult(code, "*"); }
+
+std::string Text(const std::string& key) { return ModMain::Catalog().Lookup(key, ""); }
+
+// Set points go to the instrument with one decimal and a decimal point.
+std::string SetpointText(double t) { return ModMain::Num().NumToText(t, "0.0", false); }
+
+bool IsDigit(std::string_view text, size_t k) {
+    return k < text.size() && text[k] >= '0' && text[k] <= '9';
+}
+
+// Blanks, sign, digits, ".", digits and an exponent when digits follow the "e"; false when the
+// text starts with no digits or the number is beyond the range of a double.
+bool ParseLeadingNumber(std::string_view text, double& value) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const size_t start = i;
+    int digits = 0;
+    for (; IsDigit(text, i); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; IsDigit(text, i); ++i) ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        if (IsDigit(text, k)) {
+            for (i = k; IsDigit(text, i); ++i) {
+            }
+        }
+    }
+    double parsed = 0;
+    auto [ptr, ec] =
+        std::from_chars(text.data() + start, text.data() + i, parsed, std::chars_format::general);
+    (void)ptr;
+    if (ec != std::errc() || !std::isfinite(parsed)) return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+}  // namespace
+
+double LeadingReading(const std::string& answer, const std::string& command) {
+    double value = 0;
+    if (!ParseLeadingNumber(answer, value)) {
+        Raise(ErrorNumbers::kTypeMismatch,
+              "The instrument answered \"" + answer + "\" to \"" + command + "\", not a number");
+    }
+    return value;
+}
+
+int32_t TicksAfter(int32_t tick, int32_t ticks) {
+    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ticks));
+}
+
+int32_t TicksBetween(int32_t from, int32_t to) {
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+// ---- Run ----------------------------------------------------------------------------------------
+
+int32_t TempScanRun::InitMeasurement(HostMethod& method, const AcqDataPtr& data) {
+    return TrapErrors([&] {
+        CZUNOProxy& proxy = context_.Proxy();
+        Check(proxy.SetLock(true));
+        if (data) {
+            context_.SetCurrentAcqData(data);
+            data->SetInstrumentInfo(1, context_.InstrumentInfo());
+        }
+        ModMain::Env().ShowStatus(Text("Setting up instrument..."));
+        Check(proxy.SetupStatus(Require(method.InstrumentSetup(), "The instrument setup"),
+                                Require(context_.SetupDesc(), "The setup description")));
+    });
+}
+
+int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sampleNo,
+                                   const SampleInfoPtr& sample) {
+    return TrapErrors([&] {
+        HostEnv& env = ModMain::Env();
+        NumUtil& num = ModMain::Num();
+        CZUNOProxy& proxy = context_.Proxy();
+        SampleInfo& info = Require(sample, "The sample information");
+        AcqDataPtr data = context_.CurrentAcqData();
+        Require(data, "The acquisition data");
+
+        const double tolerance =
+            num.TextToNum(Require(context_.Instrument(), "The instrument").ConfigValue("TempAcc"));
+        // A negative tolerance could never be met: the wait would only end by a stop or abort.
+        if (!(tolerance >= 0) || !std::isfinite(tolerance))
+            Raise(ErrorNumbers::kInvalidPropertyValue, "The temperature tolerance is invalid");
+        const double equil = method.GetParam(UVConst::kTempEquil, Variant(0.0)).AsDouble();
+        const bool up = method.GetParam(UVConst::kTempUp, Variant(true)).AsBool();
+        const int32_t rows = method.DimLength(1);
+        if (rows < 1)
+            Raise(ErrorNumbers::kInvalidPropertyValue, "The method holds no temperature programme");
+
+        std::string name = info.Value(ModMain::App().SampleNameKey()).AsText();
+        if (context_.KeepResults()) name = data->DataName() + "." + name;
+        const std::string measuring = Text("Measure sample:") + " " + name;
+        env.ShowStatus(measuring);
+
+        proxy.SetSimConc(type, info);
+
+        // The sample's own column: the shown ordinate's descriptor under a new ID and caption.
+        const FieldDesc& ordinate = Require(context_.ShownOrdinateField(), "The ordinate field");
+        auto column = New<FieldDesc>(ProgIds::kFieldDesc);
+        column->CopyFrom(ordinate);
+        column->SetID(ordinate.ID() + (type == kSampleType ? "S" : "R") +
+                      num.IntToText(sampleNo, ""));
+        column->SetName(ordinate.Name() + "(" + name + ")");
+        QVSpread& table = context_.ResultTable();
+        const int32_t col = table.AddColumn(column, kColumnWidth);
+        context_.ResultGraph().AddCurve(name);
+
+        Check(ApproachStart(method.DimValue(1, 1, 1), tolerance, up));
+
+        int32_t next = TicksAfter(env.TickCount(), kNewDataTicks);
+        auto point = New<DataVector>(ProgIds::kDataVector);
+        point->SetCount(1);
+        for (int32_t i = 1; i <= rows; ++i) {
+            const double t = method.DimValue(1, 1, i);
+            Check(SetTempSetpoint(t));
+            Check(WaitForTemp(t, tolerance));
+            Check(WaitEquilibration(equil));
+            env.ShowStatus(measuring + " @ " + num.NumToText(t, "", true) + " °C");
+
+            std::string answer;
+            Check(proxy.ReadProperty("Intensity", answer));
+            const double reading = LeadingReading(answer, "Get Intensity");
+            point->SetItem(1, reading);
+
+            // A table shorter than the method's programme grows, so the point is still stored.
+            if (i > table.RowCount()) {
+                table.SetRowCount(i);
+                table.SetCell(1, i, Variant(t));
+            }
+            table.SetCell(col, i, Variant(reading));
+            data->StoreValue(sampleNo, i, type, *point, 0);
+
+            if (TicksBetween(next, env.TickCount()) >= 0) {
+                context_.RaiseNewDataAvail();
+                next = TicksAfter(next, kNewDataTicks);
+            }
+        }
+
+        if (type == kSampleType || type == kStandardType) data->SetMeasured(type, sampleNo, true);
+        context_.RaiseNewDataAvail();
+    });
+}
+
+int32_t TempScanRun::ExitMeasurement(HostMethod& method) {
+    // Each step on its own: the unlock goes out even when the park set point fails.
+    (void)TrapErrors([&] {
+        const double park = method.GetParam(UVConst::kTempPark, Variant(23.0)).AsDouble();
+        (void)context_.Proxy().SendProperty("TempSet", SetpointText(park));
+    });
+    (void)TrapErrors([&] { (void)context_.Proxy().SetLock(false); });
+    return 0;
+}
+
+// ---- Steps --------------------------------------------------------------------------------------
+
+double TempScanRun::ReadCurrentTemp() {
+    std::string answer;
+    // A failed read would otherwise decide the approach on a temperature never measured.
+    Check(context_.Proxy().ReadProperty("TempCurr", answer));
+    const std::string current = ModMain::Text().NextToken(answer, ";");
+    return LeadingReading(current, "Get TempCurr");
+}
+
+int32_t TempScanRun::SetTempSetpoint(double t) {
+    return TrapErrors([&] { Check(context_.Proxy().SendProperty("TempSet", SetpointText(t))); });
+}
+
+int32_t TempScanRun::ApproachStart(double t, double tolerance, bool up) {
+    return TrapErrors([&] {
+        const double current = ReadCurrentTemp();
+        double target = 0;
+        if (up) {
+            if (t - tolerance > current) return;  // already below the band
+            target = t - 2 * tolerance;
+        } else {
+            if (t + tolerance < current) return;  // already above the band
+            target = t + 2 * tolerance;
+        }
+        Check(SetTempSetpoint(target));
+        Check(WaitForTemp(target, tolerance));
+    });
+}
+
+int32_t TempScanRun::WaitForTemp(double t, double tolerance) {
+    return TrapErrors([&] {
+        HostEnv& env = ModMain::Env();
+        HostApp& app = ModMain::App();
+        NumUtil& num = ModMain::Num();
+        CZUNOProxy& proxy = context_.Proxy();
+        const std::string waiting = Text("Waiting for temperature") + " " +
+                                    num.NumToText(t, "0.0", true) + Text(" current: ");
+        double current = 0;
+        bool aborted = false;
+        bool stopped = false;
+        do {
+            env.Pause(kPollSeconds);
+            std::string answer;
+            Check(proxy.ReadProperty("TempCurr", answer));
+            std::string other = answer;
+            const std::string first = ModMain::Text().NextToken(other, ";");
+            current = LeadingReading(first, "Get TempCurr");
+            // The second field is only shown; its meaning is the instrument's.
+            env.ShowStatus(waiting + num.NumToText(current, "0.0", true) + " (" +
+                           num.NumToText(num.TextToNum(other), "0.0", true) + ")");
+            aborted = app.Aborted();
+            stopped = env.StopRequested();
+        } while (std::abs(current - t) > tolerance && !aborted && !stopped);
+        Check(InterruptCode());
+    });
+}
+
+int32_t TempScanRun::WaitEquilibration(double seconds) {
+    return TrapErrors([&] {
+        HostEnv& env = ModMain::Env();
+        HostApp& app = ModMain::App();
+        NumUtil& num = ModMain::Num();
+        int32_t now = env.TickCount();
+        const int32_t end = TicksAfter(now, ToLong(seconds * 100));
+        while (true) {
+            if (app.Aborted() || env.StopRequested()) break;
+            const int32_t left = TicksBetween(now, end);
+            if (left <= 0) break;
+            const int32_t remaining = left / 100;
+            env.ShowStatus(Text("Waiting for equilibration:") + " " +
+                           num.NumToText(remaining, "00", true));
+            env.Pause(kPollSeconds);
+            now = env.TickCount();
+        }
+        Check(InterruptCode());
+    });
+}
+
+int32_t TempScanRun::InterruptCode() {
+    MessageRegistry& messages = ModMain::Messages();
+    // The host's stop wins over the user's abort when both hold.
+    if (ModMain::Env().StopRequested()) return messages.MessageCode(ModMain::Env().StopReason());
+    if (ModMain::App().Aborted()) return messages.MessageCode(ModMain::App().AbortReason());
+    return 0;
+}
+
+}  // namespace zuno::tempscan

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/HostMethod.h"
+#include "tempscan/TempScanRunContext.h"
+
+namespace zuno::tempscan {
+
+// The temperature programme: the run's preparation, one sample measured point by point with
+// set-point approach, tolerance wait and equilibration, and the park temperature at the end.
+// Each step returns 0 or the number of the error that ended it.
+class TempScanRun {
+  public:
+    explicit TempScanRun(TempScanRunContext& context) : context_(context) {}
+
+    int32_t InitMeasurement(HostMethod& method, const AcqDataPtr& data);
+    int32_t MeasureSample(HostMethod& method, ResType type, int32_t sampleNo,
+                          const SampleInfoPtr& sample);
+    int32_t ExitMeasurement(HostMethod& method);  // always 0
+
+  private:
+    double ReadCurrentTemp();
+    int32_t SetTempSetpoint(double t);
+    int32_t ApproachStart(double t, double tolerance, bool up);
+    int32_t WaitForTemp(double t, double tolerance);
+    int32_t WaitEquilibration(double seconds);
+    // The code of the host's stop request or, failing that, of the user's abort; 0 for neither.
+    static int32_t InterruptCode();
+
+    TempScanRunContext& context_;
+};
+
+// The value of the number an instrument answer starts with, read with "." whatever the locale.
+// An answer that starts with no finite number is an instrument fault: raises type mismatch (13)
+// naming the command.
+double LeadingReading(const std::string& answer, const std::string& command);
+
+// Tick counter arithmetic that stays right across the 32-bit counter's wrap-around.
+int32_t TicksAfter(int32_t tick, int32_t ticks);
+int32_t TicksBetween(int32_t from, int32_t to);  // to - from
+
+}  // namespace zuno::tempscan

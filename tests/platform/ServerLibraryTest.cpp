@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/ComponentRuntime.h"
+#include "platform/Dispatch.h"
+#include "tests/platform/Raised.h"
+#include "tests/platform/RegistryFixture.h"
+
+namespace zuno {
+namespace {
+
+using testing::ErrorOf;
+using testing::RaisedBy;
+
+const std::string kServer = ZUNO_TEST_SERVER_PATH;
+const Guid kCounterClsid = *Guid::Parse("{5E1F0C2A-7B3D-4E9F-8A61-0D2C4B6E8F10}");
+
+class ServerLibraryTest : public testing::RegistryFixture {
+  protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        ComponentRuntime::ResetInProcessClasses();
+    }
+    static int32_t LiveObjects(const UnknownPtr& obj) {
+        return CallByName(obj, "LiveObjects", CallKind::PropertyGet).AsLong();
+    }
+};
+
+TEST_F(ServerLibraryTest, RegisterCreateAndUnregisterThroughTheRegistryFile) {
+    const std::string canonical = std::filesystem::canonical(kServer).string();
+    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("ZUNOTest.Counter"); }), 429);
+
+    ASSERT_EQ(ServerLibrary::Register(kServer), ResultCodes::kOk);
+    auto entries = RegistryFile::Read();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].clsid, kCounterClsid);
+    EXPECT_EQ(entries[0].progId, "ZUNOTest.Counter");
+    EXPECT_EQ(entries[0].libraryPath, canonical);
+    EXPECT_EQ(ServerLibrary::Register(kServer), ResultCodes::kOk);  // again: still one entry
+    EXPECT_EQ(RegistryFile::Read().size(), 1u);
+
+    {
+        auto counter = ComponentRuntime::CreateObject("zunotest.counter");
+        EXPECT_EQ(LiveObjects(counter), 1);
+        auto second = ComponentRuntime::CreateObject(kCounterClsid.ToString());
+        EXPECT_EQ(LiveObjects(counter), 2);
+        EXPECT_FALSE(ServerLibrary::CanUnload(kServer));
+    }
+    EXPECT_TRUE(ServerLibrary::CanUnload(kServer));
+
+    EXPECT_EQ(ServerLibrary::Unregister(kServer), ResultCodes::kOk);
+    EXPECT_TRUE(RegistryFile::Read().empty());
+    EXPECT_EQ(ServerLibrary::Unregister(kServer), ResultCodes::kOk);  // absent is fine
+    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("ZUNOTest.Counter"); }), 429);
+}
+
+TEST_F(ServerLibraryTest, LoadKeepsOneHandlePerFile) {
+    void* handle = ServerLibrary::Load(kServer);
+    ASSERT_NE(handle, nullptr);
+    const auto folder = std::filesystem::path(kServer).parent_path();
+    const std::string indirect =
+        (folder / "." / std::filesystem::path(kServer).filename()).string();
+    EXPECT_EQ(ServerLibrary::Load(indirect), handle);
+}
+
+TEST_F(ServerLibraryTest, GetClassObjectOfAnotherClassRaises) {
+    EXPECT_TRUE(ServerLibrary::GetClassObject(kServer, kCounterClsid));
+    EXPECT_EQ(ErrorOf([] { ServerLibrary::GetClassObject(kServer, Guid{}); }), 429);
+}
+
+TEST_F(ServerLibraryTest, MissingLibraryRaisesFileNotFoundNamingIt) {
+    const std::string missing = "/nonexistent/libnothing.so";
+    auto e = RaisedBy([&] { ServerLibrary::Load(missing); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Number(), 53);
+    EXPECT_NE(e->Text().find(missing), std::string::npos) << e->Text();
+    EXPECT_EQ(ErrorOf([&] { ServerLibrary::Register(missing); }), 53);
+    EXPECT_TRUE(ServerLibrary::CanUnload(missing));
+}
+
+TEST_F(ServerLibraryTest, RegistrationFailureIsReportedAsACode) {
+    // The registry cannot be written where a folder stands in the way: nothing half-written.
+    std::filesystem::create_directories(RegistryPath());
+    EXPECT_EQ(ServerLibrary::Register(kServer), ResultCodes::kRegistrationFailed);
+    EXPECT_EQ(ServerLibrary::Unregister(kServer), ResultCodes::kRegistrationFailed);
+    std::filesystem::remove(RegistryPath());
+}
+
+TEST(ServerExportsTest, LibraryPathOfNamesTheFileHoldingTheAddress) {
+    const std::string path =
+        ServerExports::LibraryPathOf(reinterpret_cast<const void*>(&RegistryFile::Read));
+    EXPECT_EQ(std::filesystem::path(path).filename(), "libzuno_platform.so");
+    EXPECT_TRUE(std::filesystem::path(path).is_absolute());
+}
+
+}  // namespace
+}  // namespace zuno

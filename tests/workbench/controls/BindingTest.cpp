@@ -1,0 +1,119 @@
+#include <memory>
+
+#include "host/ProgIds.h"
+#include "host/QVSpread.h"
+#include "host/UCZUNO.h"
+#include "tests/workbench/controls/ControlsFixture.h"
+#include "workbench/controls/ControlClasses.h"
+#include "workbench/controls/LabelControl.h"
+#include "workbench/controls/MenuItemControl.h"
+#include "workbench/controls/PanelControl.h"
+#include "workbench/controls/QVEntryControl.h"
+#include "workbench/controls/QVGraphControl.h"
+#include "workbench/controls/QVPicButtonControl.h"
+#include "workbench/controls/QVSpreadControl.h"
+
+namespace zuno::workbench {
+namespace {
+
+using BindingTest = ControlsTest;
+
+TEST_F(BindingTest, NegativeSizeRaises380AndKeepsTheOldValue) {
+    QVPicButtonControl button;
+    button.SetHeight(345);
+    EXPECT_EQ(ErrorOf([&] { button.SetHeight(-1); }), 380);
+    EXPECT_EQ(ErrorOf([&] { button.InvokeByName("Width", CallKind::PropertyPut, {-5}); }), 380);
+    EXPECT_EQ(button.Height(), 345);
+    EXPECT_EQ(button.Width(), 1200);
+    button.SetTop(-90);  // positions may be negative
+    EXPECT_EQ(button.Top(), -90);
+}
+
+TEST_F(BindingTest, PropertiesAreReachedByNameIgnoringCase) {
+    auto spread = std::make_shared<QVSpreadControl>();
+    CallByName(spread, "NRCOLS", CallKind::PropertyPut, {2});
+    CallByName(spread, "col(2).Unit", CallKind::PropertyPut, {"nm"});
+    CallByName(spread, "PopupCode", CallKind::PropertyPut, {76});
+    CallByName(spread, "enablepopup", CallKind::PropertyPut, {true});
+    CallByName(spread, "CellValidation", CallKind::PropertyPut, {true});  // kept in the bag
+    CallByName(spread, "Left", CallKind::PropertyPut, {"120"});
+    EXPECT_EQ(spread->ColCount(), 2);
+    EXPECT_EQ(spread->ColDesc(2)->Unit(), "nm");
+    EXPECT_EQ(spread->PopupCode(), 76);
+    EXPECT_TRUE(spread->PopupEnabled());
+    EXPECT_EQ(spread->Left(), 120);
+    EXPECT_EQ(CallByName(spread, "cellvalidation", CallKind::PropertyGet), Variant(true));
+    EXPECT_EQ(CallByName(spread, "COL(2).unit", CallKind::PropertyGet), Variant("nm"));
+
+    bool listed = false;
+    for (const auto& [name, value] : spread->Properties())
+        listed = listed || (name == "CellValidation" && value == Variant(true));
+    EXPECT_TRUE(listed) << "bag properties are enumerated";
+
+    auto label = std::make_shared<LabelControl>();
+    CallByName(label, "caption", CallKind::PropertyPut, {"Wavelength:"});
+    EXPECT_EQ(label->Caption(), "Wavelength:");
+}
+
+TEST_F(BindingTest, UnknownNamesRaise438) {
+    auto graph = std::make_shared<QVGraphControl>();
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::PropertyGet); }), 438);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::PropertyPut, {1}); }), 438);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::Method); }), 438);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "axismin3", CallKind::PropertyPut, {1}); }), 9);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "LegendPosition", CallKind::PropertyPut, {2}); }), 0);
+}
+
+TEST_F(BindingTest, ReleaseExtenderByNameDropsHostReferences) {
+    auto panel = std::make_shared<PanelControl>();
+    auto button = std::make_shared<QVPicButtonControl>();
+    button->SetIdentity("QVPModScan", 2);
+    button->SetContainer(panel);
+    int clicks = 0, index = 0;
+    button->SetOnClick([&](int32_t i) {
+        ++clicks;
+        index = i;
+    });
+    EXPECT_TRUE(button->UserClick());
+    EXPECT_EQ(index, 2);
+    button->SetEnabled(false);
+    EXPECT_FALSE(button->UserClick());
+    button->SetEnabled(true);
+
+    CallByName(button, "releaseextender", CallKind::Method);
+    EXPECT_TRUE(button->Released());
+    EXPECT_EQ(button->Container(), nullptr);
+    button->UserClick();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(BindingTest, PopupMenuLetsTheScriptChooseAnItem) {
+    auto popup = std::make_shared<MenuItemControl>();
+    auto copy = std::make_shared<MenuItemControl>();
+    int copies = 0;
+    copy->SetOnClick([&] { ++copies; });
+    popup->PopupMenu(10, 20);
+    EXPECT_EQ(copies, 0);
+    popup->ChooseOnNextPopup(copy);
+    popup->PopupMenu(30, 40);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(popup->PopupCount(), 2);
+    EXPECT_EQ(popup->LastPopupX(), 30);
+}
+
+TEST_F(BindingTest, EveryControlIsCreatedByItsProgId) {
+    RegisterControlClasses();
+    EXPECT_TRUE(New<QVEntry>(ProgIds::kQVEntry));
+    EXPECT_TRUE(New<QVPicButton>(ProgIds::kQVPicButton));
+    EXPECT_TRUE(New<QVSpread>(ProgIds::kQVSpread));
+    EXPECT_TRUE(New<QVGraph>(ProgIds::kQVGraph));
+    EXPECT_TRUE(New<UCZUNO>(ProgIds::kUCZUNO));
+    EXPECT_TRUE(New<Panel>(ProgIds::kPanel));
+    EXPECT_TRUE(New<Label>(ProgIds::kLabel));
+    EXPECT_TRUE(New<MenuItem>(ProgIds::kMenuItem));
+    auto entry = New<Control>(ProgIds::kQVEntry);
+    EXPECT_TRUE(Query<QVEntryControl>(entry)) << "scripts reach the user actions";
+}
+
+}  // namespace
+}  // namespace zuno::workbench

@@ -1,0 +1,80 @@
+#include <cmath>
+
+#include "tests/workbench/simulator/SimulatorFixture.h"
+#include "workbench/simulator/SampleModel.h"
+
+namespace zuno::workbench::testing {
+namespace {
+
+class Sample : public SimulatorFixture {
+  protected:
+    double Read(double wavelength) {
+        EXPECT_EQ(Run("Set Wl =" + SimNumbers::Shortest(wavelength)).status, "");
+        Reply r = Run("Get Intensity");
+        EXPECT_EQ(r.status, "");
+        return SimNumbers::Parse(r.answer).value_or(NAN);
+    }
+};
+
+TEST_F(Sample, KineticsConvertsOneBandIntoAnotherThroughAnIsosbesticPoint) {
+    Setup({"Set BaseCorr =On", "Set SimFactor =1"});
+    double iso0 = Read(SampleModel::kIsosbestic), r0 = Read(350), p0 = Read(420);
+    clock.Advance(30 * 6000);  // three time constants
+    double iso1 = Read(SampleModel::kIsosbestic), r1 = Read(350), p1 = Read(420);
+    EXPECT_NEAR(iso1, iso0, 0.002);
+    EXPECT_LT(r1, r0 - 0.4);
+    EXPECT_GT(p1, p0 + 0.4);
+
+    // A new sample (SimFactor) starts the kinetics again.
+    Setup({"Set SimFactor =1"});
+    EXPECT_NEAR(Read(350), r0, 0.002);
+}
+
+TEST_F(Sample, MeltingRaisesThe260nmBandByAboutAThird) {
+    Setup({"Set BaseCorr =On", "Set SimFactor =1"});
+    double cold = Read(260);
+    Setup({"Set TempSet =95"});
+    clock.Advance(20 * 6000);
+    double hot = Read(260);
+    EXPECT_GT(hot / cold, 1.2);
+    EXPECT_LT(hot / cold, 1.35);
+}
+
+TEST_F(Sample, SimFactorScalesTheSpectrum) {
+    Setup({"Set BaseCorr =On", "Set SimFactor =0.5"});
+    double half = Read(260);
+    Setup({"Set SimFactor =1"});
+    EXPECT_NEAR(Read(260) / half, 2.0, 0.01);
+    Setup({"Set SimFactor =0"});
+    EXPECT_NEAR(Read(260), 0.0, 0.002);
+}
+
+TEST_F(Sample, BaselineShowsWithoutTheCorrection) {
+    Setup({"Set SimFactor =0", "Set BaseCorr =Off"});
+    for (double wl : {200.0, 500.0, 1000.0}) {
+        double a = Read(wl);
+        EXPECT_GT(a, 0.035) << wl;
+        EXPECT_LT(a, 0.11) << wl;
+    }
+    Setup({"Set BaseCorr =On"});
+    EXPECT_NEAR(Read(500), 0.0, 0.002);
+}
+
+TEST_F(Sample, TransmissionIsTenToTheMinusAbsorbance) {
+    Setup({"Set BaseCorr =On", "Set SimFactor =1", "Set IntTime =10"});
+    double a = Read(260);
+    Setup({"Set Ordinate =T"});
+    EXPECT_NEAR(Read(260), 100.0 * std::pow(10.0, -a), 0.05);
+}
+
+TEST_F(Sample, AbsorbanceStaysInThePhotometricRange) {
+    Setup({"Set BaseCorr =Off", "Set SimFactor =10"});
+    double a = Read(260);
+    EXPECT_LE(a, 5.0);
+    EXPECT_GT(a, 4.0);
+    Setup({"Set Ordinate =T"});
+    EXPECT_GE(Read(260), 0.0);
+}
+
+}  // namespace
+}  // namespace zuno::workbench::testing

@@ -1,0 +1,41 @@
+#include "workbench/app/KnownModules.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zuno::workbench {
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+const std::vector<KnownModule>& KnownModules() {
+    static const std::vector<KnownModule> modules = {
+        {"ZUNOScan3D", "libZUNOScan3D.so", "ZUNOScan3D.UCScan3D",
+         {{1, "GraphSelected"}, {2, "SpreadSelected"}, {3, "NewDataAvail"}}},
+        {"ZUNOTempScan", "libZUNOTempScan.so", "ZUNOTempScan.UCTempScan",
+         {{1, "SpreadSelected"}, {2, "GraphSelected"}, {3, "NewDataAvail"}}},
+    };
+    return modules;
+}
+
+const KnownModule* FindKnownModule(const std::string& nameOrFile) {
+    const std::string key = Lower(BaseName(nameOrFile));
+    for (const KnownModule& m : KnownModules()) {
+        if (key == Lower(m.name) || key == Lower(m.libraryFile) || key == Lower(m.progId))
+            return &m;
+    }
+    return nullptr;
+}
+
+}  // namespace zuno::workbench

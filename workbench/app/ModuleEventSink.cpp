@@ -1,0 +1,15 @@
+#include "workbench/app/ModuleEventSink.h"
+
+namespace zuno::workbench {
+
+void ModuleEventSink::Invoke(int32_t dispatchId, const std::vector<Variant>& args) {
+    auto named = names_.find(dispatchId);
+    std::string line = "event " + (named != names_.end() ? named->second
+                                                         : "#" + std::to_string(dispatchId));
+    line += "(";
+    for (size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + args[i].AsText();
+    line += ")";
+    report_(line);
+}
+
+}  // namespace zuno::workbench

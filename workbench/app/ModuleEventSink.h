@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/Events.h"
+
+namespace zuno::workbench {
+
+// The host's sink for a module's events: it names each event by the module's own dispatch
+// identifiers and reports it as one trace line, e.g. "event GraphSelected(124)".
+class ModuleEventSink : public Implements<EventSink> {
+public:
+    using Report = std::function<void(const std::string& line)>;
+
+    ModuleEventSink(std::map<int32_t, std::string> names, Report report)
+        : names_(std::move(names)), report_(std::move(report)) {}
+
+    void Invoke(int32_t dispatchId, const std::vector<Variant>& args) override;
+
+private:
+    std::map<int32_t, std::string> names_;
+    Report report_;
+};
+
+}  // namespace zuno::workbench

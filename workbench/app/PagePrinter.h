@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "workbench/app/WorkbenchHost.h"
+
+namespace zuno::workbench {
+
+// Prints every control of a module's page in collection order: kind, name, placement and state.
+void PrintPage(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& instance);
+
+// Clicks one of the module's picture buttons as a user would, reporting the click.
+void ClickDetailsButton(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& instance,
+                        const std::string& name);
+
+}  // namespace zuno::workbench

@@ -1,0 +1,98 @@
+#include "workbench/app/WorkbenchHost.h"
+
+#include "host/ProgIds.h"
+#include "platform/ComponentRuntime.h"
+#include "platform/ErrorNumbers.h"
+#include "workbench/app/ModuleEventSink.h"
+#include "workbench/controls/ControlClasses.h"
+#include "workbench/objects/HostObjects.h"
+#include "workbench/simulator/SimulatedServer.h"
+
+namespace zuno::workbench {
+
+std::string DescribeCode(HostServices& services, int32_t code) {
+    if (code == 0) return "code 0";
+    return "code " + std::to_string(code) + " (" + services.messages->MessageText(code) + ")";
+}
+
+WorkbenchHost::WorkbenchHost(Trace trace) : trace_(std::move(trace)) {
+    RegisterHostObjectClasses();
+    RegisterHostServices(services_);
+    RegisterControlClasses();
+    instrument_ = std::make_unique<SimulatedInstrument>(services_.clock);
+    RegisterSimulatedServer(*instrument_);
+
+    services_.env->AddStatusObserver([this](const std::string& text) { Report("status \"" + text + "\""); });
+    services_.env->AddErrorObserver([this](const std::string& text) { Report("error \"" + text + "\""); });
+
+    instInfo_ = std::make_shared<InstInfoImpl>();
+    instInfo_->SetConfigValue("TempAcc", "0.5");
+    instInfo_->SetConfigValue("FormatTrans", "0.00");
+    instInfo_->SetConfigValue("FormatAbs", "0.0000");
+    userCfg_ = std::make_shared<UserCfgImpl>();
+    userCfg_->SetAutoClearResults(true);
+    rights_ = std::make_shared<RightsImpl>();
+    rights_->AllowAll(true);
+}
+
+WorkbenchHost::~WorkbenchHost() {
+    // Controls go before the services and the instrument they use.
+    for (ModuleInstance& m : modules_) {
+        if (m.acq) {
+            (void)m.acq->Terminate();
+            m.acq->ReleaseExtender();
+        }
+    }
+    modules_.clear();
+    ComponentRuntime::UnregisterClass(ProgIds::kServer);
+}
+
+void WorkbenchHost::RegisterLibrary(const std::string& path) {
+    const int32_t result = ServerLibrary::Register(path);
+    if (result != ResultCodes::kOk)
+        Raise(ErrorNumbers::kCannotCreateObject,
+              path + ": registration failed with code " + std::to_string(result));
+    Report("registered " + path);
+}
+
+void WorkbenchHost::UnregisterLibrary(const std::string& path) {
+    const int32_t result = ServerLibrary::Unregister(path);
+    if (result != ResultCodes::kOk)
+        Raise(ErrorNumbers::kCannotCreateObject,
+              path + ": unregistration failed with code " + std::to_string(result));
+    Report("unregistered " + path);
+}
+
+WorkbenchHost::ModuleInstance WorkbenchHost::CreateModule(const KnownModule& module) {
+    ModuleInstance instance;
+    instance.module = &module;
+    instance.acq = CreateObject<AcqModule>(module.progId);
+    instance.control = Query<UserControl>(instance.acq);
+    auto events = Query<ConnectionPointContainer>(instance.acq);
+    if (!instance.control || !events)
+        Raise(ErrorNumbers::kTypeMismatch, module.progId + " is not a user control with events");
+    const std::string prefix = module.name + ": ";
+    events->Events().Advise(std::make_shared<ModuleEventSink>(
+        module.eventNames, [this, prefix](const std::string& line) { Report(prefix + line); }));
+    Report(prefix + "created " + instance.control->Name());
+    modules_.push_back(instance);
+    return instance;
+}
+
+void WorkbenchHost::Configure(const ModuleInstance& instance, int32_t width, int32_t height) {
+    const std::string prefix = instance.module->name + ": ";
+    AcqModule& m = *instance.acq;
+    Report(prefix + "SetupModule " + DescribeCode(services_, m.SetupModule(userCfg_, rights_)));
+    Report(prefix + "SetInstrument " + DescribeCode(services_, m.SetInstrument(1, instInfo_)));
+    m.LocalizeControl();
+    Report(prefix + "LocalizeControl");
+    Report(prefix + "UpdateConfigDisplay " + DescribeCode(services_, m.UpdateConfigDisplay()));
+    auto pages = m.AvailPages();
+    for (int32_t i = 1; i <= pages->Count(); ++i)
+        Report(prefix + "page \"" + pages->Item(i) + "\"");
+    instance.control->Resize(width, height);
+    m.DisplayPage(1, false);
+    Report(prefix + "DisplayPage(1, unlocked)");
+}
+
+}  // namespace zuno::workbench

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Variant.h"
+
+// Text and number helpers of the headless controls. Numbers are read and written in invariant
+// form only: the controls must behave the same whatever the process locale is.
+namespace zuno::workbench::ControlText {
+
+std::string ToLower(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+std::string Trim(std::string_view text);  // blanks and tabs at both ends
+
+// The whole text (blanks around it allowed) as a finite number, else nothing.
+std::optional<double> ParseNumber(std::string_view text);
+// A whole text as a 32-bit integer ("12", " -3 "), else nothing.
+std::optional<int32_t> ParseInteger(std::string_view text);
+
+// value in the number pattern of the host: "" is the general form (15 significant digits, no
+// trailing zeros), "0", "00", "0.0", "0.000", ... give at least that many integer digits and
+// exactly that many decimals, halves rounded away from zero. A pattern outside that family
+// falls back to the general form.
+std::string FormatNumber(double value, const std::string& pattern);
+
+// A number the way the controls show it without a pattern ("0.5", "400").
+std::string NumberText(double value);
+
+}  // namespace zuno::workbench::ControlText

@@ -1,0 +1,29 @@
+#include "workbench/controls/PropertyBag.h"
+
+#include "workbench/controls/ControlText.h"
+
+namespace zuno::workbench {
+
+bool PropertyBag::Has(const std::string& name) const {
+    for (const auto& [key, value] : items_)
+        if (ControlText::EqualsNoCase(key, name)) return true;
+    return false;
+}
+
+Variant PropertyBag::Get(const std::string& name) const {
+    for (const auto& [key, value] : items_)
+        if (ControlText::EqualsNoCase(key, name)) return value;
+    return {};
+}
+
+void PropertyBag::Set(const std::string& name, const Variant& value) {
+    for (auto& [key, stored] : items_) {
+        if (ControlText::EqualsNoCase(key, name)) {
+            stored = value;
+            return;
+        }
+    }
+    items_.emplace_back(name, value);
+}
+
+}  // namespace zuno::workbench

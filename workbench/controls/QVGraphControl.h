@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/QVGraph.h"
+#include "workbench/controls/ControlBase.h"
+#include "workbench/controls/GraphDisplayFormat.h"
+
+namespace zuno::workbench {
+
+// A headless x/y graph. It keeps copies of the curve data and counts redraws: every change
+// while drawing is on is one redraw, and switching drawing back on is one more, so a caller can
+// see that a batch of curves drawn with redraw off costs a single redraw.
+class QVGraphControl : public ControlBase, public QVGraph {
+  public:
+    static constexpr InterfaceId kIID{"QVGraphControl.1"};
+    struct Curve {
+        std::string name;
+        std::vector<double> x;
+        std::vector<double> y;
+    };
+
+    QVGraphControl();
+    ~QVGraphControl() override;
+
+    void* QueryInterface(const InterfaceId& iid) override;
+
+    // Axes are 1 (x) and 2 (y); any other number raises 9.
+    double AxisMin(int32_t axis) const override { return Ax(axis).min; }
+    void SetAxisMin(int32_t axis, double v) override;
+    double AxisMax(int32_t axis) const override { return Ax(axis).max; }
+    void SetAxisMax(int32_t axis, double v) override;
+    std::string AxisCaption(int32_t axis) const override { return Ax(axis).caption; }
+    void SetAxisCaption(int32_t axis, const std::string& caption) override;
+    std::string AxisUnit(int32_t axis) const override { return Ax(axis).unit; }
+    void SetAxisUnit(int32_t axis, const std::string& unit) override;
+    std::string AxisFormat(int32_t axis) const override { return Ax(axis).format; }
+    void SetAxisFormat(int32_t axis, const std::string& format) override;
+    bool AutoMax(int32_t axis) const override { return Ax(axis).autoMax; }
+    void SetAutoMax(int32_t axis, bool on) override;
+    bool ShowGrid(int32_t axis) const override { return Ax(axis).showGrid; }
+    void SetShowGrid(int32_t axis, bool on) override;
+
+    void ClearCurves() override;
+    int32_t AddCurve(const std::string& name) override;
+    // Copies the data; x and y of different lengths pair up to the shorter one.
+    void SetCurveData(int32_t curve, const DataVector& x, const DataVector& y) override;
+    int32_t CurveCount() const override { return static_cast<int32_t>(curves_.size()); }
+    std::string CurveName(int32_t curve) const override;
+    int32_t SelectedCurveCount() const override { return static_cast<int32_t>(selected_.size()); }
+    int32_t SelectedCurve(int32_t k) const override;
+    void SetRedraw(bool on) override;
+    DisplayFormatPtr Format() const override;
+
+    int32_t PopupCode() const override { return popupCode_; }
+    void SetPopupEnabled(bool enabled) override { popupEnabled_ = enabled; }
+    // Menu commands: "Table" the show-table request, "Print" and "Copy" their requests.
+    void HandleMenu(std::string& command) override;
+    void Print() override { ++printCount_; }
+    // The curves as text on the platform clipboard: per curve its name, a caption line and
+    // one "x<TAB>y" line per point in the axes' formats.
+    void CopyToClipboard() override;
+
+    void SetOnShowTableRequest(std::function<void()> handler) override;
+    void SetOnPrintRequest(std::function<void()> handler) override;
+    void SetOnCopyRequest(std::function<void()> handler) override;
+
+    const Curve& CurveAt(int32_t curve) const;  // raises 9 outside 1..CurveCount
+    bool Redraw() const { return redraw_; }
+    int32_t RedrawCount() const { return redrawCount_; }
+    void SetPopupCode(int32_t code) { popupCode_ = code; }
+    bool PopupEnabled() const { return popupEnabled_; }
+    const std::string& LastMenuCommand() const { return lastMenuCommand_; }
+    int32_t PrintCount() const { return printCount_; }
+    std::string CurvesText() const;  // what CopyToClipboard puts on the clipboard
+
+    // User actions; false, changing nothing, when the graph is hidden or disabled.
+    bool UserSelectCurves(const std::vector<int32_t>& curves);  // raises 9 for a bad index
+    bool UserRequestTable();
+    bool UserRequestPrint();
+    bool UserRequestCopy();
+
+  protected:
+    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
+                     Variant& out) const override;
+    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
+                     const Variant& value) override;
+    bool CallMethod(const std::string& key, const std::vector<Variant>& args,
+                    Variant& out) override;
+    bool IsDesignFamily(const std::string& key) const override;
+    std::vector<std::string> PropertyNames() const override;
+    void OnChanged() override;
+    void OnReleaseExtender() override;
+
+  private:
+    using Axis = GraphDisplayFormat::Axis;
+    Axis& Ax(int32_t axis);
+    const Axis& Ax(int32_t axis) const;
+    Curve& CurveRef(int32_t curve);
+    // axismin1, showgrid2, ...: the property and its axis, or false for another key.
+    static bool SplitAxisKey(const std::string& key, std::string& prop, int32_t& axis);
+
+    std::array<Axis, 2> axes_;
+    std::vector<Curve> curves_;
+    std::vector<int32_t> selected_;
+    bool redraw_ = true;
+    int32_t redrawCount_ = 0;
+    int32_t popupCode_ = 0;
+    bool popupEnabled_ = false;
+    std::string lastMenuCommand_;
+    int32_t printCount_ = 0;
+    std::function<void()> onShowTableRequest_;
+    std::function<void()> onPrintRequest_;
+    std::function<void()> onCopyRequest_;
+};
+
+}  // namespace zuno::workbench

@@ -1,0 +1,542 @@
+#include "workbench/controls/QVSpreadControl.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "host/MessageRegistry.h"
+#include "host/ProgIds.h"
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/Services.h"
+#include "workbench/controls/ControlText.h"
+#include "workbench/controls/RangeText.h"
+#include "workbench/services/MissingValues.h"
+
+namespace zuno::workbench {
+namespace {
+
+// File access error: the code of a failed save when no message registry answers.
+constexpr int32_t kFileAccessError = 75;
+// A design key that names a column far beyond any real table is a typing error, not a grid.
+constexpr int32_t kMaxDesignColumns = 1000;
+
+FieldDescPtr CopyDesc(const FieldDesc& desc) {
+    FieldDescPtr copy = New<FieldDesc>(ProgIds::kFieldDesc);
+    copy->CopyFrom(desc);
+    return copy;
+}
+
+bool IsNumeric(ValueType t) { return t == ValueType::Number || t == ValueType::Long; }
+
+bool IsFiniteNumberCell(const Variant& v) {
+    switch (v.Type()) {
+        case ValueType::Number: {
+            double d = v.AsDouble();
+            return std::isfinite(d) && d != Missing::kNumber;
+        }
+        case ValueType::Long:
+            return v.AsLong() != Missing::kLong;
+        case ValueType::Text:
+            return ControlText::ParseNumber(v.AsText()).has_value();
+        default:
+            return false;
+    }
+}
+
+// One field of the saved table: tabs and line breaks of a text would split the row.
+std::string CellText(const Variant& v, const std::string& format) {
+    switch (v.Type()) {
+        case ValueType::Empty:
+            return {};
+        case ValueType::Number:
+            if (v.AsDouble() == Missing::kNumber) return {};
+            return ControlText::FormatNumber(v.AsDouble(), format);
+        case ValueType::Long:
+            if (v.AsLong() == Missing::kLong) return {};
+            return ControlText::FormatNumber(v.AsLong(), format);
+        default: {
+            std::string t = v.AsText();
+            for (char& c : t)
+                if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+            return t;
+        }
+    }
+}
+
+int32_t SaveFailedCode() {
+    int32_t code = 0;
+    TrapErrors([&] {
+        if (!ComponentRuntime::IsRegistered(ProgIds::kMessageRegistry)) return;
+        auto registry = CreateObject<MessageRegistry>(ProgIds::kMessageRegistry);
+        code = registry->MessageCode(
+            registry->RegisterMessage("QVSpread", "SaveFailed", "The table could not be saved", 0));
+    });
+    return code != 0 ? code : kFileAccessError;
+}
+
+template <class F, class... A>
+void Notify(const F& handler, A... args) {
+    F copy = handler;  // a handler may replace the handlers
+    if (copy) copy(args...);
+}
+
+}  // namespace
+
+QVSpreadControl::QVSpreadControl() = default;
+QVSpreadControl::~QVSpreadControl() = default;
+
+void* QVSpreadControl::QueryInterface(const InterfaceId& iid) {
+    if (iid == QVSpread::kIID) return static_cast<QVSpread*>(this);
+    if (iid == kIID) return this;
+    return ControlBase::QueryInterface(iid);
+}
+
+QVSpreadControl::Column& QVSpreadControl::Col(int32_t col) {
+    if (col < 1 || col > ColCount())
+        Raise(ErrorNumbers::kSubscriptOutOfRange, "Subscript out of range: column " +
+                                                      std::to_string(col) + " of " +
+                                                      std::to_string(ColCount()));
+    return cols_[col - 1];
+}
+
+const QVSpreadControl::Column& QVSpreadControl::Col(int32_t col) const {
+    return const_cast<QVSpreadControl*>(this)->Col(col);
+}
+
+void QVSpreadControl::CheckRow(int32_t row) const {
+    if (row < 1 || row > rows_)
+        Raise(
+            ErrorNumbers::kSubscriptOutOfRange,
+            "Subscript out of range: row " + std::to_string(row) + " of " + std::to_string(rows_));
+}
+
+Variant QVSpreadControl::Cell(int32_t col, int32_t row) const {
+    const Column& c = Col(col);
+    CheckRow(row);
+    return c.cells[row - 1];
+}
+
+void QVSpreadControl::SetCell(int32_t col, int32_t row, const Variant& value) {
+    Column& c = Col(col);
+    CheckRow(row);
+    c.cells[row - 1] = value;
+}
+
+void QVSpreadControl::SetRowCount(int32_t rows) {
+    if (rows < 0)
+        Raise(ErrorNumbers::kInvalidPropertyValue,
+              "Invalid property value: row count " + std::to_string(rows));
+    for (Column& c : cols_) c.cells.resize(rows);
+    rows_ = rows;
+    if (selectedRow_ > rows_) selectedRow_ = 0;
+}
+
+QVSpreadControl::Column QVSpreadControl::NewColumn() const {
+    Column c;
+    c.desc = New<FieldDesc>(ProgIds::kFieldDesc);
+    c.desc->SetType(ValueType::Number);
+    c.cells.resize(rows_);
+    return c;
+}
+
+void QVSpreadControl::SetColCount(int32_t cols) {
+    if (cols < 0)
+        Raise(ErrorNumbers::kInvalidPropertyValue,
+              "Invalid property value: column count " + std::to_string(cols));
+    if (cols < ColCount()) {
+        cols_.resize(cols);
+        return;
+    }
+    while (ColCount() < cols) cols_.push_back(NewColumn());
+}
+
+void QVSpreadControl::AddRow() { SetRowCount(rows_ + 1); }
+
+void QVSpreadControl::DeleteRow(int32_t row) {
+    CheckRow(row);
+    for (Column& c : cols_) c.cells.erase(c.cells.begin() + (row - 1));
+    --rows_;
+    if (selectedRow_ == row)
+        selectedRow_ = 0;
+    else if (selectedRow_ > row)
+        --selectedRow_;
+}
+
+bool QVSpreadControl::AllCellsValid() const {
+    for (const Column& c : cols_) {
+        if (!c.visible || !IsNumeric(c.desc->Type())) continue;
+        for (const Variant& v : c.cells)
+            if (!IsFiniteNumberCell(v)) return false;
+    }
+    return true;
+}
+
+void QVSpreadControl::SetColFormat(int32_t col, const std::string& format) {
+    Col(col).desc->SetFormat(format);
+}
+
+void QVSpreadControl::SetColUnit(int32_t col, const std::string& unit) {
+    Col(col).desc->SetUnit(unit);
+}
+
+void QVSpreadControl::SetColVisible(int32_t col, bool visible) { Col(col).visible = visible; }
+
+FieldDescPtr QVSpreadControl::ColDesc(int32_t col) const { return CopyDesc(*Col(col).desc); }
+
+int32_t QVSpreadControl::ColWidth(int32_t col) const { return Col(col).width; }
+bool QVSpreadControl::ColVisible(int32_t col) const { return Col(col).visible; }
+bool QVSpreadControl::IsKeyColumn(int32_t col) const { return Col(col).key; }
+
+void QVSpreadControl::Clear() {
+    cols_.clear();
+    rows_ = 0;
+    selectedRow_ = 0;
+}
+
+int32_t QVSpreadControl::Append(const FieldDescPtr& desc, int32_t width, bool key) {
+    if (!desc) Raise(ErrorNumbers::kObjectNotSet, "Object variable not set: column descriptor");
+    if (width < 0)
+        Raise(ErrorNumbers::kInvalidPropertyValue,
+              "Invalid property value: column width " + std::to_string(width));
+    Column c;
+    // The grid keeps its own copy: the module goes on changing its descriptors.
+    c.desc = CopyDesc(*desc);
+    c.width = width;
+    c.key = key;
+    c.cells.resize(rows_);
+    cols_.push_back(std::move(c));
+    return ColCount();
+}
+
+int32_t QVSpreadControl::AddColumn(const FieldDescPtr& desc, int32_t width) {
+    return Append(desc, width, false);
+}
+
+int32_t QVSpreadControl::AddKeyColumn(const FieldDescPtr& desc, int32_t width) {
+    return Append(desc, width, true);
+}
+
+zuno::TableData QVSpreadControl::GetTableData() const {
+    zuno::TableData data;
+    for (const Column& c : cols_) {
+        data.descriptors.push_back(CopyDesc(*c.desc));
+        data.columns.push_back(c.cells);
+    }
+    return data;
+}
+
+void QVSpreadControl::SetSelectedRow(int32_t row) {
+    if (row != 0) CheckRow(row);
+    selectedRow_ = row;
+}
+
+void QVSpreadControl::HandleMenu(std::string& command) {
+    lastMenuCommand_ = command;
+    const std::string c = ControlText::ToLower(ControlText::Trim(command));
+    if (c == "save" || c == "save table")
+        Notify(onSaveRequest_);
+    else if (c == "copy")
+        PlatformServices::GetClipboard().SetText(TableText());
+    else if (c == "print")
+        Notify(onPrintRequest_);
+    else if (c == "graph" || c == "show graph")
+        Notify(onShowGraphRequest_);
+}
+
+std::string QVSpreadControl::TableText() const {
+    std::string text;
+    bool first = true;
+    for (const Column& c : cols_) {
+        if (!c.visible) continue;
+        if (!first) text += '\t';
+        first = false;
+        std::string caption = c.desc->Name().empty() ? c.desc->ID() : c.desc->Name();
+        if (!c.desc->Unit().empty()) caption += " [" + c.desc->Unit() + "]";
+        text += caption;
+    }
+    text += '\n';
+    for (int32_t r = 0; r < rows_; ++r) {
+        first = true;
+        for (const Column& c : cols_) {
+            if (!c.visible) continue;
+            if (!first) text += '\t';
+            first = false;
+            text += CellText(c.cells[r], c.desc->Format());
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+int32_t QVSpreadControl::SaveToFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return SaveFailedCode();
+    std::string text;
+    if (TrapErrors([&] { text = TableText(); }) != 0) return SaveFailedCode();
+
+    static int counter = 0;
+    const fs::path target(path);
+    fs::path temp = target;
+    temp += ".~" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return SaveFailedCode();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return SaveFailedCode();
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return SaveFailedCode();
+    }
+    return 0;
+}
+
+void QVSpreadControl::SetOnRowSelectionChanged(std::function<void(bool)> handler) {
+    onRowSelectionChanged_ = std::move(handler);
+}
+void QVSpreadControl::SetOnCellChanged(std::function<void(int32_t, int32_t)> handler) {
+    onCellChanged_ = std::move(handler);
+}
+void QVSpreadControl::SetOnSaveRequest(std::function<void()> handler) {
+    onSaveRequest_ = std::move(handler);
+}
+void QVSpreadControl::SetOnShowGraphRequest(std::function<void()> handler) {
+    onShowGraphRequest_ = std::move(handler);
+}
+void QVSpreadControl::SetOnPrintRequest(std::function<void()> handler) {
+    onPrintRequest_ = std::move(handler);
+}
+
+bool QVSpreadControl::UserSelectRow(int32_t row) {
+    if (!UserCanReach()) return false;
+    SetSelectedRow(row);
+    Notify(onRowSelectionChanged_, row != 0);
+    return true;
+}
+
+bool QVSpreadControl::UserEditCell(int32_t col, int32_t row, const Variant& value) {
+    if (!UserCanReach()) return false;
+    Column& c = Col(col);
+    CheckRow(row);
+    Variant typed = value;
+    Variant converted;
+    if (TrapErrors([&] { converted = RangeText::Convert(value, c.desc->Type()); }) == 0)
+        typed = converted;
+    c.cells[row - 1] = typed;
+    Notify(onCellChanged_, col, row);
+    return true;
+}
+
+bool QVSpreadControl::UserRequestSave() {
+    if (!UserCanReach()) return false;
+    Notify(onSaveRequest_);
+    return true;
+}
+
+bool QVSpreadControl::UserRequestGraph() {
+    if (!UserCanReach()) return false;
+    Notify(onShowGraphRequest_);
+    return true;
+}
+
+bool QVSpreadControl::UserRequestPrint() {
+    if (!UserCanReach()) return false;
+    Notify(onPrintRequest_);
+    return true;
+}
+
+bool QVSpreadControl::SplitColumnKey(const std::string& key, int32_t& n, std::string& attr) {
+    if (key.rfind("col(", 0) != 0) return false;
+    size_t close = key.find(").");
+    if (close == std::string::npos) return false;
+    auto parsed = ControlText::ParseInteger(key.substr(4, close - 4));
+    if (!parsed) return false;
+    n = *parsed;
+    attr = key.substr(close + 2);
+    return true;
+}
+
+bool QVSpreadControl::GetColumnKey(int32_t n, const std::string& attr, Variant& out) const {
+    const Column& c = Col(n);
+    if (attr == "id")
+        out = Variant(c.desc->ID());
+    else if (attr == "vartype")
+        out = Variant(static_cast<int32_t>(c.desc->Type()));
+    else if (attr == "name" || attr == "caption")
+        out = Variant(c.desc->Name());
+    else if (attr == "unit")
+        out = Variant(c.desc->Unit());
+    else if (attr == "format")
+        out = Variant(c.desc->Format());
+    else if (attr == "width")
+        out = Variant(c.width);
+    else if (attr == "visible")
+        out = Variant(c.visible);
+    else
+        return false;
+    return true;
+}
+
+bool QVSpreadControl::PutColumnKey(int32_t n, const std::string& attr, const Variant& value) {
+    static const char* const kAttrs[] = {"id",   "vartype", "name",  "caption",
+                                         "unit", "format",  "width", "visible"};
+    bool known = false;
+    for (const char* a : kAttrs) known = known || attr == a;
+    if (!known) return false;
+    if (n < 1 || n > kMaxDesignColumns)
+        Raise(ErrorNumbers::kSubscriptOutOfRange,
+              "Subscript out of range: column " + std::to_string(n));
+    // Design keys may name a column before nrcols made room for it; nothing set is dropped.
+    if (n > ColCount()) SetColCount(n);
+    Column& c = Col(n);
+    if (attr == "id")
+        c.desc->SetID(value.AsText());
+    else if (attr == "vartype") {
+        int32_t t = value.AsLong();
+        if (t < 0 || t > 5)
+            Raise(ErrorNumbers::kInvalidPropertyValue,
+                  "Invalid property value: vartype " + std::to_string(t));
+        c.desc->SetType(static_cast<ValueType>(t));
+    } else if (attr == "name" || attr == "caption")
+        c.desc->SetName(value.AsText());
+    else if (attr == "unit")
+        c.desc->SetUnit(value.AsText());
+    else if (attr == "format")
+        c.desc->SetFormat(value.AsText());
+    else if (attr == "width") {
+        int32_t w = value.AsLong();
+        if (w < 0)
+            Raise(ErrorNumbers::kInvalidPropertyValue,
+                  "Invalid property value: column width " + std::to_string(w));
+        c.width = w;
+    } else
+        c.visible = value.AsBool();
+    return true;
+}
+
+bool QVSpreadControl::GetProperty(const std::string& key, const std::vector<Variant>& args,
+                                  Variant& out) const {
+    int32_t n = 0;
+    std::string attr;
+    if (SplitColumnKey(key, n, attr)) {
+        if (GetColumnKey(n, attr, out)) return true;
+        return false;
+    }
+    if (key == "nrcols" || key == "colcount")
+        out = Variant(ColCount());
+    else if (key == "rowcount" || key == "nrrows")
+        out = Variant(rows_);
+    else if (key == "selectedrow")
+        out = Variant(selectedRow_);
+    else if (key == "popupcode")
+        out = Variant(popupCode_);
+    else if (key == "enablepopup")
+        out = Variant(popupEnabled_);
+    else if (key == "allcellsvalid")
+        out = Variant(AllCellsValid());
+    else if (key == "cell") {
+        RequireArgs(args, 2, "Cell");
+        out = Cell(args[0].AsLong(), args[1].AsLong());
+    } else
+        return ControlBase::GetProperty(key, args, out);
+    return true;
+}
+
+bool QVSpreadControl::PutProperty(const std::string& key, const std::vector<Variant>& args,
+                                  const Variant& value) {
+    int32_t n = 0;
+    std::string attr;
+    if (SplitColumnKey(key, n, attr)) return PutColumnKey(n, attr, value);
+    if (key == "nrcols" || key == "colcount")
+        SetColCount(value.AsLong());
+    else if (key == "rowcount" || key == "nrrows")
+        SetRowCount(value.AsLong());
+    else if (key == "selectedrow")
+        SetSelectedRow(value.AsLong());
+    else if (key == "popupcode")
+        popupCode_ = value.AsLong();
+    else if (key == "enablepopup")
+        popupEnabled_ = value.AsBool();
+    else if (key == "cell") {
+        RequireArgs(args, 2, "Cell");
+        SetCell(args[0].AsLong(), args[1].AsLong(), value);
+    } else
+        return ControlBase::PutProperty(key, args, value);
+    return true;
+}
+
+bool QVSpreadControl::CallMethod(const std::string& key, const std::vector<Variant>& args,
+                                 Variant& out) {
+    if (key == "addrow")
+        AddRow();
+    else if (key == "deleterow") {
+        RequireArgs(args, 1, "DeleteRow");
+        DeleteRow(args[0].AsLong());
+    } else if (key == "clear")
+        Clear();
+    else if (key == "allcellsvalid")
+        out = Variant(AllCellsValid());
+    else if (key == "savetofile") {
+        RequireArgs(args, 1, "SaveToFile");
+        out = Variant(SaveToFile(args[0].AsText()));
+    } else if (key == "print")
+        Print();
+    else if (key == "handlemenu") {
+        RequireArgs(args, 1, "HandleMenu");
+        std::string command = args[0].AsText();
+        HandleMenu(command);
+    } else if (key == "userselectrow") {
+        RequireArgs(args, 1, "UserSelectRow");
+        out = Variant(UserSelectRow(args[0].AsLong()));
+    } else if (key == "usereditcell") {
+        RequireArgs(args, 3, "UserEditCell");
+        out = Variant(UserEditCell(args[0].AsLong(), args[1].AsLong(), args[2]));
+    } else if (key == "userrequestsave")
+        out = Variant(UserRequestSave());
+    else if (key == "userrequestgraph")
+        out = Variant(UserRequestGraph());
+    else if (key == "userrequestprint")
+        out = Variant(UserRequestPrint());
+    else
+        return ControlBase::CallMethod(key, args, out);
+    return true;
+}
+
+bool QVSpreadControl::IsDesignFamily(const std::string& key) const {
+    return HasPrefix(key,
+                     {"rowselect",   "colselect",  "multiselect",    "multirow",  "selectmode",
+                      "selection",   "rowcaption", "showrowcaption", "rowheader", "colcaption",
+                      "captionbold", "headerbold", "cellvalidation", "validat",   "gridcolor",
+                      "gridline",    "scroll",     "allow",          "editmode",  "autosize"}) ||
+           ControlBase::IsDesignFamily(key);
+}
+
+std::vector<std::string> QVSpreadControl::PropertyNames() const {
+    std::vector<std::string> names = ControlBase::PropertyNames();
+    names.insert(names.end(), {"nrcols", "RowCount", "SelectedRow", "popupcode", "enablepopup"});
+    for (int32_t n = 1; n <= ColCount(); ++n) {
+        for (const char* attr : {"id", "vartype", "name", "unit", "format", "width", "visible"})
+            names.push_back("col(" + std::to_string(n) + ")." + attr);
+    }
+    return names;
+}
+
+void QVSpreadControl::OnReleaseExtender() {
+    onRowSelectionChanged_ = nullptr;
+    onCellChanged_ = nullptr;
+    onSaveRequest_ = nullptr;
+    onShowGraphRequest_ = nullptr;
+    onPrintRequest_ = nullptr;
+}
+
+}  // namespace zuno::workbench

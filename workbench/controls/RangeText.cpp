@@ -1,0 +1,153 @@
+#include "workbench/controls/RangeText.h"
+
+#include <cmath>
+#include <optional>
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "workbench/controls/ControlText.h"
+#include "workbench/services/MissingValues.h"
+
+namespace zuno::workbench::RangeText {
+namespace {
+
+std::vector<std::string> SplitItems(const std::string& body) {
+    std::vector<std::string> items;
+    if (ControlText::Trim(body).empty()) return items;
+    size_t start = 0;
+    while (true) {
+        size_t semi = body.find(';', start);
+        items.push_back(ControlText::Trim(body.substr(start, semi - start)));
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    return items;
+}
+
+bool IsNumericType(ValueType type) { return type == ValueType::Number || type == ValueType::Long; }
+
+std::optional<double> NumberOf(const Variant& value) {
+    switch (value.Type()) {
+        case ValueType::Number:
+        case ValueType::Long:
+        case ValueType::Boolean: {
+            double d = value.AsDouble();
+            if (!std::isfinite(d)) return std::nullopt;
+            return d;
+        }
+        case ValueType::Text:
+            return ControlText::ParseNumber(value.AsText());
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<bool> BoolOf(const std::string& text) {
+    if (ControlText::EqualsNoCase(ControlText::Trim(text), "true")) return true;
+    if (ControlText::EqualsNoCase(ControlText::Trim(text), "false")) return false;
+    if (auto d = ControlText::ParseNumber(text)) return *d != 0;
+    return std::nullopt;
+}
+
+bool IsMissing(const Variant& value) {
+    switch (value.Type()) {
+        case ValueType::Empty:
+            return true;
+        case ValueType::Number:
+            return value.AsDouble() == Missing::kNumber;
+        case ValueType::Long:
+            return value.AsLong() == Missing::kLong;
+        case ValueType::Date:
+            return value.AsDate() == Missing::kDate;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+Range Parse(const std::string& text) {
+    Range r;
+    std::string t = ControlText::Trim(text);
+    if (t.empty()) return r;
+    r.kind = Kind::Malformed;
+    if (t.size() < 2) return r;
+    std::string body = t.substr(1, t.size() - 2);
+    if (t.front() == '{' && t.back() == '}') {
+        r.kind = Kind::List;
+        r.items = SplitItems(body);
+    } else if (t.front() == '[' && t.back() == ']') {
+        std::vector<std::string> parts = SplitItems(body);
+        if (parts.size() != 2) return r;
+        auto low = ControlText::ParseNumber(parts[0]);
+        auto high = ControlText::ParseNumber(parts[1]);
+        if (!low || !high) return r;
+        r.kind = Kind::Interval;
+        r.low = *low;
+        r.high = *high;
+    }
+    return r;
+}
+
+bool Accepts(const Range& range, const Variant& value, ValueType type) {
+    if (range.kind == Kind::Any) return true;
+    if (range.kind == Kind::Malformed || IsMissing(value)) return false;
+    if (range.kind == Kind::Interval) {
+        auto v = NumberOf(value);
+        return v && *v >= range.low && *v <= range.high;
+    }
+    for (const std::string& item : range.items) {
+        if (IsNumericType(type)) {
+            auto v = NumberOf(value);
+            auto n = ControlText::ParseNumber(item);
+            if (v && n && *v == *n) return true;
+        } else if (type == ValueType::Boolean) {
+            auto b = BoolOf(item);
+            bool v = false;
+            if (value.Type() == ValueType::Text) {
+                auto parsed = BoolOf(value.AsText());
+                if (!parsed) continue;
+                v = *parsed;
+            } else {
+                v = value.AsBool();
+            }
+            if (b && *b == v) return true;
+        } else if (value.AsText() == item) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant FirstValue(const Range& range, ValueType type) {
+    Variant first;
+    if (range.kind == Kind::Interval)
+        first = Variant(range.low);
+    else if (range.kind == Kind::List && !range.items.empty())
+        first = Variant(range.items.front());
+    else
+        return {};
+    if (TrapErrors([&] { first = Convert(first, type); }) != 0) return {};
+    return first;
+}
+
+Variant Convert(const Variant& value, ValueType type) {
+    if (value.IsEmpty() || type == ValueType::Empty || value.Type() == type) return value;
+    if (type == ValueType::Boolean && value.Type() == ValueType::Text) {
+        auto b = BoolOf(value.AsText());
+        if (!b)
+            Raise(ErrorNumbers::kTypeMismatch,
+                  "Type mismatch: '" + value.AsText() + "' is not a Boolean");
+        return Variant(*b);
+    }
+    if (IsNumericType(type) && value.Type() == ValueType::Text) {
+        auto d = ControlText::ParseNumber(value.AsText());
+        if (!d)
+            Raise(ErrorNumbers::kTypeMismatch,
+                  "Type mismatch: '" + value.AsText() + "' is not a number");
+        return type == ValueType::Number ? Variant(*d) : Variant(*d).ConvertedTo(type);
+    }
+    return value.ConvertedTo(type);
+}
+
+}  // namespace zuno::workbench::RangeText

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/AcqData.h"
+#include "host/HostMethod.h"
+#include "workbench/objects/CorrectionDataImpl.h"
+#include "workbench/objects/DataGrid.h"
+#include "workbench/objects/PropertyListImpl.h"
+
+namespace zuno::workbench {
+
+// The acquisition data of a run in memory. The grid comes from the method (InitFromMethod);
+// each result belongs to one (result type, sample) and holds, for two-dimensional data, a
+// matrix [scan][point] of DimLength(2) x DimLength(1) values, for one-dimensional data one
+// scan of DimLength(1) values. Unmeasured points hold the missing-number marker. Stores outside
+// the grid raise 9 and write nothing.
+class AcqDataImpl : public Implements<AcqData> {
+  public:
+    struct Result {
+        ResType type = 0;
+        int32_t sampleNo = 0;
+        std::string name;
+        bool measured = false;
+        int32_t scans = 0;
+        int32_t points = 0;
+        std::vector<double> values;  // scan-major: (scan - 1) * points + (point - 1)
+
+        double At(int32_t point, int32_t scan) const {
+            return values[static_cast<size_t>(scan - 1) * static_cast<size_t>(points) +
+                          static_cast<size_t>(point - 1)];
+        }
+    };
+    struct CorrectionEntry {
+        std::shared_ptr<CorrectionDataImpl> record;
+        Date time;
+    };
+    using StoreObserver = std::function<void(ResType type, int32_t sample, int32_t point,
+                                             int32_t scan, double value)>;
+
+    std::string DataName() const override { return name_; }
+    void SetInstrumentInfo(int32_t i, const PropertyListPtr& info) override;
+
+    int32_t DimLength(int32_t d) const override { return grid_.DimLength(d); }
+    double DimValue(int32_t d, int32_t k, int32_t i) const override {
+        return grid_.DimValue(d, k, i);
+    }
+
+    int32_t ResultCount(ResType type) const override;
+    std::string ResultName(ResType type, int32_t i) const override;
+    void SetMeasured(ResType type, int32_t sample, bool measured) override;
+
+    void StorePoint(int32_t sample, int32_t point, int32_t scan, ResType type,
+                    const DataVector& value, int32_t flags) override;
+    void StoreValue(int32_t sample, int32_t point, ResType type, const DataVector& value,
+                    int32_t flags) override;
+
+    void ResultInfo(ResType type, int32_t i, PropertyList& info) const override;
+    void ResultProfile(ResType type, int32_t i, int32_t dimension, DataVector& x,
+                       DataVector& y) const override;
+    void ResultData(ResType type, int32_t i, int32_t dimension, DataVector& x,
+                    CurveSet& curves) const override;
+
+    int32_t CorrectionCount() const override { return static_cast<int32_t>(corrections_.size()); }
+    void SetCorrectionCount(int32_t count) override;  // new records carry the missing date
+    CorrectionDataPtr Correction(int32_t i) const override;
+    Date CorrectionTime(int32_t i) const override;
+    void SetCorrectionTime(int32_t i, Date time) override;
+
+    // Set-up by the host.
+    void SetDataName(const std::string& name) { name_ = name; }
+    // Takes the method's grid (lengths, copies of the descriptors, values); results already
+    // held keep the values that still fit the new grid.
+    void InitFromMethod(const HostMethod& method);
+    // Adds the result of (type, sample), or renames it when it exists; its position among the
+    // results of its type.
+    int32_t AddResult(ResType type, int32_t sampleNo, const std::string& name);
+    bool Measured(ResType type, int32_t sample) const;
+    // Called after each stored value, for the host's durable storage.
+    void SetStoreObserver(StoreObserver observer) { observer_ = std::move(observer); }
+
+    // Everything held, for saving and reloading data files.
+    int32_t DimCount() const { return grid_.DimCount(); }
+    const DataGrid& Grid() const { return grid_; }
+    const std::vector<Result>& Results() const { return results_; }  // in order of addition
+    const std::vector<CorrectionEntry>& Corrections() const { return corrections_; }
+    int32_t InstrumentInfoCount() const { return static_cast<int32_t>(instruments_.size()); }
+    PropertyListPtr InstrumentInfo(int32_t i) const;
+
+  private:
+    int32_t Points() const;
+    int32_t Scans() const;
+    void Reshape(Result& result) const;  // to the current grid, keeping what fits
+    const Result& ResultAt(ResType type, int32_t i) const;
+    Result* Find(ResType type, int32_t sample);
+    const Result* Find(ResType type, int32_t sample) const;
+    Result& FindOrCreate(ResType type, int32_t sample);
+    std::vector<double> AxisValues(int32_t dimension) const;
+
+    std::string name_;
+    std::vector<std::shared_ptr<PropertyListImpl>> instruments_;
+    DataGrid grid_{"the acquisition data's grid"};
+    std::vector<Result> results_;
+    std::vector<CorrectionEntry> corrections_;
+    StoreObserver observer_;
+};
+
+using AcqDataImplPtr = std::shared_ptr<AcqDataImpl>;
+
+}  // namespace zuno::workbench

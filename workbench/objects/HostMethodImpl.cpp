@@ -1,0 +1,117 @@
+#include "workbench/objects/HostMethodImpl.h"
+
+#include "workbench/objects/FieldDescImpl.h"
+#include "workbench/objects/ObjectChecks.h"
+
+namespace zuno::workbench {
+namespace {
+constexpr const char* kParams = "the method's parameters";
+}  // namespace
+
+HostMethodImpl::HostMethodImpl()
+    : setup_(std::make_shared<PropertyListImpl>()),
+      resultDefs_(std::make_shared<ResultDefListImpl>()) {}
+
+int32_t HostMethodImpl::ParamIndex(const std::string& key) const {
+    for (size_t i = 0; i < params_.size(); ++i) {
+        if (ObjectChecks::SameKey(params_[i].desc->ID(), key)) return static_cast<int32_t>(i + 1);
+    }
+    return 0;
+}
+
+Variant HostMethodImpl::GetParam(const std::string& key, const Variant& defaultValue) const {
+    int32_t k = ParamIndex(key);
+    return k > 0 ? params_[static_cast<size_t>(k - 1)].value : defaultValue;
+}
+
+void HostMethodImpl::SetParam(const std::string& key, ValueType type, const Variant& value) {
+    int32_t k = ParamIndex(key);
+    if (k > 0) {
+        params_[static_cast<size_t>(k - 1)].value = value;
+        return;
+    }
+    params_.push_back({FieldDescImpl::Make(key, type, key), value});
+}
+
+Variant HostMethodImpl::GetDisplayValue(const std::string& key, const Variant& defaultValue) const {
+    for (const DisplayValue& d : display_)
+        if (ObjectChecks::SameKey(d.key, key)) return d.value;
+    return defaultValue;
+}
+
+void HostMethodImpl::SetDisplayValue(const std::string& key, ValueType type, const Variant& value) {
+    for (DisplayValue& d : display_) {
+        if (ObjectChecks::SameKey(d.key, key)) {
+            d.type = type;
+            d.value = value;
+            return;
+        }
+    }
+    display_.push_back({key, type, value});
+}
+
+void HostMethodImpl::SetParamCount(int32_t count) {
+    ObjectChecks::CheckCount(count, kParams);
+    size_t n = static_cast<size_t>(count);
+    if (n < params_.size()) params_.resize(n);
+    while (params_.size() < n) params_.push_back({std::make_shared<FieldDescImpl>(), Variant()});
+}
+
+const HostMethodImpl::Param& HostMethodImpl::ParamAt(int32_t k) const {
+    ObjectChecks::CheckPosition(k, ParamCount(), kParams);
+    return params_[static_cast<size_t>(k - 1)];
+}
+
+HostMethodImpl::Param& HostMethodImpl::ParamAt(int32_t k) {
+    ObjectChecks::CheckPosition(k, ParamCount(), kParams);
+    return params_[static_cast<size_t>(k - 1)];
+}
+
+FieldDescPtr HostMethodImpl::ParamDesc(int32_t k) const { return ParamAt(k).desc; }
+
+void HostMethodImpl::SetParamDesc(int32_t k, const FieldDescPtr& desc) {
+    Param& p = ParamAt(k);
+    ObjectChecks::CheckObject(desc.get(), "descriptor of parameter " + std::to_string(k));
+    p.desc = desc;
+}
+
+Variant HostMethodImpl::ParamValue(int32_t k) const { return ParamAt(k).value; }
+
+void HostMethodImpl::SetParamValue(int32_t k, const Variant& value) { ParamAt(k).value = value; }
+
+void HostMethodImpl::SetOnlineResultCount(int32_t count) {
+    ObjectChecks::CheckCount(count, "the method's online results");
+    onlineResults_.resize(static_cast<size_t>(count));
+}
+
+OnlineResultPtr HostMethodImpl::GetOnlineResult(int32_t i) const {
+    ObjectChecks::CheckPosition(i, OnlineResultCount(), "the method's online results");
+    return onlineResults_[static_cast<size_t>(i - 1)];
+}
+
+void HostMethodImpl::SetOnlineResult(int32_t i, const OnlineResultPtr& result) {
+    ObjectChecks::CheckPosition(i, OnlineResultCount(), "the method's online results");
+    onlineResults_[static_cast<size_t>(i - 1)] = result;
+}
+
+void HostMethodImpl::SetInstrumentCount(int32_t count) {
+    ObjectChecks::CheckCount(count, "the method's instruments");
+    size_t n = static_cast<size_t>(count);
+    if (n < instruments_.size()) instruments_.resize(n);
+    while (instruments_.size() < n) instruments_.push_back(std::make_shared<PropertyListImpl>());
+}
+
+PropertyListPtr HostMethodImpl::Instrument(int32_t i) const {
+    ObjectChecks::CheckPosition(i, InstrumentCount(), "the method's instruments");
+    return instruments_[static_cast<size_t>(i - 1)];
+}
+
+void HostMethodImpl::SetInstrument(int32_t i, const PropertyListPtr& record) {
+    ObjectChecks::CheckPosition(i, InstrumentCount(), "the method's instruments");
+    ObjectChecks::CheckObject(record.get(), "instrument record " + std::to_string(i));
+    auto copy = std::make_shared<PropertyListImpl>();
+    copy->Assign(*record);
+    instruments_[static_cast<size_t>(i - 1)] = copy;
+}
+
+}  // namespace zuno::workbench

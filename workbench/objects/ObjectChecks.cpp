@@ -1,0 +1,45 @@
+#include "workbench/objects/ObjectChecks.h"
+
+#include <cctype>
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+
+namespace zuno::workbench::ObjectChecks {
+
+void CheckPosition(int32_t i, int32_t count, const std::string& what) {
+    if (i >= 1 && i <= count) return;
+    std::string range = count >= 1 ? "1.." + std::to_string(count) : "none (it is empty)";
+    Raise(ErrorNumbers::kSubscriptOutOfRange, "Subscript out of range: position " +
+                                                  std::to_string(i) + " of " + what +
+                                                  "; valid positions: " + range);
+}
+
+void CheckCount(int32_t count, const std::string& what) {
+    if (count >= 0) return;
+    Raise(ErrorNumbers::kInvalidProcedureCall,
+          "Invalid procedure call: negative count " + std::to_string(count) + " for " + what);
+}
+
+void CheckObject(const void* object, const std::string& what) {
+    if (object) return;
+    Raise(ErrorNumbers::kObjectNotSet, "Object variable not set: " + what);
+}
+
+bool SameKey(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string LowerKey(const std::string& key) {
+    std::string out = key;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace zuno::workbench::ObjectChecks

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zuno::workbench {
+
+// Checks shared by the host's value objects, so every object reports a bad position or count
+// with the same error number and a text naming the object.
+namespace ObjectChecks {
+
+// Raises subscript out of range (9) unless 1 <= i <= count.
+void CheckPosition(int32_t i, int32_t count, const std::string& what);
+// Raises invalid procedure call (5) for a negative count.
+void CheckCount(int32_t count, const std::string& what);
+// Raises object not set (91) for an empty reference.
+void CheckObject(const void* object, const std::string& what);
+
+// Keys and IDs are compared without regard to case, as the host does.
+bool SameKey(const std::string& a, const std::string& b);
+std::string LowerKey(const std::string& key);
+
+}  // namespace ObjectChecks
+
+}  // namespace zuno::workbench

@@ -1,0 +1,27 @@
+#include "workbench/services/LocalizationDictionaryImpl.h"
+
+#include <cctype>
+
+namespace zuno::workbench {
+
+std::string LocalizationDictionaryImpl::Key(const std::string& name) {
+    std::string key;
+    for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::shared_ptr<LocalizationSection> LocalizationDictionaryImpl::Section(
+    const std::string& name) const {
+    auto found = sections_.find(Key(name));
+    if (found == sections_.end()) return nullptr;
+    return found->second;
+}
+
+std::shared_ptr<LocalizationSectionImpl> LocalizationDictionaryImpl::SectionFor(
+    const std::string& name) {
+    auto& section = sections_[Key(name)];
+    if (!section) section = std::make_shared<LocalizationSectionImpl>();
+    return section;
+}
+
+}  // namespace zuno::workbench

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/Variant.h"
+
+namespace zuno::workbench {
+
+// The host's markers for "no value", one per value type. Host objects fill unmeasured points with
+// them and NumUtil::MissingValue hands them out, so both must use these.
+namespace Missing {
+inline constexpr double kNumber = std::numeric_limits<double>::lowest();
+inline constexpr int32_t kLong = std::numeric_limits<int32_t>::min();
+inline constexpr Date kDate{-657434.0};  // 0100-01-01, before any real measurement
+inline constexpr bool kBoolean = false;
+inline constexpr const char* kText = "";
+}  // namespace Missing
+
+}  // namespace zuno::workbench

@@ -1,0 +1,210 @@
+#include "workbench/services/NumUtilImpl.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "platform/Conversions.h"
+#include "platform/DateTime.h"
+#include "workbench/services/MissingValues.h"
+#include "workbench/services/NumberText.h"
+
+namespace zuno::workbench {
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// "yyyy-mm-dd[ hh:nn[:ss]]"; false for anything else.
+bool ParseIsoDate(const std::string& text, Date& date) {
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char seps[] = {'-', '-', ' ', ':', ':'};
+    int count = 0;
+    for (; count < 6; ++count) {
+        auto [next, ec] = std::from_chars(p, end, parts[count]);
+        if (ec != std::errc() || next == p) return false;
+        p = next;
+        if (p == end) break;
+        if (count == 5 || *p != seps[count]) return false;
+        ++p;
+    }
+    if (count < 2 || count == 3) return false;  // a date, optionally hours and minutes
+    for (int part : parts) {
+        if (part < 0) return false;
+    }
+    if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31 || parts[3] > 23 ||
+        parts[4] > 59 || parts[5] > 59 || parts[0] < 100 || parts[0] > 9999)
+        return false;
+    date = DateTime::MakeDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+    // A day past the month's end would roll over; such a text is not a date.
+    return DateTime::Split(date).day == parts[2];
+}
+
+}  // namespace
+
+Variant NumUtilImpl::MissingValue(ValueType type) const {
+    switch (type) {
+        case ValueType::Boolean:
+            return Variant(Missing::kBoolean);
+        case ValueType::Number:
+            return Variant(Missing::kNumber);
+        case ValueType::Long:
+            return Variant(Missing::kLong);
+        case ValueType::Text:
+            return Variant(std::string(Missing::kText));
+        case ValueType::Date:
+            return Variant(Missing::kDate);
+        default:
+            return Variant();
+    }
+}
+
+bool NumUtilImpl::IsMissing(const Variant& value) const {
+    switch (value.Type()) {
+        case ValueType::Empty:
+            return true;
+        case ValueType::Number:
+            return value.AsDouble() == Missing::kNumber;
+        case ValueType::Long:
+            return value.AsLong() == Missing::kLong;
+        case ValueType::Text:
+            return value.AsText().empty();
+        case ValueType::Date:
+            return value.AsDate() == Missing::kDate;
+        default:
+            return false;
+    }
+}
+
+bool NumUtilImpl::German() const {
+    return catalog_ && Lower(catalog_->Language()).substr(0, 2) == "de";
+}
+
+char NumUtilImpl::DecimalSeparator() const {
+    if (separator_ != '\0') return separator_;
+    if (!catalog_) return '.';
+    // The languages that write a decimal comma.
+    static const char* const comma[] = {"de", "fr", "es", "it", "nl", "pt", "ru", "pl",
+                                        "cs", "sv", "da", "fi", "nb", "no", "tr"};
+    std::string language = Lower(catalog_->Language()).substr(0, 2);
+    for (const char* code : comma) {
+        if (language == code) return ',';
+    }
+    return '.';
+}
+
+std::string NumUtilImpl::NumToText(double x, const std::string& pattern, bool display) const {
+    if (display && x == Missing::kNumber) return {};
+    return NumberText::Format(x, pattern, display ? DecimalSeparator() : '.');
+}
+
+std::string NumUtilImpl::IntToText(int32_t n, const std::string& pattern) const {
+    return NumberText::Format(static_cast<double>(n), pattern, '.');
+}
+
+double NumUtilImpl::TextToNum(const std::string& text) const {
+    return NumberText::LeadingNumber(text);
+}
+
+int32_t NumUtilImpl::TextToInt(const std::string& text) const { return ToLong(TextToNum(text)); }
+
+std::string NumUtilImpl::DateToText(Date date, const std::string& pattern) const {
+    if (date == Missing::kDate) return {};
+    std::string format = pattern;
+    if (format.empty()) format = German() ? "dd.mm.yyyy hh:nn:ss" : "yyyy-mm-dd hh:nn:ss";
+    DateTime::Parts parts = DateTime::Split(date);
+    std::string text;
+    for (size_t i = 0; i < format.size();) {
+        std::string rest = Lower(format.substr(i, 4));
+        if (rest == "yyyy") {
+            std::string year = std::to_string(parts.year);
+            text += std::string(year.size() < 4 ? 4 - year.size() : 0, '0') + year;
+            i += 4;
+            continue;
+        }
+        rest.resize(std::min<size_t>(rest.size(), 2));
+        if (rest == "mm" || rest == "dd" || rest == "hh" || rest == "nn" || rest == "ss") {
+            int value = rest == "mm"   ? parts.month
+                        : rest == "dd" ? parts.day
+                        : rest == "hh" ? parts.hour
+                        : rest == "nn" ? parts.minute
+                                       : parts.second;
+            text += TwoDigits(value);
+            i += 2;
+            continue;
+        }
+        text += format[i++];
+    }
+    return text;
+}
+
+std::string NumUtilImpl::ValueToText(const Variant& value, ValueType type,
+                                     const std::string& pattern, int32_t /*flags*/) const {
+    Variant v = value.ConvertedTo(type);
+    if (IsMissing(v)) return {};
+    switch (v.Type()) {
+        case ValueType::Boolean:
+            return v.AsBool() ? "True" : "False";
+        case ValueType::Number:
+            return NumToText(v.AsDouble(), pattern, false);
+        case ValueType::Long:
+            return IntToText(v.AsLong(), pattern);
+        case ValueType::Date:
+            return DateTime::ToIsoText(v.AsDate());
+        default:
+            return v.AsText();
+    }
+}
+
+Variant NumUtilImpl::TextToValue(const std::string& text, ValueType type,
+                                 const std::string& /*pattern*/, int32_t /*flags*/) const {
+    switch (type) {
+        case ValueType::Number:
+            return Variant(TextToNum(text));
+        case ValueType::Long:
+            return Variant(TextToInt(text));
+        case ValueType::Boolean: {
+            std::string word = Lower(Trim(text));
+            if (word == "true" || word == "on") return Variant(true);
+            if (word == "false" || word == "off") return Variant(false);
+            return Variant(TextToNum(text) != 0);
+        }
+        case ValueType::Date: {
+            Date date = Missing::kDate;
+            if (!ParseIsoDate(Trim(text), date)) date = Missing::kDate;
+            return Variant(date);
+        }
+        default:
+            return Variant(text);
+    }
+}
+
+std::string NumUtilImpl::FormatValue(const Variant& value, ValueType type) const {
+    Variant v = value.ConvertedTo(type);
+    if (IsMissing(v)) return {};
+    switch (v.Type()) {
+        case ValueType::Boolean:
+            return v.AsBool() ? "True" : "False";
+        case ValueType::Number:
+            return NumToText(v.AsDouble(), "", true);
+        case ValueType::Long:
+            return IntToText(v.AsLong(), "");
+        case ValueType::Date:
+            return DateToText(v.AsDate(), "");
+        default:
+            return v.AsText();
+    }
+}
+
+}  // namespace zuno::workbench

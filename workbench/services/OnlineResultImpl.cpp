@@ -1,0 +1,3 @@
+#include "workbench/services/OnlineResultImpl.h"
+
+// Everything is inline; the file keeps the one-class-per-pair layout.

@@ -1,0 +1,174 @@
+#include "workbench/simulator/PropertyTable.h"
+
+#include <cmath>
+
+#include "workbench/simulator/SimNumbers.h"
+#include "workbench/simulator/SimulatorMessages.h"
+
+namespace zuno::workbench {
+namespace {
+
+// List values sent as "1.0" or "1" must both find the item 1.
+constexpr double kListTolerance = 1e-9;
+
+std::string RangeDetail(const PropertyTable::Property& p) {
+    switch (p.kind) {
+        case PropertyTable::Kind::Range:
+            return "(" + p.key + ": " + SimNumbers::Shortest(p.min) + " to " +
+                   SimNumbers::Shortest(p.max) + ")";
+        case PropertyTable::Kind::NumberList: {
+            std::string items;
+            for (double n : p.numbers)
+                items += (items.empty() ? "" : ", ") + SimNumbers::Shortest(n);
+            return "(" + p.key + ": " + items + ")";
+        }
+        case PropertyTable::Kind::Choice: {
+            std::string items;
+            for (const auto& c : p.choices) items += (items.empty() ? "" : ", ") + c;
+            return "(" + p.key + ": " + items + ")";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+PropertyTable::PropertyTable() {
+    AddRange("Wl", 190, 1100, 500);
+    AddNumbers("Slit", {0.5, 1, 2, 4}, 2);
+    AddRange("IntTime", 0.1, 10, 0.5);
+    AddChoice("Ordinate", {"T", "A"}, "A");
+    AddChoice("BaseCorr", {"On", "Off"}, "Off");
+    AddRange("TempSet", -10, 110, 22);
+    AddRange("SimFactor", 0, 10, 1);
+    AddRange("Scan.Start", 190, 1100, 500);
+    AddRange("Scan.End", 190, 1100, 400);
+    AddRange("Scan.Interval", 0.01, 100, 1);
+    AddRange("Scan.Speed", 7.5, 2880, 1920);
+    AddRange("Scan.Resp", 0, 100, 1);
+    // Time drive: seconds after "Run Scan".
+    AddRange("TD.Start", 0, 1e6, 0);
+    AddRange("TD.End", 0, 1e6, 60);
+    AddRange("TD.Interval", 0.01, 3600, 1);
+    AddRange("TD.Resp", 0, 100, 1);
+}
+
+void PropertyTable::AddRange(const std::string& key, double min, double max, double initial) {
+    Property p;
+    p.key = key;
+    p.kind = Kind::Range;
+    p.min = min;
+    p.max = max;
+    p.number = p.initialNumber = initial;
+    properties_.push_back(std::move(p));
+}
+
+void PropertyTable::AddNumbers(const std::string& key, std::vector<double> numbers,
+                               double initial) {
+    Property p;
+    p.key = key;
+    p.kind = Kind::NumberList;
+    p.numbers = std::move(numbers);
+    p.number = p.initialNumber = initial;
+    properties_.push_back(std::move(p));
+}
+
+void PropertyTable::AddChoice(const std::string& key, std::vector<std::string> choices,
+                              const std::string& initial) {
+    Property p;
+    p.key = key;
+    p.kind = Kind::Choice;
+    p.choices = std::move(choices);
+    p.choice = p.initialChoice = initial;
+    properties_.push_back(std::move(p));
+}
+
+const PropertyTable::Property* PropertyTable::Find(const std::string& key) const {
+    for (const auto& p : properties_) {
+        if (SimNumbers::EqualNoCase(p.key, key)) return &p;
+    }
+    return nullptr;
+}
+
+PropertyTable::Property* PropertyTable::FindMutable(const std::string& key) {
+    return const_cast<Property*>(Find(key));
+}
+
+std::string PropertyTable::Normalise(const Property& p, const std::string& valueText,
+                                     double& number, std::string& choice) {
+    namespace M = SimulatorMessages;
+    if (p.kind == Kind::Choice) {
+        std::string_view text = SimNumbers::Trim(valueText);
+        // The modules show transmission as "%T"; the instrument calls it "T".
+        if (p.key == "Ordinate" && SimNumbers::EqualNoCase(text, "%T")) text = "T";
+        for (const auto& c : p.choices) {
+            if (SimNumbers::EqualNoCase(c, text)) {
+                choice = c;
+                return {};
+            }
+        }
+        return M::Status(M::kOutOfRange, RangeDetail(p));
+    }
+
+    auto value = SimNumbers::Parse(valueText);
+    if (!value) return M::Status(M::kInvalidNumber, "'" + valueText + "' for " + p.key);
+    if (p.kind == Kind::Range) {
+        if (*value < p.min || *value > p.max) return M::Status(M::kOutOfRange, RangeDetail(p));
+        number = *value;
+        return {};
+    }
+    for (double n : p.numbers) {
+        if (std::fabs(n - *value) <= kListTolerance) {
+            number = n;
+            return {};
+        }
+    }
+    return M::Status(M::kOutOfRange, RangeDetail(p));
+}
+
+std::string PropertyTable::Check(const std::string& key, const std::string& valueText) const {
+    const Property* p = Find(key);
+    if (!p) return SimulatorMessages::Status(SimulatorMessages::kUnknownProperty, key);
+    double number = 0.0;
+    std::string choice;
+    return Normalise(*p, valueText, number, choice);
+}
+
+std::string PropertyTable::Set(const std::string& key, const std::string& valueText) {
+    Property* p = FindMutable(key);
+    if (!p) return SimulatorMessages::Status(SimulatorMessages::kUnknownProperty, key);
+    double number = p->number;
+    std::string choice = p->choice;
+    std::string status = Normalise(*p, valueText, number, choice);
+    if (status.empty()) {
+        p->number = number;
+        p->choice = choice;
+    }
+    return status;
+}
+
+std::string PropertyTable::Text(const std::string& key) const {
+    const Property* p = Find(key);
+    if (!p) return {};
+    return p->kind == Kind::Choice ? p->choice : SimNumbers::Shortest(p->number);
+}
+
+double PropertyTable::Number(const std::string& key) const {
+    const Property* p = Find(key);
+    return p && p->kind != Kind::Choice ? p->number : 0.0;
+}
+
+const std::string& PropertyTable::Choice(const std::string& key) const {
+    static const std::string none;
+    const Property* p = Find(key);
+    return p && p->kind == Kind::Choice ? p->choice : none;
+}
+
+void PropertyTable::Reset() {
+    for (auto& p : properties_) {
+        p.number = p.initialNumber;
+        p.choice = p.initialChoice;
+    }
+}
+
+}  // namespace zuno::workbench
