@@ -1,0 +1,129 @@
+#include "workbench/app/RunSession.h"
+
+#include <filesystem>
+
+#include "platform/Error.h"
+#include "platform/Services.h"
+#include "workbench/app/SvgPlot.h"
+#include "workbench/controls/QVEntryControl.h"
+#include "workbench/controls/QVGraphControl.h"
+#include "workbench/controls/QVPicButtonControl.h"
+#include "workbench/controls/QVSpreadControl.h"
+#include "workbench/objects/PropertyListImpl.h"
+
+namespace zuno::workbench {
+namespace {
+
+// The save dialog answered with the run's output file, as the user would pick it.
+class ChosenFile : public FileDialogs {
+public:
+    explicit ChosenFile(std::string path) : path_(std::move(path)) {}
+    int32_t GetOpenFileName(OpenFileName&) override { return 0; }
+    int32_t GetSaveFileName(OpenFileName& ofn) override {
+        ofn.file = path_;
+        return 1;
+    }
+
+private:
+    std::string path_;
+};
+
+template <class T>
+std::shared_ptr<T> Find(const WorkbenchHost::ModuleInstance& m, const std::string& name,
+                        int32_t index = -1) {
+    auto control = Query<T>(m.control->FindControl(name, index));
+    if (!control) Raise(91, m.module->name + " has no control " + name);
+    return control;
+}
+
+void EditRegions(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& m,
+                 const std::vector<std::vector<double>>& regions) {
+    auto grid = Find<QVSpreadControl>(m, "QVSScan");
+    auto add = Find<QVPicButtonControl>(m, "QVPModScan", 1);
+    while (grid->RowCount() < static_cast<int32_t>(regions.size())) {
+        if (!add->UserClick()) Raise(5, "\"Add Region\" cannot be clicked");
+    }
+    for (size_t r = 0; r < regions.size(); ++r) {
+        for (size_t c = 0; c < regions[r].size() && c < 4; ++c) {
+            grid->UserEditCell(static_cast<int32_t>(c + 1), static_cast<int32_t>(r + 1),
+                               regions[r][c]);
+        }
+    }
+    host.Report(m.module->name + ": " + std::to_string(regions.size()) + " region(s) entered");
+}
+
+}  // namespace
+
+RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& m,
+                          const RunPlan& plan) {
+    RunOutcome outcome;
+    AcqModule& acq = *m.acq;
+    const std::string who = m.module->name + ": ";
+    auto step = [&](const std::string& name, int32_t code) {
+        host.Report(who + name + " " + DescribeCode(host.Services(), code));
+        if (code != 0 && outcome.code == 0) {
+            outcome.code = code;
+            outcome.failedStep = name;
+        }
+        return code == 0;
+    };
+
+    acq.ClearMethod();
+    host.Report(who + "ClearMethod");
+    for (const auto& [name, value] : plan.edits) {
+        auto entry = Find<QVEntryControl>(m, name);
+        if (!entry->UserEdit(value)) Raise(5, name + " cannot be edited on the page");
+        host.Report(who + "edit " + name + " = " + value.AsText());
+    }
+    if (!plan.regions.empty()) EditRegions(host, m, plan.regions);
+
+    outcome.method = std::make_shared<HostMethodImpl>();
+    outcome.method->SetName(plan.dataName + " method");
+    if (!step("UpdateMethod", acq.UpdateMethod(outcome.method))) return outcome;
+
+    outcome.data = std::make_shared<AcqDataImpl>();
+    outcome.data->SetDataName(plan.dataName);
+    outcome.data->InitFromMethod(*outcome.method);
+    for (size_t i = 0; i < plan.samples.size(); ++i)
+        outcome.data->AddResult(plan.samples[i].type, static_cast<int32_t>(i + 1),
+                                plan.samples[i].name);
+
+    if (step("InitMeasurement", acq.InitMeasurement(outcome.method, outcome.data))) {
+        for (size_t i = 0; i < plan.samples.size(); ++i) {
+            const SampleSpec& s = plan.samples[i];
+            if (acq.CorrectionRequired(outcome.method, outcome.data)) {
+                host.Report(who + "CorrectionRequired: yes");
+                if (!step("MeasureCorrection", acq.MeasureCorrection(outcome.method, outcome.data)))
+                    break;
+            } else {
+                host.Report(who + "CorrectionRequired: no");
+            }
+            auto info = std::make_shared<PropertyListImpl>();
+            info->Set(host.Services().app->SampleNameKey(), s.name, ValueType::Text);
+            info->Set(host.Services().app->ConcentrationKey(), s.concentration, ValueType::Number);
+            if (!step("MeasureSample " + s.name,
+                      acq.MeasureSample(outcome.method, s.type, static_cast<int32_t>(i + 1), info)))
+                break;
+        }
+    }
+    step("ExitMeasurement", acq.ExitMeasurement(outcome.method));
+    step("LoadAcqData", acq.LoadAcqData(outcome.data));
+
+    std::filesystem::create_directories(plan.outputDir);
+    const std::string base = plan.outputDir + "/" + m.module->name;
+    auto graph = Find<QVGraphControl>(m, "QVGResult");
+    auto table = Find<QVSpreadControl>(m, "QVSResult");
+    PlatformServices::SetFileDialogs(std::make_shared<ChosenFile>(base + "-table.txt"));
+    graph->UserRequestTable();
+    const bool saved = table->UserRequestSave();
+    table->UserRequestGraph();
+    PlatformServices::SetFileDialogs(nullptr);
+    if (saved && std::filesystem::exists(base + "-table.txt")) outcome.tablePath = base + "-table.txt";
+    outcome.graphPath = base + "-graph.svg";
+    WriteGraphSvg(*graph, m.module->name + " " + plan.dataName, outcome.graphPath);
+    host.Report(who + "table " + (outcome.tablePath.empty() ? "not saved" : outcome.tablePath));
+    host.Report(who + "graph " + outcome.graphPath);
+    return outcome;
+}
+
+}  // namespace zuno::workbench

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workbench/app/WorkbenchHost.h"
+#include "workbench/objects/AcqDataImpl.h"
+#include "workbench/objects/HostMethodImpl.h"
+
+namespace zuno::workbench {
+
+// One sample of a run as the host's sample table holds it.
+struct SampleSpec {
+    std::string name;
+    double concentration = 50;  // percent
+    ResType type = 3;
+};
+
+// A measurement as a host runs it: a new method, the user's edits on the setup page, the
+// samples, and where the results go.
+struct RunPlan {
+    // Entry edits as the user makes them: control name and the value typed or picked.
+    std::vector<std::pair<std::string, Variant>> edits;
+    // Rows of the 3D module's region grid (start, end, step, equilibration) replacing the default.
+    std::vector<std::vector<double>> regions;
+    std::vector<SampleSpec> samples{{"Sample 1"}};
+    std::string dataName = "Run1";
+    std::string outputDir = ".";
+};
+
+struct RunOutcome {
+    int32_t code = 0;          // the first operation that failed, or 0
+    std::string failedStep;    // its name
+    std::shared_ptr<HostMethodImpl> method;
+    std::shared_ptr<AcqDataImpl> data;
+    std::string tablePath;     // written through the result table's own save
+    std::string graphPath;     // the result graph as SVG
+};
+
+// Runs a measurement on a configured module: ClearMethod, the edits, UpdateMethod,
+// InitMeasurement, per sample CorrectionRequired, MeasureCorrection when due and MeasureSample,
+// ExitMeasurement; then shows the stored data (LoadAcqData), saves the table and draws the graph.
+RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& module,
+                          const RunPlan& plan);
+
+}  // namespace zuno::workbench

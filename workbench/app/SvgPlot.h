@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "workbench/controls/QVGraphControl.h"
+
+namespace zuno::workbench {
+
+// The result graph as an SVG picture: both axes with captions, units and tick labels in the
+// axis's number format, every curve in its own colour with its name in a legend. Points that
+// hold the missing marker break the curve.
+std::string GraphToSvg(const QVGraphControl& graph, const std::string& title, int width = 900,
+                       int height = 560);
+
+// Writes the picture; raises 75 naming the file when it cannot be written.
+void WriteGraphSvg(const QVGraphControl& graph, const std::string& title, const std::string& path);
+
+}  // namespace zuno::workbench
