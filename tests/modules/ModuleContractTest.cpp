@@ -1,6 +1,8 @@
 // The acquisition-module contract both modules share: pages, rights, instrument, menus, titles,
 // localisation and the end of a run.
 
+#include "host/ProgIds.h"
+#include "platform/ComponentRuntime.h"
 #include "platform/Dispatch.h"
 #include "scan3d/UCScan3D.h"
 #include "tempscan/UCTempScan.h"
@@ -8,6 +10,7 @@
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
+#include "workbench/simulator/SimulatedServer.h"
 
 namespace zuno::testing {
 namespace {
@@ -87,6 +90,33 @@ TEST_F(ModuleContract, SetInstrumentTakesOnlyTheFirstInstrument) {
     EXPECT_EQ(m->UsedInstType(5), "ZUNS");
     EXPECT_EQ(Make<UCTempScan>()->UsedInstType(1), "ZUNO");
     EXPECT_EQ(m->NrUsedInstruments(), 1);
+}
+
+TEST_F(ModuleContract, ASecondSetInstrumentReplacesTheProxy) {
+    // Count the server objects the proxies create, and which are still alive.
+    int created = 0;
+    std::vector<std::weak_ptr<Server>> servers;
+    ComponentRuntime::RegisterClass(ProgIds::kServer, [&]() -> UnknownPtr {
+        auto server = std::make_shared<workbench::SimulatedServer>(host_->Instrument());
+        ++created;
+        servers.push_back(server);
+        return std::static_pointer_cast<Server>(server);
+    });
+    auto m = Make<UCScan3D>();
+    SetUpModule(*m, true);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(m->SetInstrument(2, host_->InstrumentInfo()), 0);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(m->SetInstrument(1, host_->InstrumentInfo()), 0);
+    ASSERT_EQ(created, 2);
+    EXPECT_TRUE(servers[0].expired());  // the first proxy and its server are gone
+    EXPECT_FALSE(servers[1].expired());
+}
+
+TEST_F(ModuleContract, AnUnregisteredInstrumentServerFailsSetInstrument) {
+    ComponentRuntime::UnregisterClass(ProgIds::kServer);
+    auto m = Make<UCScan3D>();
+    EXPECT_EQ(m->SetInstrument(1, host_->InstrumentInfo()), 429);
 }
 
 TEST_F(ModuleContract, MeasureSetupDoesNothing) {
