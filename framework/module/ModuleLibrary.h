@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/AcqModule.h"
 #include "platform/ComponentRuntime.h"
 
 namespace zuno {
@@ -26,3 +27,34 @@ int32_t CanUnloadNow();
 }  // namespace ModuleLibrary
 
 }  // namespace zuno
+
+// Defines the four exports of a module library serving the user control `Control` (with its
+// static Make()) under the given class identity and ProgID. Used once, in the library's own
+// source file; the version script keeps every other symbol of the library hidden.
+#define ZUNO_MODULE_LIBRARY(Control, classIdText, progIdText, withInvGF)                       \
+    namespace {                                                                                \
+    const ::zuno::Guid kModuleClassId = *::zuno::Guid::Parse(classIdText);                    \
+    /* The module's messages are registered when the host loads the library. */                \
+    [[maybe_unused]] const bool kModuleLoaded =                                                \
+        (::zuno::ModuleLibrary::EnsureLoadTimeMessages(withInvGF), true);                       \
+    }                                                                                          \
+    extern "C" __attribute__((visibility("default"))) int32_t DllRegisterServer() {            \
+        return ::zuno::ModuleLibrary::RegisterServer(                                          \
+            reinterpret_cast<const void*>(&DllRegisterServer), kModuleClassId, progIdText);    \
+    }                                                                                          \
+    extern "C" __attribute__((visibility("default"))) int32_t DllUnregisterServer() {          \
+        return ::zuno::ModuleLibrary::UnregisterServer(kModuleClassId);                        \
+    }                                                                                          \
+    extern "C" __attribute__((visibility("default"))) int32_t DllGetClassObject(               \
+        const ::zuno::Guid& clsid, std::shared_ptr<::zuno::ClassFactory>& factory) {           \
+        return ::zuno::ModuleLibrary::GetClassObject(                                          \
+            clsid, kModuleClassId,                                                             \
+            [] {                                                                               \
+                ::zuno::ModuleLibrary::EnsureLoadTimeMessages(withInvGF);                      \
+                return std::static_pointer_cast<::zuno::AcqModule>(Control::Make());           \
+            },                                                                                 \
+            factory);                                                                          \
+    }                                                                                          \
+    extern "C" __attribute__((visibility("default"))) int32_t DllCanUnloadNow() {              \
+        return ::zuno::ModuleLibrary::CanUnloadNow();                                          \
+    }
