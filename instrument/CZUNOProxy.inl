@@ -342,8 +342,10 @@ int32_t CZUNOProxyT<V>::ReadProperty(const std::string& pID, std::string& pAnsw)
         const std::string command = "Get " + pID;
         if constexpr (kTempScan) {
             // With the temperature unit fitted the intensity reading is integrated over time.
+            // The user's abort stops it too: the module does not poll the abort while it reads,
+            // so a reading that never completes could otherwise only end by the host's stop.
             if (proxy_detail::EqualsNoCase(pID, "Intensity"))
-                return ExecCommandAsynch(command, pAnsw);
+                return ExecCommandAsynchGraceStop(command, pAnsw);
         }
         return ExecCommandSynch(command, pAnsw);
     });

@@ -24,7 +24,8 @@ Bracket FindBracket(const std::vector<double>& xs, double x);
 // FindBracket of every target, with the same results, but a binary search instead of the walk
 // when xs never changes direction (the pair is then unique), so that re-gridding a long
 // programme stays linear-logarithmic.
-std::vector<Bracket> FindBrackets(const std::vector<double>& xs, const std::vector<double>& targets);
+std::vector<Bracket> FindBrackets(const std::vector<double>& xs,
+                                  const std::vector<double>& targets);
 
 // y of the column ys over xs at x for a bracket of x: ys(lo) on a point, the straight line
 // between the two neighbours otherwise (slope 0 over equal temperatures); `missing` when there

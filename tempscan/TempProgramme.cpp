@@ -11,8 +11,8 @@ namespace zuno::tempscan {
 
 TempProgramme TempProgramme::FromEntries(const QVEntry& start, const QVEntry& end,
                                          const QVEntry& step, const QVEntry& up) {
-    return TempProgramme(start.Value().AsDouble(), end.Value().AsDouble(),
-                         step.Value().AsDouble(), up.Value().AsBool());
+    return TempProgramme(start.Value().AsDouble(), end.Value().AsDouble(), step.Value().AsDouble(),
+                         up.Value().AsBool());
 }
 
 int32_t TempProgramme::Count() const {
@@ -22,8 +22,7 @@ int32_t TempProgramme::Count() const {
               "The temperature programme has no point: Step leads away from End");
     if (intervals >= kMaxPoints)
         Raise(ErrorNumbers::kInvalidPropertyValue,
-              "The temperature programme has more than " + std::to_string(kMaxPoints) +
-                  " points");
+              "The temperature programme has more than " + std::to_string(kMaxPoints) + " points");
     return intervals + 1;
 }
 

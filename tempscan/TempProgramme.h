@@ -9,7 +9,7 @@ namespace zuno::tempscan {
 // The temperature programme: Start, End and Step with the direction. The page, the written
 // method and the result table all derive it here, so they never disagree about a point.
 class TempProgramme {
-public:
+  public:
     // More points than any instrument run can take; a larger count is a typing error, and
     // allocating it would only exhaust memory.
     static constexpr int32_t kMaxPoints = 100000;
@@ -34,7 +34,7 @@ public:
     double Step() const { return step_; }
     bool Up() const { return up_; }
 
-private:
+  private:
     double start_;
     double end_;
     double step_;

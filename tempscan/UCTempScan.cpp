@@ -1,8 +1,14 @@
 #include "tempscan/UCTempScan.h"
 
+#include "framework/base/MethodEntries.h"
+#include "framework/base/ModMain.h"
 #include "framework/module/ResultViewSetup.h"
 #include "host/ProgIds.h"
+#include "platform/ErrorNumbers.h"
+#include "tempscan/TempScanAutozero.h"
 #include "tempscan/TempScanForm.h"
+#include "tempscan/TempScanMethod.h"
+#include "tempscan/TempScanRun.h"
 
 namespace zuno::tempscan {
 namespace {
@@ -25,6 +31,14 @@ ModuleTraits Traits() {
     return t;
 }
 
+template <class T>
+T& Require(const std::shared_ptr<T>& object, const char* what) {
+    if (!object) Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
+    return *object;
+}
+
+void Check(int32_t code) { ModMain::Messages().CheckResult(code, "*"); }
+
 }  // namespace
 
 UCTempScan::UCTempScan() : ModuleBase(Traits(), TempScanForm()) {}
@@ -42,6 +56,108 @@ void UCTempScan::BuildResultViews() {
     instrumentInfo_ = New<PropertyList>(ProgIds::kPropertyList);
     ResultViewSetup::TempScanInstrumentFields(*instrumentInfo_);
     ResultViewSetup::SetUpTempScanViews(Table(), Graph());
+}
+
+void UCTempScan::RegisterPageEntries() {
+    TempScanEntries entries;
+    entries.intTime = Ctl<QVEntry>("QVEIntTime");
+    entries.slit = Ctl<QVEntry>("QVESlit");
+    entries.wl = Ctl<QVEntry>("QVEWL");
+    entries.ordinate = Ctl<QVEntry>("QVEOrdinate");
+    entries.tempStart = Ctl<QVEntry>("QVETempStart");
+    entries.tempEnd = Ctl<QVEntry>("QVETempEnd");
+    entries.park = Ctl<QVEntry>("QVEPark");
+    entries.tempStep = Ctl<QVEntry>("QVETempStep");
+    entries.equilTime = Ctl<QVEntry>("QVEEquilTime");
+    entries.tempUp = Ctl<QVEntry>("QVETempUp");
+    entries.tempDown = Ctl<QVEntry>("QVETempDown");
+    results_ = std::make_unique<TempScanResults>(Table(), Graph());
+    page_ = std::make_unique<TempScanPage>(std::move(entries), Graph(), Panel(), ordinateFields_,
+                                           *results_);
+    page_->RegisterEntries();
+}
+
+TempScanPage& UCTempScan::Page() const {
+    if (!page_) Raise(ErrorNumbers::kObjectNotSet, "The setup page was not created");
+    return *page_;
+}
+
+FieldDescPtr UCTempScan::ShownOrdinateField() { return Page().ShownOrdinateField(); }
+
+CZUNOProxy& UCTempScan::Proxy() {
+    if (!proxy_) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
+    return *proxy_;
+}
+
+// ---- Page and method ------------------------------------------------------------------------
+
+void UCTempScan::ApplyConfigLimits() { Page().ApplyConfigLimits(Require(setupDesc_, "SetupDesc")); }
+
+void UCTempScan::ResetMethodPage() { Page().ResetDefaults(); }
+
+void UCTempScan::ReadMethodPage(HostMethod& method) {
+    TempScanMethod::ReadMethodPage(method, Panel());
+}
+
+void UCTempScan::ValidatePage() {
+    Check(MethodEntries::ValidateEntries());
+    // A programme without points (or with absurdly many) is refused here, before anything of
+    // the method is written.
+    if (TrapErrors([&] { (void)Page().Programme().Count(); }) != 0)
+        Check(ModMain::Messages().MessageCode(MethodEntries::InvalidEntry()));
+}
+
+void UCTempScan::WriteMethodPage(HostMethod& method) {
+    Check(TempScanMethod::WriteTempMethod(method, Panel(), Page().Programme(), instrumentInfo_,
+                                          moduleTitle_));
+}
+
+// ---- Measurement ----------------------------------------------------------------------------
+
+void UCTempScan::InitMeasurementBody(const HostMethodPtr& method, const AcqDataPtr& data) {
+    TempScanRun run(*this);
+    Check(run.InitMeasurement(Require(method, "Method"), data));
+}
+
+void UCTempScan::ExitMeasurementBody(const HostMethodPtr& method) {
+    TempScanRun run(*this);
+    (void)run.ExitMeasurement(Require(method, "Method"));
+}
+
+void UCTempScan::MeasureSampleBody(const HostMethodPtr& method, ResType type, int32_t sampleNo,
+                                   const SampleInfoPtr& sample) {
+    TempScanRun run(*this);
+    Check(run.MeasureSample(Require(method, "Method"), type, sampleNo, sample));
+}
+
+void UCTempScan::MeasureCorrectionBody(const HostMethodPtr& method, const AcqDataPtr& data) {
+    TempScanAutozero autozero(*this);
+    Check(autozero.RunAutozero(Require(method, "Method"), data));
+}
+
+// ---- Results --------------------------------------------------------------------------------
+
+void UCTempScan::ClearAcqDataBody() {
+    const TempProgramme programme = Page().Programme();
+    results_->FillTempColumn(programme);
+    results_->ResetGraphAxes(programme.Start(), programme.End());
+}
+
+void UCTempScan::LoadAcqDataBody(const AcqDataPtr& data) {
+    acqData_ = data;
+    AcqData& shown = Require(data, "AcqData");
+    (void)Page();  // results_ exists with the page
+    // Data without curves shows even before any ordinate was chosen.
+    FieldDescPtr ordinate;
+    (void)TrapErrors([&] { ordinate = ShownOrdinateField(); });
+    Check(results_->LoadTempResults(shown, keepResults_, ordinate, [this] { ClearAcqData(); }));
+}
+
+void UCTempScan::GetSelectedCurvesBody(const CurveInfoPtr& info, const CurveInfoPtr& curve) {
+    if (!acqData_) return;
+    (void)Page();  // results_ exists with the page
+    results_->GetSelectedCurves(*acqData_, keepResults_, Require(info, "CurveInfo"),
+                                Require(curve, "CurveInfo"));
 }
 
 }  // namespace zuno::tempscan

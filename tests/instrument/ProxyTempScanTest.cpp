@@ -71,6 +71,22 @@ TEST_F(ProxyTempScan, IntensityIsReadAsynchronouslyInAnySpelling) {
     }
 }
 
+// The module does not poll the user's abort while it reads the intensity, so the reading itself
+// must give way to it: a reading that never completes is stopped by the abort.
+TEST_F(ProxyTempScan, UserAbortStopsAnIntensityReading) {
+    server_->Script("Get Intensity", {.answer = "0.5", .busyPolls = 1000});
+    int pauses = 0;
+    env_->OnPause([&](int, double) {
+        if (++pauses == 3) services_.app->RequestAbort();
+    });
+    Proxy proxy;
+    std::string answer;
+    EXPECT_EQ(proxy.ReadProperty("Intensity", answer), 0);
+    EXPECT_GE(server_->CountOf("StopInstrument"), 1);
+    EXPECT_LT(server_->CountOf("PollCommand"), 10);
+    services_.app->ClearAbort();
+}
+
 TEST_F(ProxyTempScan, InstrumentIsIdentifiedByItsSerialNumber) {
     server_->SetInstInfo(List({{"InstType", Variant("UV-2")},
                                {"InstID", Variant("A123")},

@@ -37,6 +37,7 @@ void AcqDataImpl::SetInstrumentInfo(int32_t i, const PropertyListPtr& info) {
         instruments_.push_back(copy);
     else
         instruments_[static_cast<size_t>(i - 1)] = copy;
+    Changed(Change::Instruments);
 }
 
 PropertyListPtr AcqDataImpl::InstrumentInfo(int32_t i) const {
@@ -80,6 +81,7 @@ void AcqDataImpl::InitFromMethod(const HostMethod& method) {
     }
     grid_ = std::move(grid);
     for (Result& r : results_) Reshape(r);
+    Changed(Change::Grid);
 }
 
 AcqDataImpl::Result* AcqDataImpl::Find(ResType type, int32_t sample) {
@@ -108,6 +110,7 @@ AcqDataImpl::Result& AcqDataImpl::FindOrCreate(ResType type, int32_t sample) {
 int32_t AcqDataImpl::AddResult(ResType type, int32_t sampleNo, const std::string& name) {
     CheckSample(sampleNo);
     FindOrCreate(type, sampleNo).name = name;
+    Changed(Change::Results);
     int32_t index = 0;
     for (const Result& r : results_) {
         if (r.type != type) continue;
@@ -141,6 +144,7 @@ void AcqDataImpl::SetMeasured(ResType type, int32_t sample, bool measured) {
     } else if (measured) {
         FindOrCreate(type, sample).measured = true;
     }
+    Changed(Change::Results);
 }
 
 bool AcqDataImpl::Measured(ResType type, int32_t sample) const {
@@ -230,6 +234,7 @@ void AcqDataImpl::SetCorrectionCount(int32_t count) {
     if (n < corrections_.size()) corrections_.resize(n);
     while (corrections_.size() < n)
         corrections_.push_back({std::make_shared<CorrectionDataImpl>(), Missing::kDate});
+    Changed(Change::Corrections);
 }
 
 CorrectionDataPtr AcqDataImpl::Correction(int32_t i) const {
@@ -245,6 +250,7 @@ Date AcqDataImpl::CorrectionTime(int32_t i) const {
 void AcqDataImpl::SetCorrectionTime(int32_t i, Date time) {
     ObjectChecks::CheckPosition(i, CorrectionCount(), "the acquisition data's correction records");
     corrections_[static_cast<size_t>(i - 1)].time = time;
+    Changed(Change::Corrections);
 }
 
 }  // namespace zuno::workbench

@@ -40,6 +40,9 @@ class AcqDataImpl : public Implements<AcqData> {
     };
     using StoreObserver = std::function<void(ResType type, int32_t sample, int32_t point,
                                              int32_t scan, double value)>;
+    // What changed besides a stored value, so durable storage can write that part again.
+    enum class Change { Name, Grid, Results, Corrections, Instruments };
+    using ChangeObserver = std::function<void(Change what)>;
 
     std::string DataName() const override { return name_; }
     void SetInstrumentInfo(int32_t i, const PropertyListPtr& info) override;
@@ -71,7 +74,10 @@ class AcqDataImpl : public Implements<AcqData> {
     void SetCorrectionTime(int32_t i, Date time) override;
 
     // Set-up by the host.
-    void SetDataName(const std::string& name) { name_ = name; }
+    void SetDataName(const std::string& name) {
+        name_ = name;
+        Changed(Change::Name);
+    }
     // Takes the method's grid (lengths, copies of the descriptors, values); results already
     // held keep the values that still fit the new grid.
     void InitFromMethod(const HostMethod& method);
@@ -81,6 +87,12 @@ class AcqDataImpl : public Implements<AcqData> {
     bool Measured(ResType type, int32_t sample) const;
     // Called after each stored value, for the host's durable storage.
     void SetStoreObserver(StoreObserver observer) { observer_ = std::move(observer); }
+    // Called after the name, the grid, a result's name or measured flag, the correction count
+    // or a correction time, or an instrument record changed. A correction record filled in
+    // place is seen when its time is set.
+    void SetChangeObserver(ChangeObserver observer) { changeObserver_ = std::move(observer); }
+    const StoreObserver& GetStoreObserver() const { return observer_; }
+    const ChangeObserver& GetChangeObserver() const { return changeObserver_; }
 
     // Everything held, for saving and reloading data files.
     int32_t DimCount() const { return grid_.DimCount(); }
@@ -99,6 +111,9 @@ class AcqDataImpl : public Implements<AcqData> {
     const Result* Find(ResType type, int32_t sample) const;
     Result& FindOrCreate(ResType type, int32_t sample);
     std::vector<double> AxisValues(int32_t dimension) const;
+    void Changed(Change what) const {
+        if (changeObserver_) changeObserver_(what);
+    }
 
     std::string name_;
     std::vector<std::shared_ptr<PropertyListImpl>> instruments_;
@@ -106,6 +121,7 @@ class AcqDataImpl : public Implements<AcqData> {
     std::vector<Result> results_;
     std::vector<CorrectionEntry> corrections_;
     StoreObserver observer_;
+    ChangeObserver changeObserver_;
 };
 
 using AcqDataImplPtr = std::shared_ptr<AcqDataImpl>;

@@ -12,25 +12,20 @@ HostMethodImpl::HostMethodImpl()
     : setup_(std::make_shared<PropertyListImpl>()),
       resultDefs_(std::make_shared<ResultDefListImpl>()) {}
 
-int32_t HostMethodImpl::ParamIndex(const std::string& key) const {
-    for (size_t i = 0; i < params_.size(); ++i) {
-        if (ObjectChecks::SameKey(params_[i].desc->ID(), key)) return static_cast<int32_t>(i + 1);
-    }
-    return 0;
-}
+int32_t HostMethodImpl::ParamIndex(const std::string& key) const { return setup_->IndexOf(key); }
 
 Variant HostMethodImpl::GetParam(const std::string& key, const Variant& defaultValue) const {
     int32_t k = ParamIndex(key);
-    return k > 0 ? params_[static_cast<size_t>(k - 1)].value : defaultValue;
+    return k > 0 ? setup_->ItemValue(k) : defaultValue;
 }
 
 void HostMethodImpl::SetParam(const std::string& key, ValueType type, const Variant& value) {
     int32_t k = ParamIndex(key);
     if (k > 0) {
-        params_[static_cast<size_t>(k - 1)].value = value;
+        setup_->SetItemValue(k, value);
         return;
     }
-    params_.push_back({FieldDescImpl::Make(key, type, key), value});
+    setup_->AddField(FieldDescImpl::Make(key, type, key), value);
 }
 
 Variant HostMethodImpl::GetDisplayValue(const std::string& key, const Variant& defaultValue) const {
@@ -52,32 +47,29 @@ void HostMethodImpl::SetDisplayValue(const std::string& key, ValueType type, con
 
 void HostMethodImpl::SetParamCount(int32_t count) {
     ObjectChecks::CheckCount(count, kParams);
-    size_t n = static_cast<size_t>(count);
-    if (n < params_.size()) params_.resize(n);
-    while (params_.size() < n) params_.push_back({std::make_shared<FieldDescImpl>(), Variant()});
+    setup_->SetCount(count);
 }
 
-const HostMethodImpl::Param& HostMethodImpl::ParamAt(int32_t k) const {
+FieldDescPtr HostMethodImpl::ParamDesc(int32_t k) const {
     ObjectChecks::CheckPosition(k, ParamCount(), kParams);
-    return params_[static_cast<size_t>(k - 1)];
+    return setup_->Desc(k);
 }
-
-HostMethodImpl::Param& HostMethodImpl::ParamAt(int32_t k) {
-    ObjectChecks::CheckPosition(k, ParamCount(), kParams);
-    return params_[static_cast<size_t>(k - 1)];
-}
-
-FieldDescPtr HostMethodImpl::ParamDesc(int32_t k) const { return ParamAt(k).desc; }
 
 void HostMethodImpl::SetParamDesc(int32_t k, const FieldDescPtr& desc) {
-    Param& p = ParamAt(k);
+    ObjectChecks::CheckPosition(k, ParamCount(), kParams);
     ObjectChecks::CheckObject(desc.get(), "descriptor of parameter " + std::to_string(k));
-    p.desc = desc;
+    setup_->SetDesc(k, desc);
 }
 
-Variant HostMethodImpl::ParamValue(int32_t k) const { return ParamAt(k).value; }
+Variant HostMethodImpl::ParamValue(int32_t k) const {
+    ObjectChecks::CheckPosition(k, ParamCount(), kParams);
+    return setup_->ItemValue(k);
+}
 
-void HostMethodImpl::SetParamValue(int32_t k, const Variant& value) { ParamAt(k).value = value; }
+void HostMethodImpl::SetParamValue(int32_t k, const Variant& value) {
+    ObjectChecks::CheckPosition(k, ParamCount(), kParams);
+    setup_->SetItemValue(k, value);
+}
 
 void HostMethodImpl::SetOnlineResultCount(int32_t count) {
     ObjectChecks::CheckCount(count, "the method's online results");

@@ -12,15 +12,14 @@
 namespace zuno::workbench {
 
 // The host's method in memory. Parameters are an ordered list of (descriptor, value) found by
-// key without regard to case; display settings are a separate ordered store. Instrument records
-// are kept as copies, so a module that later changes its own record does not change a method
-// already written.
+// key without regard to case; the instrument setup is that same list seen as a property list
+// (a module stores its panel's settings among the parameters, and the panel and the instrument
+// take them back from the setup). Display settings are a separate ordered store. Instrument
+// records are kept as copies, so a module that later changes its own record does not change a
+// method already written.
 class HostMethodImpl : public Implements<HostMethod> {
   public:
-    struct Param {
-        FieldDescPtr desc;
-        Variant value;
-    };
+    using Param = PropertyListImpl::Field;
     struct DisplayValue {
         std::string key;
         ValueType type = ValueType::Empty;
@@ -37,7 +36,7 @@ class HostMethodImpl : public Implements<HostMethod> {
     Variant GetDisplayValue(const std::string& key, const Variant& defaultValue) const override;
     void SetDisplayValue(const std::string& key, ValueType type, const Variant& value) override;
 
-    int32_t ParamCount() const override { return static_cast<int32_t>(params_.size()); }
+    int32_t ParamCount() const override { return setup_->Count(); }
     void SetParamCount(int32_t count) override;
     FieldDescPtr ParamDesc(int32_t k) const override;
     void SetParamDesc(int32_t k, const FieldDescPtr& desc) override;
@@ -89,19 +88,15 @@ class HostMethodImpl : public Implements<HostMethod> {
     void SetInstrument(int32_t i, const PropertyListPtr& record) override;
 
     // For writing and reading method files.
-    const std::vector<Param>& Params() const { return params_; }
+    const std::vector<Param>& Params() const { return setup_->Fields(); }
     const std::vector<DisplayValue>& DisplayValues() const { return display_; }
     const DataGrid& Grid() const { return grid_; }
-    const PropertyListImpl& Setup() const { return *setup_; }
+
 
   private:
-    Param& ParamAt(int32_t k);
-    const Param& ParamAt(int32_t k) const;
-
     std::string name_;
-    std::vector<Param> params_;
     std::vector<DisplayValue> display_;
-    std::shared_ptr<PropertyListImpl> setup_;
+    std::shared_ptr<PropertyListImpl> setup_;  // the parameters
     DataGrid grid_{"the method's data grid"};
     std::shared_ptr<ResultDefListImpl> resultDefs_;
     std::vector<OnlineResultPtr> onlineResults_;

@@ -82,6 +82,11 @@ void PropertyListImpl::Set(const std::string& key, const Variant& value, ValueTy
     fields_.push_back({FieldDescImpl::Make(key, type, key), value});
 }
 
+void PropertyListImpl::SetDesc(int32_t i, const FieldDescPtr& desc) {
+    At(i);  // checks the position
+    fields_[static_cast<size_t>(i - 1)].desc = desc;
+}
+
 void PropertyListImpl::SetCount(int32_t count) {
     ObjectChecks::CheckCount(count, kWhat);
     size_t n = static_cast<size_t>(count);

@@ -31,6 +31,7 @@ class PropertyListImpl : public Implements<PropertyList> {
 
     // Updates the value under key, or appends a field with a plain descriptor (ID and name key).
     void Set(const std::string& key, const Variant& value, ValueType type);
+    void SetDesc(int32_t i, const FieldDescPtr& desc);  // raises 9 outside 1..Count
     // Drops fields beyond count; new positions get an empty descriptor and no value.
     void SetCount(int32_t count);
     const std::vector<Field>& Fields() const { return fields_; }

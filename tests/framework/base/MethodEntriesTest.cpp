@@ -148,11 +148,12 @@ TEST_F(MethodEntriesTest, DropDownIsStoredInItsRegisteredLanguageAndShownByPosit
     ASSERT_EQ(MethodEntries::ReadEntries(*method), 0);
     EXPECT_EQ(ordinate->Value(), Variant("%D"));
 
-    // A method whose instrument setup has no field at that position is still written.
+    // In a new method the appended parameter is the setup's field: it gets the list too.
     HostMethodPtr bare = New<HostMethod>(ProgIds::kHostMethod);
     EXPECT_EQ(MethodEntries::WriteEntries(*bare), 0);
     EXPECT_EQ(bare->GetParam("Ordinate", {}), Variant("%T"));
-    EXPECT_EQ(bare->InstrumentSetup()->Count(), 0);
+    ASSERT_EQ(bare->InstrumentSetup()->Count(), 1);
+    EXPECT_EQ(bare->InstrumentSetup()->Desc(1)->RangeText(), "{%T;A}");
 }
 
 TEST_F(MethodEntriesTest, ValidateEntriesAsksEveryFieldAndReportsInvalidOnce) {

@@ -52,6 +52,20 @@ TEST(HostMethod, ParameterListByPosition) {
     ExpectRaises(91, [&] { method.SetParamDesc(1, nullptr); });
 }
 
+// A module stores its instrument panel's settings among the parameters; the panel and the
+// instrument take them back from the instrument setup, so both are one list.
+TEST(HostMethod, InstrumentSetupIsTheParameterList) {
+    HostMethodImpl m;
+    m.SetParam("Slit", ValueType::Number, Variant(2.0));
+    PropertyListPtr setup = m.InstrumentSetup();
+    ASSERT_EQ(setup->Count(), 1);
+    EXPECT_EQ(setup->Value("slit"), Variant(2.0));
+    setup->AddField(FieldDescImpl::Make("Wl", ValueType::Number, "Wl"), Variant(500.0));
+    EXPECT_EQ(m.ParamIndex("Wl"), 2);
+    m.SetParamValue(2, Variant(510.0));
+    EXPECT_EQ(setup->ItemValue(2), Variant(510.0));
+}
+
 TEST(HostMethod, DisplayValuesAreSeparateFromParameters) {
     HostMethodImpl method;
     method.SetDisplayValue("YAxisMax", ValueType::Number, 2.0);

@@ -1,0 +1,166 @@
+#include "scan3d/Scan3DResults.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/base/MethodEntries.h"
+#include "framework/base/ModMain.h"
+#include "host/ProgIds.h"
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+
+namespace zuno::scan3d::Scan3DResults {
+namespace {
+
+constexpr int32_t kColumnWidth = 1300;
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+const FieldDesc& Ordinate(const Layout& layout) {
+    if (!layout.ordinate) Raise(ErrorNumbers::kObjectNotSet, "No ordinate is shown");
+    return *layout.ordinate;
+}
+
+// One scan column: all columns of a region share its key.
+void AddScanColumn(QVSpread& table, const Layout& layout, double value, int32_t keyNumber) {
+    const FieldDesc& ordinate = Ordinate(layout);
+    const std::string caption =
+        ordinate.Name() + "(" + ModMain::Num().NumToText(value, "", true) + layout.scanUnit + ")";
+    FieldDescPtr field =
+        ModMain::Env().NewField(ordinate.ID() + std::to_string(keyNumber), ValueType::Number,
+                                caption, ordinate.Unit(), 1, ordinate.Format(), "", "", -1, 0, 0);
+    table.AddColumn(field, kColumnWidth);
+}
+
+// The scan columns of stored data follow the data's own scan points; the page's region numbers
+// give the keys when the page lists the same points, otherwise each scan is keyed by its number.
+void AddDataScanColumns(QVSpread& table, const AcqData& data, const Layout& layout) {
+    const int32_t scans = data.DimLength(2);
+    std::vector<Scan3DPoints::ScanPoint> page;
+    (void)TrapErrors([&] { page = Scan3DPoints::ScanPoints(layout.regions); });
+    bool samePoints = static_cast<int32_t>(page.size()) == scans;
+    for (int32_t k = 1; samePoints && k <= scans; ++k)
+        samePoints = page[static_cast<size_t>(k - 1)].value == data.DimValue(2, 1, k);
+    for (int32_t k = 1; k <= scans; ++k) {
+        const int32_t key = samePoints ? page[static_cast<size_t>(k - 1)].region : k;
+        AddScanColumn(table, layout, data.DimValue(2, 1, k), key);
+    }
+}
+
+void ShowBackground(QVGraph& graph, QVSpread& table, const AcqData& data, const Layout& layout) {
+    CorrectionDataPtr record = data.Correction(1);
+    if (!record) Raise(ErrorNumbers::kObjectNotSet, "The background record is not set");
+    std::string name = ModMain::Catalog().Lookup("Background", "");
+    if (layout.keepResults) name = data.DataName() + "." + name;
+    DataVectorPtr x = record->XValues();
+    DataVectorPtr y = record->YValues();
+    if (!x || !y) Raise(ErrorNumbers::kObjectNotSet, "The background record has no values");
+    graph.SetCurveData(graph.AddCurve(name), *x, *y);
+
+    const FieldDesc& ordinate = Ordinate(layout);
+    FieldDescPtr field = New<FieldDesc>(ProgIds::kFieldDesc);
+    field->CopyFrom(ordinate);
+    field->SetID(ordinate.ID() + "Base");
+    field->SetName(ordinate.Name() + "(Background)");
+    const int32_t column = table.AddColumn(field, kColumnWidth);
+
+    // The record holds the scan's order (highest wavelength first) while the rows ascend.
+    const int32_t n = std::min(x->Count(), y->Count());
+    const bool descending = n > 1 && x->Item(1) > x->Item(n);
+    const int32_t rows = std::min(n, table.RowCount());
+    for (int32_t r = 1; r <= rows; ++r)
+        table.SetCell(column, r, Variant(y->Item(descending ? n - r + 1 : r)));
+}
+
+}  // namespace
+
+void ResetResultTable(QVSpread& table, const Layout& layout) {
+    table.SetRowCount(0);
+    table.SetColCount(1);
+    int32_t rows = 0;
+    if (layout.step > 0)
+        (void)TrapErrors(
+            [&] { rows = Scan3DPoints::WavelengthCount(layout.low, layout.high, layout.step); });
+    table.SetRowCount(rows);
+    for (int32_t r = 1; r <= rows; ++r)
+        table.SetCell(1, r, Variant(Scan3DPoints::WavelengthAt(layout.low, layout.step, r)));
+    // A region list too long to lay out shows no scan columns; saving refuses it, and the page
+    // must stay usable (a new method starts by laying out the old regions).
+    std::vector<Scan3DPoints::ScanPoint> points;
+    (void)TrapErrors([&] { points = Scan3DPoints::ScanPoints(layout.regions); });
+    for (const Scan3DPoints::ScanPoint& point : points)
+        AddScanColumn(table, layout, point.value, point.region);
+}
+
+void ResetGraphRange(QVGraph& graph, const Layout& layout) {
+    graph.ClearCurves();
+    graph.SetAxisMin(1, layout.low);
+    graph.SetAxisMax(1, layout.high);
+}
+
+void ShowResults(QVGraph& graph, QVSpread& table, const AcqDataPtr& data, ResType type,
+                 int32_t index, const Layout& layout) {
+    if (!data || index < 1 || index > data->ResultCount(type)) return;
+    graph.SetRedraw(false);
+    // Drawing is switched on again whatever happens, so a failed display does not freeze it.
+    try {
+        const int32_t rows = data->DimLength(1);
+        table.SetRowCount(rows);
+        for (int32_t r = 1; r <= rows; ++r) table.SetCell(1, r, Variant(data->DimValue(1, 1, r)));
+        table.SetColCount(1);
+        AddDataScanColumns(table, *data, layout);
+
+        if (data->CorrectionCount() >= 1 && layout.showBackground)
+            ShowBackground(graph, table, *data, layout);
+
+        const std::string name = data->ResultName(type, index);
+        DataVectorPtr x = New<DataVector>(ProgIds::kDataVector);
+        CurveSetPtr set = New<CurveSet>(ProgIds::kCurveSet);
+        data->ResultData(type, index, 1, *x, *set);
+        const int32_t scans = std::min(set->Count(), data->DimLength(2));
+        for (int32_t k = 1; k <= scans; ++k) {
+            DataVectorPtr values = set->Vector(k);
+            if (!values) Raise(ErrorNumbers::kObjectNotSet, "A stored scan has no values");
+            const std::string curveName =
+                name + "(" + ModMain::Num().NumToText(data->DimValue(2, 1, k), "", true) + ")";
+            graph.SetCurveData(graph.AddCurve(curveName), *x, *values);
+            const int32_t points = std::min({x->Count(), values->Count(), table.RowCount()});
+            for (int32_t r = 1; r <= points; ++r) table.SetCell(k + 1, r, Variant(values->Item(r)));
+        }
+    } catch (...) {
+        graph.SetRedraw(true);
+        throw;
+    }
+    graph.SetRedraw(true);
+}
+
+bool FindCurve(QVGraph& graph, const AcqData& data, const std::string& name, ResType type,
+               int32_t index, CurveInfo& info, CurveInfo& curve, const FieldDescPtr& xDesc) {
+    bool found = false;
+    const int32_t selected = graph.SelectedCurveCount();
+    for (int32_t k = 1; k <= selected && !found; ++k)
+        found = SameNameIgnoringCase(graph.CurveName(graph.SelectedCurve(k)), name);
+    if (!found) return false;
+
+    const std::string key = ModMain::Num().IntToText(index, "");
+    PropertyListPtr properties = New<PropertyList>(ProgIds::kPropertyList);
+    data.ResultInfo(type, index, *properties);
+    info.Add(key, properties);
+
+    ResultDefListPtr defs = MethodEntries::ResultDefList();
+    if (!defs || defs->Count() < 1) Raise(ErrorNumbers::kObjectNotSet, "No result definition");
+    CorrectionDataPtr record = New<CorrectionData>(ProgIds::kCorrectionData);
+    record->SetID(name);
+    record->SetXDesc(xDesc);
+    record->SetYDesc(ModMain::Env().NewCurveDesc(defs->Item(1), nullptr));
+    data.ResultProfile(type, index, 1, *record->XValues(), *record->YValues());
+    curve.Add(key, record);
+    return true;
+}
+
+}  // namespace zuno::scan3d::Scan3DResults

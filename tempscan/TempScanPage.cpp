@@ -1,0 +1,191 @@
+#include "tempscan/TempScanPage.h"
+
+#include <utility>
+
+#include "framework/base/MethodEntries.h"
+#include "framework/base/ModMain.h"
+#include "framework/base/UVConst.h"
+#include "platform/Error.h"
+
+namespace zuno::tempscan {
+namespace {
+
+// A failing step of a notification is skipped; the user sees the page as it is.
+template <class Step>
+void Quietly(Step&& step) {
+    (void)TrapErrors(std::forward<Step>(step));
+}
+
+}  // namespace
+
+TempScanPage::TempScanPage(TempScanEntries entries, QVGraph& graph, UCZUNO& panel,
+                           FieldListPtr ordinateFields, TempScanResults& results)
+    : entries_(std::move(entries)),
+      graph_(graph),
+      panel_(panel),
+      ordinateFields_(std::move(ordinateFields)),
+      results_(results) {}
+
+void TempScanPage::SetStartValues() {
+    entries_.tempStart->SetValue(25.0);
+    entries_.tempEnd->SetValue(50.0);
+    entries_.tempStep->SetValue(1.0);
+    entries_.park->SetValue(25.0);
+    entries_.equilTime->SetValue(60.0);
+    entries_.tempUp->SetValue(true);
+    entries_.tempDown->SetValue(false);
+}
+
+void TempScanPage::RegisterEntries() {
+    // The form leaves the entries empty; an empty Step would make the first programme (and so
+    // the first ClearMethod) fail, so the page starts with the values of a new method.
+    entries_.intTime->SetValue(1.0);
+    SetStartValues();
+
+    TextCatalog& catalog = ModMain::Catalog();
+    MessageRegistry& messages = ModMain::Messages();
+    const struct {
+        const QVEntryPtr& entry;
+        const char* key;
+        const char* descriptionKey;
+    } registered[] = {
+        {entries_.intTime, UVConst::kIntTime, "Int.Time"},
+        {entries_.tempStart, UVConst::kTempStart, "Temp.Start"},
+        {entries_.tempEnd, UVConst::kTempEnd, "Temp.End"},
+        {entries_.tempStep, UVConst::kTempStep, "Temp.Step"},
+        {entries_.park, UVConst::kTempPark, "Temp.Park"},
+        {entries_.equilTime, UVConst::kTempEquil, "Temp.Equil."},
+        {entries_.tempUp, UVConst::kTempUp, "Temp Up"},
+        {entries_.tempDown, UVConst::kTempDown, "Temp Down"},
+    };
+    for (const auto& r : registered) {
+        messages.CheckResult(
+            MethodEntries::RegisterEntry(r.entry, r.key, catalog.Lookup(r.descriptionKey, ""), 1),
+            "*");
+    }
+
+    // List and check entries report a user's edit as a list change, typed entries as a value
+    // change.
+    entries_.ordinate->SetOnListChanged([this] { OnOrdinateChanged(); });
+    entries_.intTime->SetOnValueChanged([this] { OnIntTimeChanged(); });
+    entries_.tempStart->SetOnValueChanged([this] { OnStartOrEndChanged(true); });
+    entries_.tempEnd->SetOnValueChanged([this] { OnStartOrEndChanged(false); });
+    entries_.tempStep->SetOnValueChanged([this] { RegridResults(); });
+    entries_.tempUp->SetOnListChanged(
+        [this] { OnDirectionChanged(*entries_.tempUp, *entries_.tempDown); });
+    entries_.tempDown->SetOnListChanged(
+        [this] { OnDirectionChanged(*entries_.tempDown, *entries_.tempUp); });
+    panel_.SetOnSettingsChanged([this] { OnSettingsChanged(); });
+}
+
+void TempScanPage::ApplyConfigLimits(const FieldList& setupDesc) {
+    const std::pair<const char*, QVEntry*> limited[] = {{UVConst::kIntTime, entries_.intTime.get()},
+                                                        {UVConst::kSlit, entries_.slit.get()},
+                                                        {UVConst::kWl, entries_.wl.get()}};
+    for (const auto& [key, entry] : limited) {
+        const int32_t k = setupDesc.IndexOf(key);
+        if (k >= 1) entry->SetRangeText(setupDesc.Item(k)->RangeText());
+    }
+}
+
+void TempScanPage::ResetDefaults() {
+    entries_.intTime->SetValue(1.0);
+    entries_.ordinate->SetValue(ModMain::Text().ListItem(1, entries_.ordinate->RangeText()));
+    SelectOrdinate(1);
+    SetStartValues();
+}
+
+void TempScanPage::SelectOrdinate(int32_t index) {
+    if (index == ordinateIndex_) return;
+    ordinateIndex_ = index;
+    MethodEntries::ClearResultDefs();
+    ordinateFieldIndex_ = ordinateFields_->IndexOf(index == 1 ? "T" : "A");
+    MethodEntries::AddResultDef(ShownOrdinateField()->ValueTypeObject(), Variant(""), 1);
+    results_.FillTempColumn(Programme());
+}
+
+FieldDescPtr TempScanPage::ShownOrdinateField() const {
+    return ordinateFields_->Item(ordinateFieldIndex_);
+}
+
+TempProgramme TempScanPage::Programme() const {
+    return TempProgramme::FromEntries(*entries_.tempStart, *entries_.tempEnd, *entries_.tempStep,
+                                      *entries_.tempUp);
+}
+
+void TempScanPage::RegridResults() {
+    (void)TrapErrors([&] { results_.Regrid(Programme()); });
+}
+
+void TempScanPage::OnOrdinateChanged() {
+    Quietly([&] {
+        TextUtil& text = ModMain::Text();
+        const int32_t index =
+            text.ListIndex(entries_.ordinate->Value().AsText(), entries_.ordinate->RangeText());
+        if (index < 1) return;
+        // The panel hears of the new ordinate even when the table cannot be reset (a programme
+        // without points), so page and instrument never disagree.
+        Quietly([&] { SelectOrdinate(index); });
+        panel_.SetSetting("Ordinate", Variant(text.ListItem(index, kPanelOrdinates)));
+    });
+}
+
+void TempScanPage::OnIntTimeChanged() {
+    Quietly([&] { panel_.SetSetting(UVConst::kIntTime, entries_.intTime->Value()); });
+}
+
+void TempScanPage::OnStartOrEndChanged(bool start) {
+    const int32_t number = TrapErrors([&] {
+        RegridResults();
+        if (start)
+            graph_.SetAxisMin(1, entries_.tempStart->Value().AsDouble());
+        else
+            graph_.SetAxisMax(1, entries_.tempEnd->Value().AsDouble());
+    });
+    if (number != 0)
+        Quietly([&] { ModMain::Env().ShowError(ModMain::Messages().MessageText(number)); });
+}
+
+void TempScanPage::OnDirectionChanged(QVEntry& changed, QVEntry& other) {
+    // The two boxes act as one choice: checking one clears the other, and neither can be
+    // cleared on its own.
+    Quietly([&] {
+        if (changed.Value().AsBool())
+            other.SetValue(false);
+        else
+            changed.SetValue(true);
+    });
+    RegridResults();
+}
+
+std::string TempScanPage::EntryOrdinate(const std::string& value) const {
+    TextUtil& text = ModMain::Text();
+    const std::string range = entries_.ordinate->RangeText();
+    // The panel speaks "T"/"A"; a value already in the entry's own words is taken as it is.
+    int32_t position = text.ListIndex(value, kPanelOrdinates);
+    if (position < 1) position = text.ListIndex(value, range);
+    return position >= 1 ? text.ListItem(position, range) : std::string();
+}
+
+void TempScanPage::OnSettingsChanged() {
+    Quietly([&] {
+        PropertyListPtr settings = panel_.Settings();
+        const std::pair<const char*, QVEntry*> mirrored[] = {
+            {UVConst::kIntTime, entries_.intTime.get()},
+            {UVConst::kSlit, entries_.slit.get()},
+            {UVConst::kWl, entries_.wl.get()}};
+        // A setting the panel does not have leaves its entry as it is.
+        for (const auto& [key, entry] : mirrored) {
+            if (settings->IndexOf(key) >= 1)
+                Quietly([&] { entry->SetValue(settings->Value(key)); });
+        }
+        if (settings->IndexOf(UVConst::kOrdinate) < 1) return;
+        const std::string item = EntryOrdinate(settings->Value(UVConst::kOrdinate).AsText());
+        if (item.empty()) return;
+        entries_.ordinate->SetValue(item);
+        SelectOrdinate(ModMain::Text().ListIndex(entries_.ordinate->Value().AsText(),
+                                                 entries_.ordinate->RangeText()));
+    });
+}
+
+}  // namespace zuno::tempscan

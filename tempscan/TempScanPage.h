@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/FieldList.h"
+#include "host/QVEntry.h"
+#include "host/QVGraph.h"
+#include "host/UCZUNO.h"
+#include "tempscan/TempProgramme.h"
+#include "tempscan/TempScanResults.h"
+
+namespace zuno::tempscan {
+
+// The entries of the setup page.
+struct TempScanEntries {
+    QVEntryPtr intTime, slit, wl, ordinate;
+    QVEntryPtr tempStart, tempEnd, park, tempStep, equilTime, tempUp, tempDown;
+};
+
+// The temperature scan's setup page: its registered entries, the instrument entries kept in
+// step with the instrument panel, the direction pair, the shown ordinate and the re-gridding of
+// the result table whenever the programme changes. Lives on the host's user-interface thread;
+// the control that owns it outlives every handler it wires.
+class TempScanPage {
+  public:
+    TempScanPage(TempScanEntries entries, QVGraph& graph, UCZUNO& panel,
+                 FieldListPtr ordinateFields, TempScanResults& results);
+
+    // Once at creation: the entries' starting values, their registration in order, and the
+    // change handlers of the entries and the panel. Raises a registration's code.
+    void RegisterEntries();
+    // The instrument's ranges for integration time, slit and wavelength, where it gives them.
+    void ApplyConfigLimits(const FieldList& setupDesc);
+    // The defaults of a new method, in order, with the ordinate %T.
+    void ResetDefaults();
+
+    // 1 = %T, 2 = A. Selecting the shown ordinate again does nothing.
+    void SelectOrdinate(int32_t index);
+    int32_t OrdinateIndex() const { return ordinateIndex_; }
+    int32_t OrdinateFieldIndex() const { return ordinateFieldIndex_; }
+    FieldDescPtr ShownOrdinateField() const;  // raises 9 before an ordinate is selected
+
+    // The programme of the entries as they are now.
+    TempProgramme Programme() const;
+    // Re-grids the table to the current programme, each sample column interpolated at the new
+    // temperatures. Fails silently: a programme that cannot be derived leaves the table as it
+    // was.
+    void RegridResults();
+
+    const TempScanEntries& Entries() const { return entries_; }
+
+    // The instrument's own list of ordinates, position for position with the entry's "{%T;A}".
+    static constexpr const char* kPanelOrdinates = "{T;A}";
+
+  private:
+    void SetStartValues();
+    void RegridBody();
+    void OnOrdinateChanged();
+    void OnIntTimeChanged();
+    void OnStartOrEndChanged(bool start);
+    void OnDirectionChanged(QVEntry& changed, QVEntry& other);
+    void OnSettingsChanged();
+    // The panel's value or the entry's own item, as the entry's item; "" for neither.
+    std::string EntryOrdinate(const std::string& value) const;
+
+    TempScanEntries entries_;
+    QVGraph& graph_;
+    UCZUNO& panel_;
+    FieldListPtr ordinateFields_;
+    TempScanResults& results_;
+    int32_t ordinateIndex_ = -1;
+    int32_t ordinateFieldIndex_ = -1;
+};
+
+}  // namespace zuno::tempscan
