@@ -82,11 +82,17 @@ std::vector<double> ParseNumbers(const std::string& text) {
 RunPlan DefaultPlan(const KnownModule& module, const std::string& outputDir) {
     RunPlan plan;
     plan.outputDir = outputDir;
-    plan.samples = {{"Sample A", 40}, {"Sample B", 80}};
     if (module.name == "ZUNOTempScan") {
         plan.edits = {{"QVETempStart", 25.0}, {"QVETempEnd", 95.0}, {"QVETempStep", 1.0},
-                      {"QVEEquilTime", 60.0}, {"QVEPark", 25.0}};
-        plan.samples = {{"Buffer", 0}, {"DNA 1", 50}, {"DNA 2", 100}};
+                      {"QVEEquilTime", 60.0}, {"QVEPark", 25.0}, {"QVEOrdinate", "A"}};
+        plan.panelSettings = {{"Wl", 260.0}};
+        plan.samples = {{"Buffer", 0, 1}, {"DNA 1", 50, 1}, {"DNA 2", 100, 1}};
+    } else {
+        // Spectra every 5 minutes for half an hour: the kinetics of the sample.
+        plan.edits = {{"QVEWLHigh", 600.0}, {"QVEWLLow", 300.0}, {"QVEWLStep", 5.0},
+                      {"QVEOrdinate", "A"}, {"QVETimeUnit", "min"}};
+        plan.regions = {{0, 30, 5}};
+        plan.samples = {{"Sample A", 40, 1}, {"Sample B", 80, 1}};
     }
     return plan;
 }

@@ -9,6 +9,7 @@
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
+#include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/objects/PropertyListImpl.h"
 
 namespace zuno::workbench {
@@ -76,6 +77,16 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         host.Report(who + "edit " + name + " = " + value.AsText());
     }
     if (!plan.regions.empty()) EditRegions(host, m, plan.regions);
+    if (!plan.panelSettings.empty()) {
+        auto show = Find<QVPicButtonControl>(m, "QVPShowDetails");
+        if (show->Visible()) show->UserClick();
+        auto panel = Find<UCZUNOPanel>(m, "UCZUNO");
+        for (const auto& [name, value] : plan.panelSettings) {
+            if (!panel->UserChangeSetting(name, value))
+                Raise(5, "The instrument panel's " + name + " cannot be changed");
+            host.Report(who + "panel " + name + " = " + value.AsText());
+        }
+    }
 
     outcome.method = std::make_shared<HostMethodImpl>();
     outcome.method->SetName(plan.dataName + " method");

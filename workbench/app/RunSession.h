@@ -23,6 +23,8 @@ struct SampleSpec {
 struct RunPlan {
     // Entry edits as the user makes them: control name and the value typed or picked.
     std::vector<std::pair<std::string, Variant>> edits;
+    // Settings changed on the instrument panel as the user changes them (details shown first).
+    std::vector<std::pair<std::string, Variant>> panelSettings;
     // Rows of the 3D module's region grid (start, end, step, equilibration) replacing the default.
     std::vector<std::vector<double>> regions;
     std::vector<SampleSpec> samples{{"Sample 1"}};

@@ -57,14 +57,36 @@ Range AxisRange(const QVGraphControl& graph, int axis) {
     if (dataLo <= dataHi) {
         if (graph.AutoMax(axis) || dataHi > r.hi) r.hi = dataHi;
         if (dataLo < r.lo) r.lo = dataLo;
+        // Values that fill only a sliver of the axis (absorbances on an axis of 0 to 100) are
+        // shown on their own range, with a margin, so that their shape can be seen.
+        const double span = dataHi - dataLo;
+        if (axis == 2 && span > 0 && span < (r.hi - r.lo) / 4) {
+            r.lo = dataLo - span * 0.1;
+            r.hi = dataHi + span * 0.1;
+        }
     }
     if (!(r.hi > r.lo)) r.hi = r.lo + 1;
     return r;
 }
 
-std::string Label(double v, const std::string& format) {
+// A tick spacing of 1, 2 or 5 times a power of ten giving about five ticks over the range.
+double NiceStep(const Range& r) {
+    const double raw = (r.hi - r.lo) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power) return m * power;
+    return 10 * power;
+}
+
+// The tick label in the axis's number format; without one, with the decimals the spacing needs.
+std::string Label(double v, const std::string& format, double step) {
+    std::string pattern = format;
+    if (pattern.empty()) {
+        const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+        pattern = decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
+    }
     try {
-        return NumberText::Format(v, format, '.');
+        return NumberText::Format(v, pattern, '.');
     } catch (const RuntimeError&) {
         return Num(v);
     }
@@ -96,23 +118,23 @@ std::string GraphToSvg(const QVGraphControl& graph, const std::string& title, in
     svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << Num(plotW)
         << "\" height=\"" << Num(plotH) << "\" fill=\"none\" stroke=\"black\"/>\n";
 
-    const int ticks = 5;
-    for (int i = 0; i <= ticks; ++i) {
-        const double x = rx.lo + (rx.hi - rx.lo) * i / ticks;
-        const double y = ry.lo + (ry.hi - ry.lo) * i / ticks;
+    const double stepX = NiceStep(rx), stepY = NiceStep(ry);
+    for (double x = std::ceil(rx.lo / stepX - 1e-9) * stepX; x <= rx.hi + stepX * 1e-9; x += stepX) {
         svg << "<line x1=\"" << Num(px(x)) << "\" y1=\"" << Num(top + plotH) << "\" x2=\""
             << Num(px(x)) << "\" y2=\"" << Num(top + plotH + 5) << "\" stroke=\"black\"/>\n";
         svg << "<text x=\"" << Num(px(x)) << "\" y=\"" << Num(top + plotH + 20)
-            << "\" text-anchor=\"middle\">" << Escape(Label(x, graph.AxisFormat(1)))
+            << "\" text-anchor=\"middle\">" << Escape(Label(x, graph.AxisFormat(1), stepX))
             << "</text>\n";
-        if (graph.ShowGrid(2) && i > 0 && i < ticks)
+    }
+    for (double y = std::ceil(ry.lo / stepY - 1e-9) * stepY; y <= ry.hi + stepY * 1e-9; y += stepY) {
+        if (graph.ShowGrid(2))
             svg << "<line x1=\"" << left << "\" y1=\"" << Num(py(y)) << "\" x2=\""
-                << Num(left + plotW) << "\" y2=\"" << Num(py(y))
-                << "\" stroke=\"#e0e0e0\"/>\n";
+                << Num(left + plotW) << "\" y2=\"" << Num(py(y)) << "\" stroke=\"#e0e0e0\"/>\n";
         svg << "<line x1=\"" << left - 5 << "\" y1=\"" << Num(py(y)) << "\" x2=\"" << left
             << "\" y2=\"" << Num(py(y)) << "\" stroke=\"black\"/>\n";
         svg << "<text x=\"" << left - 8 << "\" y=\"" << Num(py(y) + 4)
-            << "\" text-anchor=\"end\">" << Escape(Label(y, graph.AxisFormat(2))) << "</text>\n";
+            << "\" text-anchor=\"end\">" << Escape(Label(y, graph.AxisFormat(2), stepY))
+            << "</text>\n";
     }
     svg << "<text x=\"" << Num(left + plotW / 2) << "\" y=\"" << height - 15
         << "\" text-anchor=\"middle\">" << Escape(AxisTitle(graph, 1)) << "</text>\n";
