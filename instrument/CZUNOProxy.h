@@ -77,7 +77,9 @@ class CZUNOProxyT {
                            double pTDResp) requires(kTempScan) {
         return TimedriveSetup(pTDStart, pTDEnd, pTDStep, pTDResp);
     }
-    int32_t ReadOrdinate(double pResponse, double& pOrd) requires(!kTempScan);
+    int32_t ReadOrdinate(double pResponse, double& pOrd) requires(!kTempScan) {
+        return OrdinateRead(pResponse, pOrd);
+    }
     int32_t SendSetup(const PropertyList& pSetup);
     int32_t SendPropertyED(const FieldDesc& pDesc, const Variant& pInfo);
     int32_t SendProperty(const std::string& pID, const std::string& pArg);
@@ -104,12 +106,15 @@ class CZUNOProxyT {
     int32_t ScanSetup(double high, double low, double step, double speed,
                       std::optional<double> response);
     int32_t TimedriveSetup(double start, double end, double step, std::optional<double> response);
+    // Defined out of line without the constraint, which clang 14 cannot match there.
+    int32_t OrdinateRead(double response, double& ordinate);
     void Check(int32_t code) const;
     std::string StartCommandChecked(const std::string& cmd);
     // Polls until the server stops answering busy. A stop request (or, with graceStop, the
     // user's abort) makes every following poll be chased by StopInstrument; the loop itself
-    // ends only when the server leaves the busy state.
-    std::string PollWhileBusy(const std::string& busy, std::string& answer, double pause,
+    // ends only when the server leaves the busy state. A poll that fails stops the instrument
+    // before the failure goes on.
+    std::string PollWhileBusy(const std::string& busyText, std::string& answer, double pause,
                               bool graceStop);
     int32_t ExecAsynch(const std::string& cmd, std::string& answer, bool graceStop);
 

@@ -269,7 +269,7 @@ int32_t CZUNOProxyT<V>::TimedriveSetup(double start, double end, double step,
 }
 
 template <ProxyVariant V>
-int32_t CZUNOProxyT<V>::ReadOrdinate(double pResponse, double& pOrd) requires(!kTempScan) {
+int32_t CZUNOProxyT<V>::OrdinateRead(double pResponse, double& pOrd) {
     return proxy_detail::TrapCode([&] {
         // The reading settles within the detector's response time.
         ModMain::Env().Pause(pResponse);
@@ -370,19 +370,40 @@ std::string CZUNOProxyT<V>::StartCommandChecked(const std::string& cmd) {
 }
 
 template <ProxyVariant V>
-std::string CZUNOProxyT<V>::PollWhileBusy(const std::string& busy, std::string& answer,
+std::string CZUNOProxyT<V>::PollWhileBusy(const std::string& busyText, std::string& answer,
                                           double pause, bool graceStop) {
     HostEnv& env = ModMain::Env();
+    std::string busy = busyText;
     std::string status;
     bool running = false;
-    do {
-        status = Srv().PollCommand(answer);
-        // An empty text is success; a server whose busy text is empty could never end the loop.
-        running = !busy.empty() && proxy_detail::EqualsNoCase(status, busy);
-        if (running) env.Pause(pause);
-        // The instrument stops at once, but the command still ends through its own status.
-        if (env.StopRequested() || (graceStop && ModMain::App().Aborted())) Srv().StopInstrument();
-    } while (running);
+    bool first = true;
+    try {
+        do {
+            status = Srv().PollCommand(answer);
+            // An empty text is success; a server whose busy text is empty could never end the
+            // loop.
+            running = !busy.empty() && proxy_detail::EqualsNoCase(status, busy);
+            // A broken read of the busy text must not end a command that is still running: a
+            // first answer that is neither success nor that text is held against it read anew.
+            if (first && !running && !status.empty()) {
+                std::string again;
+                proxy_detail::Swallow([&] { again = Srv().BusyText(); });
+                if (!again.empty() && proxy_detail::EqualsNoCase(status, again)) {
+                    busy = std::move(again);
+                    running = true;
+                }
+            }
+            first = false;
+            if (running) env.Pause(pause);
+            // The instrument stops at once, but the command still ends through its own status.
+            if (env.StopRequested() || (graceStop && ModMain::App().Aborted()))
+                Srv().StopInstrument();
+        } while (running);
+    } catch (...) {
+        // The command may still be running, and a running command refuses the next one.
+        proxy_detail::Swallow([&] { Srv().StopInstrument(); });
+        throw;
+    }
     return status;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ComponentRuntime.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,7 +34,12 @@ struct InProcessClass {
     std::string progId;
     std::optional<Guid> clsid;
     std::shared_ptr<ClassFactory> factory;
+    uint64_t stamp = 0;  // the generation at which it was registered
 };
+
+// Counts every change of the in-process classes, so module-wide caches can tell cheaply when a
+// host replaced a service they hold.
+std::atomic<uint64_t> generation{1};
 
 // Keyed by the folded ProgID. The lock only guards the table: factories run outside it, since
 // creating an object commonly creates others. Never destroyed: factories may live in libraries
@@ -58,7 +64,7 @@ void Register(const std::string& progId, std::optional<Guid> clsid,
             it = it->second.clsid == clsid ? table.erase(it) : std::next(it);
         }
     }
-    table[Folded(progId)] = InProcessClass{progId, clsid, std::move(factory)};
+    table[Folded(progId)] = InProcessClass{progId, clsid, std::move(factory), ++generation};
 }
 
 std::shared_ptr<ClassFactory> FindInProcess(const std::string& progIdOrClsid) {
@@ -114,6 +120,15 @@ void RegisterClass(const std::string& progId, std::function<UnknownPtr()> create
 void UnregisterClass(const std::string& progId) {
     std::lock_guard<std::mutex> lock(tableMutex);
     Table().erase(Folded(progId));
+    ++generation;
+}
+
+uint64_t Generation() { return generation.load(std::memory_order_relaxed); }
+
+uint64_t ClassStamp(const std::string& progId) {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    auto it = Table().find(Folded(progId));
+    return it == Table().end() ? 0 : it->second.stamp;
 }
 
 bool IsRegistered(const std::string& progIdOrClsid) {
@@ -133,6 +148,7 @@ UnknownPtr CreateObject(const std::string& progIdOrClsid) {
 void ResetInProcessClasses() {
     std::lock_guard<std::mutex> lock(tableMutex);
     Table().clear();
+    ++generation;
 }
 
 }  // namespace ComponentRuntime

@@ -58,6 +58,12 @@ ZUNO_API UnknownPtr CreateObject(const std::string& progIdOrClsid);
 // Forgets every in-process class and unloads nothing; for tests.
 ZUNO_API void ResetInProcessClasses();
 
+// A number that changes whenever an in-process class is registered or withdrawn, and the
+// generation at which a class was registered (0 when it is not registered in-process): a cache
+// of created objects can tell from them that the host has replaced a class.
+ZUNO_API uint64_t Generation();
+ZUNO_API uint64_t ClassStamp(const std::string& progId);
+
 }  // namespace ComponentRuntime
 
 // Creates an instance and asks it for interface T; an object without T raises type mismatch (13).

@@ -107,7 +107,11 @@ int32_t Scan3DRun::PrepareRun(HostMethod& method, const AcqDataPtr& data) {
 }
 
 int32_t Scan3DRun::Exit() {
-    (void)TrapErrors([&] { (void)context_.Proxy().SetLock(false); });
+    // A locked instrument refuses every other client: a failed unlock is tried once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t code = 0;
+        if (TrapErrors([&] { code = context_.Proxy().SetLock(false); }) == 0 && code == 0) break;
+    }
     return 0;
 }
 

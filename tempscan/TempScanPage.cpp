@@ -175,7 +175,9 @@ void TempScanPage::OnSettingsChanged() {
             {UVConst::kSlit, entries_.slit.get()},
             {UVConst::kWl, entries_.wl.get()}};
         // A setting the panel does not have leaves its entry as it is.
-        for (const auto& [key, entry] : mirrored) {
+        for (const auto& mirror : mirrored) {
+            const char* key = mirror.first;
+            QVEntry* entry = mirror.second;
             if (settings->IndexOf(key) >= 1)
                 Quietly([&] { entry->SetValue(settings->Value(key)); });
         }

@@ -33,35 +33,31 @@ double CellNumber(const Variant& cell, double missing) {
     return missing;
 }
 
-std::vector<double> ColumnNumbers(const std::vector<Variant>& column, double missing) {
-    std::vector<double> values;
-    values.reserve(column.size());
-    for (const Variant& cell : column) values.push_back(CellNumber(cell, missing));
-    return values;
-}
-
 }  // namespace
 
 void TempScanResults::Regrid(const TempProgramme& programme) {
-    const TableData old = table_.GetTableData();
     const int32_t n = programme.Count();
     const double missing = ModMain::Num().MissingValue(ValueType::Number).AsDouble();
-
     std::vector<double> temps(static_cast<size_t>(n));
     for (int32_t r = 1; r <= n; ++r) temps[static_cast<size_t>(r - 1)] = programme.Point(r, n);
-    table_.SetRowCount(n);
-    for (int32_t r = 1; r <= n; ++r)
-        table_.SetCell(1, r, Variant(temps[static_cast<size_t>(r - 1)]));
-    if (old.columns.empty()) return;
 
+    // Each column is read just before it is rewritten, one at a time: a copy of the whole table
+    // would cost more than the re-gridding. Rows past the new end go only once every column has
+    // been read.
+    const int32_t oldRows = table_.RowCount();
+    const int32_t cols = table_.ColCount();
+    std::vector<double> xs(static_cast<size_t>(oldRows));
+    for (int32_t r = 1; r <= oldRows; ++r)
+        xs[static_cast<size_t>(r - 1)] = CellNumber(table_.Cell(1, r), std::nan(""));
     // Every column shares the old temperatures, so each row's bracket is found once.
-    const std::vector<double> xs = ColumnNumbers(old.columns[0], std::nan(""));
     const std::vector<TempInterpolation::Bracket> brackets =
         TempInterpolation::FindBrackets(xs, temps);
-    const int32_t cols = table_.ColCount();
-    for (int32_t c = 2; c <= cols && static_cast<size_t>(c) <= old.columns.size(); ++c) {
-        const std::vector<double> ys =
-            ColumnNumbers(old.columns[static_cast<size_t>(c - 1)], missing);
+    if (n > oldRows) table_.SetRowCount(n);
+
+    std::vector<double> ys(static_cast<size_t>(oldRows));
+    for (int32_t c = 2; c <= cols; ++c) {
+        for (int32_t r = 1; r <= oldRows; ++r)
+            ys[static_cast<size_t>(r - 1)] = CellNumber(table_.Cell(c, r), missing);
         for (int32_t r = 1; r <= n; ++r) {
             const size_t k = static_cast<size_t>(r - 1);
             table_.SetCell(c, r,
@@ -69,6 +65,9 @@ void TempScanResults::Regrid(const TempProgramme& programme) {
                                                                       missing)));
         }
     }
+    for (int32_t r = 1; r <= n; ++r)
+        table_.SetCell(1, r, Variant(temps[static_cast<size_t>(r - 1)]));
+    if (n < oldRows) table_.SetRowCount(n);
 }
 
 void TempScanResults::FillTempColumn(const TempProgramme& programme) {

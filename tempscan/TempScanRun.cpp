@@ -183,7 +183,11 @@ int32_t TempScanRun::ExitMeasurement(HostMethod& method) {
         const double park = method.GetParam(UVConst::kTempPark, Variant(23.0)).AsDouble();
         (void)context_.Proxy().SendProperty("TempSet", SetpointText(park));
     });
-    (void)TrapErrors([&] { (void)context_.Proxy().SetLock(false); });
+    // A locked instrument refuses every other client: a failed unlock is tried once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t code = 0;
+        if (TrapErrors([&] { code = context_.Proxy().SetLock(false); }) == 0 && code == 0) break;
+    }
     return 0;
 }
 

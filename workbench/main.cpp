@@ -15,7 +15,15 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <csignal>
+
+#include "workbench/script/RunScenario.h"
+#include "workbench/storage/DataStore.h"
+#include "workbench/storage/MethodFile.h"
+
+#include <filesystem>
 
 using namespace zuno;
 using namespace zuno::workbench;
@@ -49,6 +57,37 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
     }
     return 0;
 }
+
+// Ctrl-C during a run becomes the host's stop request (a second one the user's abort), so the
+// module ends cleanly, the instrument is unlocked and what was measured is kept.
+std::atomic<int> interrupts{0};
+
+extern "C" void OnInterrupt(int) { interrupts.fetch_add(1); }
+
+void WatchInterrupts(WorkbenchHost& host) {
+    std::signal(SIGINT, OnInterrupt);
+    auto handled = std::make_shared<int>(0);
+    host.Services().clock.SetIdleHook([&host, handled] {
+        const int seen = interrupts.load();
+        if (seen == *handled) return;
+        *handled = seen;
+        if (seen == 1) {
+            host.Report("interrupt: stop requested");
+            host.Services().env->RequestStop();
+        } else {
+            host.Report("interrupt: abort requested");
+            host.Services().app->RequestAbort();
+        }
+    });
+}
+
+struct RunOptions {
+    std::string outputDir = "workbench-output";
+    std::vector<std::string> sets, regions, samples;
+    std::string methodFile;
+    bool realTime = false;
+    bool printPoints = false;
+};
 
 // A value typed on the command line: a number when it is one, a Boolean for true/false,
 // otherwise text.
@@ -98,9 +137,11 @@ RunPlan DefaultPlan(const KnownModule& module, const std::string& outputDir) {
 }
 
 int RunModules(const std::string& moduleDir, const std::vector<std::string>& names,
-               const std::string& language, const std::string& outputDir,
-               const std::vector<std::string>& sets, const std::vector<std::string>& regions,
-               const std::vector<std::string>& samples) {
+               const std::string& language, const RunOptions& options) {
+    const std::string& outputDir = options.outputDir;
+    const auto& sets = options.sets;
+    const auto& regions = options.regions;
+    const auto& samples = options.samples;
     StatusLine status(std::cout, isatty(STDOUT_FILENO) != 0);
     WorkbenchHost host([&](const std::string& line) {
         if (line.rfind("status \"", 0) == 0) {
@@ -111,6 +152,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         std::cout << line << "\n";
     });
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
+    host.Services().clock.SetRealTime(options.realTime);
+    if (options.realTime) WatchInterrupts(host);
     int result = 0;
     for (const std::string& name : names) {
         const KnownModule* m = FindKnownModule(name);
@@ -124,6 +167,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
             if (eq == std::string::npos) Raise(5, "--set needs CONTROL=VALUE: " + set);
             plan.edits.emplace_back(set.substr(0, eq), ParseValue(set.substr(eq + 1)));
         }
+        if (!regions.empty()) plan.regions.clear();
         for (const std::string& region : regions) plan.regions.push_back(ParseNumbers(region));
         if (!samples.empty()) {
             plan.samples.clear();
@@ -135,12 +179,50 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
                 plan.samples.push_back(spec);
             }
         }
+        plan.methodFile = options.methodFile;
+        if (options.printPoints) {
+            plan.onPoint = [](ResType type, int32_t sample, int32_t point, int32_t scan, double v) {
+                std::cout << "point " << type << " " << sample << " " << point << " " << scan
+                          << " " << Variant(v).AsText() << std::endl;
+            };
+        }
         RunOutcome outcome = RunMeasurement(host, instance, plan);
         if (outcome.code != 0) result = 2;
     }
     status.Finish();
     std::cout << "results in " << outputDir << "\n";
     return result;
+}
+
+// Opens a data file and shows it with the module that measured it: the table, graph and page.
+int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
+             const std::string& outputDir, const std::string& language) {
+    const KnownModule* m = FindKnownModule(DataStore::ModuleIDOf(path));
+    if (!m) Raise(321, path + ": the data was not measured by a known module");
+    auto data = DataStore::Open(path, m->methodModuleId);
+    WorkbenchHost host([](const std::string& line) { std::cout << line << "\n"; });
+    if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
+    host.RegisterLibrary(LibraryPath(moduleDir, *m));
+    auto instance = host.CreateModule(*m);
+    host.Configure(instance, 11475, 9285);
+    // The page shows the data as the method it was measured with describes it (its ordinate,
+    // its regions): the run leaves the method beside the data.
+    std::string method = methodFile;
+    const std::string suffix = "-data.sqlite";
+    if (method.empty() && path.size() > suffix.size() &&
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        const std::string sibling = path.substr(0, path.size() - suffix.size()) + "-method.json";
+        if (std::filesystem::exists(sibling)) method = sibling;
+    }
+    if (method.empty()) {
+        instance.acq->ClearMethod();
+        host.Report(m->name + ": ClearMethod");
+    } else {
+        const int32_t code = instance.acq->LoadMethod(MethodFile::Load(method, m->methodModuleId));
+        host.Report(m->name + ": LoadMethod " + method + " " + DescribeCode(host.Services(), code));
+    }
+    RunOutcome shown = ShowStoredResults(host, instance, data, outputDir);
+    return shown.code == 0 ? 0 : 2;
 }
 
 }  // namespace
@@ -170,16 +252,40 @@ int main(int argc, char** argv) {
 
     auto* run = app.add_subcommand("run", "Run a measurement with each module on the simulated "
                                           "instrument and keep the table and graph");
-    std::string outputDir = "workbench-output";
-    std::vector<std::string> sets, regions, samples;
+    RunOptions runOptions;
     run->add_option("modules", names, "Modules to run")->capture_default_str();
-    run->add_option("--out", outputDir, "Folder for the result tables and graphs")
+    run->add_option("--out", runOptions.outputDir,
+                    "Folder for the method, data file, result tables and pictures")
         ->capture_default_str();
-    run->add_option("--set", sets, "Edit an entry of the setup page: CONTROL=VALUE, "
-                                   "e.g. QVEWLHigh=600 or QVEOrdinate=A");
-    run->add_option("--region", regions, "A region of the 3D scan: START,END,STEP[,EQUIL]");
-    run->add_option("--sample", samples, "A sample: NAME[:CONCENTRATION%]");
+    run->add_option("--method", runOptions.methodFile, "Start from this method file");
+    run->add_option("--set", runOptions.sets, "Edit an entry of the setup page: CONTROL=VALUE, "
+                                              "e.g. QVEWLHigh=600 or QVEOrdinate=A");
+    run->add_option("--region", runOptions.regions,
+                    "A region of the 3D scan: START,END,STEP[,EQUIL]");
+    run->add_option("--sample", runOptions.samples, "A sample: NAME[:CONCENTRATION%]");
     run->add_option("--language", language, "Language of the user (en, de)")->capture_default_str();
+    run->add_flag("--real-time", runOptions.realTime,
+                  "Wait for real (Ctrl-C stops the run cleanly; twice aborts it)");
+    run->add_flag("--print-points", runOptions.printPoints, "Print every point as it is stored");
+
+    auto* showData = app.add_subcommand("show-data", "Show a data file with the module that "
+                                                     "measured it: table, graph and page");
+    std::string dataFile;
+    std::string dataOut = "workbench-output";
+    showData->add_option("file", dataFile, "The data file (.sqlite)")->required();
+    showData->add_option("--out", dataOut, "Folder for the table and pictures")
+        ->capture_default_str();
+    showData->add_option("--language", language, "Language of the user (en, de)");
+    std::string dataMethod;
+    showData->add_option("--method", dataMethod,
+                         "The method the data was measured with (default: the run's method file "
+                         "beside the data file)");
+
+    auto* script = app.add_subcommand("script", "Run a scenario script and print its trace");
+    std::string scriptFile;
+    bool noTimes = false;
+    script->add_option("file", scriptFile, "The scenario script")->required();
+    script->add_flag("--no-times", noTimes, "Leave the simulated time out of the trace");
 
     CLI11_PARSE(app, argc, argv);
     try {
@@ -200,7 +306,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (*show) return ShowModules(moduleDir, names, language, details);
-        return RunModules(moduleDir, names, language, outputDir, sets, regions, samples);
+        if (*showData) return ShowData(moduleDir, dataFile, dataMethod, dataOut, language);
+        if (*script) {
+            ScenarioOptions options;
+            options.moduleDir = moduleDir;
+            options.times = !noTimes;
+            return RunScenario(scriptFile, std::cout, options);
+        }
+        return RunModules(moduleDir, names, language, runOptions);
     } catch (const RuntimeError& e) {
         std::cerr << "zuno-workbench: error " << e.Number() << ": " << e.Text() << "\n";
         return 1;

@@ -7,14 +7,24 @@
 namespace zuno::ModMain {
 namespace {
 
+// A service with the registration it was created from. When the host registers the class anew
+// (a new host in the same process, a test's fake) the next use creates it anew, so the module
+// never keeps talking to services the host has withdrawn.
+template <class T>
+struct ServiceSlot {
+    std::shared_ptr<T> object;
+    uint64_t stamp = 0;  // the class's registration
+    uint64_t seen = 0;   // the runtime's generation when the registration was last checked
+};
+
 struct ModuleState {
-    std::shared_ptr<MessageRegistry> messages;
-    std::shared_ptr<TextCatalog> catalog;
-    std::shared_ptr<HostEnv> env;
-    std::shared_ptr<HostApp> app;
-    std::shared_ptr<TextUtil> text;
-    std::shared_ptr<NumUtil> num;
-    std::shared_ptr<PathUtil> paths;
+    ServiceSlot<MessageRegistry> messages;
+    ServiceSlot<TextCatalog> catalog;
+    ServiceSlot<HostEnv> env;
+    ServiceSlot<HostApp> app;
+    ServiceSlot<TextUtil> text;
+    ServiceSlot<NumUtil> num;
+    ServiceSlot<PathUtil> paths;
     MessageRef instOffline = 0;
     MessageRef invGF = 0;
 };
@@ -25,9 +35,16 @@ ModuleState& State() {
 }
 
 template <class T>
-T& Service(std::shared_ptr<T>& slot, const char* progId) {
-    if (!slot) slot = CreateObject<T>(progId);
-    return *slot;
+T& Service(ServiceSlot<T>& slot, const char* progId) {
+    const uint64_t generation = ComponentRuntime::Generation();
+    if (slot.object && slot.seen == generation) return *slot.object;
+    const uint64_t stamp = ComponentRuntime::ClassStamp(progId);
+    if (!slot.object || stamp != slot.stamp) {
+        slot.object = CreateObject<T>(progId);
+        slot.stamp = stamp;
+    }
+    slot.seen = generation;
+    return *slot.object;
 }
 
 }  // namespace

@@ -176,8 +176,10 @@ void ModuleBase<V>::LocalizeControl() {
                 control->Index() >= 0 ? std::to_string(control->Index()) : std::string();
             const LocalizationEntry* entry = section->Entry(control->Name(), indexText);
             if (!entry) return;
-            for (const auto& [property, text] : entry->properties)
-                SkipOnError([&] { ModMain::Catalog().ApplyText(control, property, text); });
+            // Not a structured binding: clang 14 cannot capture one in a lambda.
+            for (const auto& item : entry->properties)
+                SkipOnError(
+                    [&] { ModMain::Catalog().ApplyText(control, item.first, item.second); });
         });
     }
     SkipOnError([&] { Panel().LocalizePanel(); });

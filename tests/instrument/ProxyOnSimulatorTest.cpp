@@ -101,5 +101,36 @@ TEST_F(ProxyOnSimulator, TheTemperatureReachesANewSetPointAtTheConfiguredRate) {
     EXPECT_NEAR(current(), 35.0, 0.2);
 }
 
+// A command the proxy gave up on must not keep the instrument busy: the next command is taken
+// at once, and a broken read of the busy text does not end a command that is still running.
+TEST_F(ProxyOnSimulator, AFailedPollLeavesNoCommandRunning) {
+    using workbench::Fault;
+    auto& instrument = host_->Instrument();
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"failed poll", Fault::Raise("PollCommand", 462, "The server is gone").Once(), true},
+        {"busy text answered with an error", Fault::FailWith("BusyText", "E150:x").Once(), false},
+        {"busy text garbled", Fault::Garbage("BusyText", "%%garbage").Once(), false},
+    };
+    double wl = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument.Faults().Clear();
+        instrument.Faults().Add(c.fault);
+        const std::string target = ModMain::Num().NumToText(wl, "0.0", false);
+        const int32_t code = proxy_->SendProperty("Wl", target);
+        EXPECT_EQ(code != 0, c.fails) << code;
+        EXPECT_EQ(proxy_->SendProperty("Wl", "250.0"), 0);
+        std::string answer;
+        EXPECT_EQ(proxy_->ReadProperty("Wl", answer), 0);
+        EXPECT_EQ(answer, "250");
+        wl += 100;
+    }
+}
+
 }  // namespace
 }  // namespace zuno

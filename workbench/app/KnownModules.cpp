@@ -21,9 +21,9 @@ std::string BaseName(const std::string& path) {
 
 const std::vector<KnownModule>& KnownModules() {
     static const std::vector<KnownModule> modules = {
-        {"ZUNOScan3D", "libZUNOScan3D.so", "ZUNOScan3D.UCScan3D",
+        {"ZUNOScan3D", "libZUNOScan3D.so", "ZUNOScan3D.UCScan3D", "Tavorex3D",
          {{1, "GraphSelected"}, {2, "SpreadSelected"}, {3, "NewDataAvail"}}},
-        {"ZUNOTempScan", "libZUNOTempScan.so", "ZUNOTempScan.UCTempScan",
+        {"ZUNOTempScan", "libZUNOTempScan.so", "ZUNOTempScan.UCTempScan", "VAVoruVura",
          {{1, "SpreadSelected"}, {2, "GraphSelected"}, {3, "NewDataAvail"}}},
     };
     return modules;
@@ -32,7 +32,8 @@ const std::vector<KnownModule>& KnownModules() {
 const KnownModule* FindKnownModule(const std::string& nameOrFile) {
     const std::string key = Lower(BaseName(nameOrFile));
     for (const KnownModule& m : KnownModules()) {
-        if (key == Lower(m.name) || key == Lower(m.libraryFile) || key == Lower(m.progId))
+        if (key == Lower(m.name) || key == Lower(m.libraryFile) || key == Lower(m.progId) ||
+            key == Lower(m.methodModuleId))
             return &m;
     }
     return nullptr;

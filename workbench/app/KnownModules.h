@@ -13,11 +13,13 @@ struct KnownModule {
     std::string name;         // "ZUNOScan3D"
     std::string libraryFile;  // "libZUNOScan3D.so"
     std::string progId;       // "ZUNOScan3D.UCScan3D"
+    std::string methodModuleId;  // what the module writes into its methods: "Tavorex3D"
     std::map<int32_t, std::string> eventNames;
 };
 
 const std::vector<KnownModule>& KnownModules();
-// The module whose name, library file or ProgID matches (case-insensitive); nullptr otherwise.
+// The module whose name, library file, ProgID or method module ID matches (case-insensitive);
+// nullptr otherwise.
 const KnownModule* FindKnownModule(const std::string& nameOrFile);
 
 }  // namespace zuno::workbench

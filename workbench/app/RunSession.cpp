@@ -10,7 +10,10 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
+#include "workbench/app/PagePicture.h"
 #include "workbench/objects/PropertyListImpl.h"
+#include "workbench/storage/DataStore.h"
+#include "workbench/storage/MethodFile.h"
 
 namespace zuno::workbench {
 namespace {
@@ -69,8 +72,15 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         return code == 0;
     };
 
-    acq.ClearMethod();
-    host.Report(who + "ClearMethod");
+    std::filesystem::create_directories(plan.outputDir);
+    const std::string base = plan.outputDir + "/" + m.module->name;
+    if (plan.methodFile.empty()) {
+        acq.ClearMethod();
+        host.Report(who + "ClearMethod");
+    } else {
+        auto stored = MethodFile::Load(plan.methodFile, m.module->methodModuleId);
+        if (!step("LoadMethod " + plan.methodFile, acq.LoadMethod(stored))) return outcome;
+    }
     for (const auto& [name, value] : plan.edits) {
         auto entry = Find<QVEntryControl>(m, name);
         if (!entry->UserEdit(value)) Raise(5, name + " cannot be edited on the page");
@@ -91,6 +101,9 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     outcome.method = std::make_shared<HostMethodImpl>();
     outcome.method->SetName(plan.dataName + " method");
     if (!step("UpdateMethod", acq.UpdateMethod(outcome.method))) return outcome;
+    outcome.methodPath = base + "-method.json";
+    MethodFile::Save(*outcome.method, outcome.methodPath);
+    host.Report(who + "method " + outcome.methodPath);
 
     outcome.data = std::make_shared<AcqDataImpl>();
     outcome.data->SetDataName(plan.dataName);
@@ -98,6 +111,10 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (size_t i = 0; i < plan.samples.size(); ++i)
         outcome.data->AddResult(plan.samples[i].type, static_cast<int32_t>(i + 1),
                                 plan.samples[i].name);
+    if (plan.onPoint) outcome.data->SetStoreObserver(plan.onPoint);
+    outcome.dataPath = base + "-data.sqlite";
+    auto store = DataStore::Create(outcome.dataPath, outcome.data, outcome.method->ModuleID());
+    host.Report(who + "data " + outcome.dataPath);
 
     if (step("InitMeasurement", acq.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
@@ -118,10 +135,33 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         }
     }
     step("ExitMeasurement", acq.ExitMeasurement(outcome.method));
-    step("LoadAcqData", acq.LoadAcqData(outcome.data));
+    store->Sync();
+    RunOutcome shown = ShowStoredResults(host, m, outcome.data, plan.outputDir);
+    if (shown.code != 0 && outcome.code == 0) {
+        outcome.code = shown.code;
+        outcome.failedStep = shown.failedStep;
+    }
+    outcome.tablePath = shown.tablePath;
+    outcome.graphPath = shown.graphPath;
+    outcome.pagePath = shown.pagePath;
+    return outcome;
+}
 
-    std::filesystem::create_directories(plan.outputDir);
-    const std::string base = plan.outputDir + "/" + m.module->name;
+RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& m,
+                             const std::shared_ptr<AcqDataImpl>& data,
+                             const std::string& outputDir) {
+    RunOutcome outcome;
+    outcome.data = data;
+    const std::string who = m.module->name + ": ";
+    const int32_t code = m.acq->LoadAcqData(data);
+    host.Report(who + "LoadAcqData " + DescribeCode(host.Services(), code));
+    if (code != 0) {
+        outcome.code = code;
+        outcome.failedStep = "LoadAcqData";
+    }
+
+    std::filesystem::create_directories(outputDir);
+    const std::string base = outputDir + "/" + m.module->name;
     auto graph = Find<QVGraphControl>(m, "QVGResult");
     auto table = Find<QVSpreadControl>(m, "QVSResult");
     PlatformServices::SetFileDialogs(std::make_shared<ChosenFile>(base + "-table.txt"));
@@ -131,9 +171,12 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     PlatformServices::SetFileDialogs(nullptr);
     if (saved && std::filesystem::exists(base + "-table.txt")) outcome.tablePath = base + "-table.txt";
     outcome.graphPath = base + "-graph.svg";
-    WriteGraphSvg(*graph, m.module->name + " " + plan.dataName, outcome.graphPath);
+    WriteGraphSvg(*graph, m.module->name + " " + data->DataName(), outcome.graphPath);
+    outcome.pagePath = base + "-page.svg";
+    WritePageSvg(*m.control, outcome.pagePath, host.Services().num->DecimalSeparator());
     host.Report(who + "table " + (outcome.tablePath.empty() ? "not saved" : outcome.tablePath));
     host.Report(who + "graph " + outcome.graphPath);
+    host.Report(who + "page " + outcome.pagePath);
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ struct RunPlan {
     std::vector<SampleSpec> samples{{"Sample 1"}};
     std::string dataName = "Run1";
     std::string outputDir = ".";
+    // A method file to start from instead of a new method (the edits apply on top of it).
+    std::string methodFile;
+    // Told of every point as it is stored (before the data file commits it).
+    std::function<void(ResType type, int32_t sample, int32_t point, int32_t scan, double value)>
+        onPoint;
 };
 
 struct RunOutcome {
@@ -37,9 +43,17 @@ struct RunOutcome {
     std::string failedStep;    // its name
     std::shared_ptr<HostMethodImpl> method;
     std::shared_ptr<AcqDataImpl> data;
+    std::string methodPath;    // the method as stored (method file)
+    std::string dataPath;      // the acquisition data, every point committed as it was stored
     std::string tablePath;     // written through the result table's own save
     std::string graphPath;     // the result graph as SVG
+    std::string pagePath;      // the whole page as SVG
 };
+
+// Shows stored results as a host does outside a run: LoadAcqData, then the table through its
+// own save, the graph and the page as pictures, under outputDir/<module>-*.
+RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& module,
+                             const std::shared_ptr<AcqDataImpl>& data, const std::string& outputDir);
 
 // Runs a measurement on a configured module: ClearMethod, the edits, UpdateMethod,
 // InitMeasurement, per sample CorrectionRequired, MeasureCorrection when due and MeasureSample,

@@ -116,20 +116,28 @@ void QVSpreadControl::CheckRow(int32_t row) const {
 Variant QVSpreadControl::Cell(int32_t col, int32_t row) const {
     const Column& c = Col(col);
     CheckRow(row);
-    return c.cells[row - 1];
+    return static_cast<size_t>(row) <= c.cells.size() ? c.cells[row - 1] : Variant();
 }
 
 void QVSpreadControl::SetCell(int32_t col, int32_t row, const Variant& value) {
     Column& c = Col(col);
     CheckRow(row);
-    c.cells[row - 1] = value;
+    CellRef(c, row) = value;
+}
+
+Variant& QVSpreadControl::CellRef(Column& c, int32_t row) {
+    // The whole column at once, so a column filled row by row allocates once.
+    if (c.cells.size() < static_cast<size_t>(row)) c.cells.resize(static_cast<size_t>(rows_));
+    return c.cells[row - 1];
 }
 
 void QVSpreadControl::SetRowCount(int32_t rows) {
     if (rows < 0)
         Raise(ErrorNumbers::kInvalidPropertyValue,
               "Invalid property value: row count " + std::to_string(rows));
-    for (Column& c : cols_) c.cells.resize(rows);
+    // New rows hold nothing until a cell is written, so growing costs nothing per cell.
+    for (Column& c : cols_)
+        if (c.cells.size() > static_cast<size_t>(rows)) c.cells.resize(static_cast<size_t>(rows));
     rows_ = rows;
     if (selectedRow_ > rows_) selectedRow_ = 0;
 }
@@ -138,7 +146,6 @@ QVSpreadControl::Column QVSpreadControl::NewColumn() const {
     Column c;
     c.desc = New<FieldDesc>(ProgIds::kFieldDesc);
     c.desc->SetType(ValueType::Number);
-    c.cells.resize(rows_);
     return c;
 }
 
@@ -157,7 +164,8 @@ void QVSpreadControl::AddRow() { SetRowCount(rows_ + 1); }
 
 void QVSpreadControl::DeleteRow(int32_t row) {
     CheckRow(row);
-    for (Column& c : cols_) c.cells.erase(c.cells.begin() + (row - 1));
+    for (Column& c : cols_)
+        if (static_cast<size_t>(row) <= c.cells.size()) c.cells.erase(c.cells.begin() + (row - 1));
     --rows_;
     if (selectedRow_ == row)
         selectedRow_ = 0;
@@ -168,6 +176,7 @@ void QVSpreadControl::DeleteRow(int32_t row) {
 bool QVSpreadControl::AllCellsValid() const {
     for (const Column& c : cols_) {
         if (!c.visible || !IsNumeric(c.desc->Type())) continue;
+        if (c.cells.size() < static_cast<size_t>(rows_)) return false;  // an empty cell
         for (const Variant& v : c.cells)
             if (!IsFiniteNumberCell(v)) return false;
     }
@@ -206,7 +215,6 @@ int32_t QVSpreadControl::Append(const FieldDescPtr& desc, int32_t width, bool ke
     c.desc = CopyDesc(*desc);
     c.width = width;
     c.key = key;
-    c.cells.resize(rows_);
     cols_.push_back(std::move(c));
     return ColCount();
 }
@@ -224,6 +232,7 @@ zuno::TableData QVSpreadControl::GetTableData() const {
     for (const Column& c : cols_) {
         data.descriptors.push_back(CopyDesc(*c.desc));
         data.columns.push_back(c.cells);
+        data.columns.back().resize(static_cast<size_t>(rows_));
     }
     return data;
 }
@@ -264,7 +273,8 @@ std::string QVSpreadControl::TableText() const {
             if (!c.visible) continue;
             if (!first) text += '\t';
             first = false;
-            text += CellText(c.cells[r], c.desc->Format());
+            if (static_cast<size_t>(r) < c.cells.size())
+                text += CellText(c.cells[r], c.desc->Format());
         }
         text += '\n';
     }
@@ -332,7 +342,7 @@ bool QVSpreadControl::UserEditCell(int32_t col, int32_t row, const Variant& valu
     Variant converted;
     if (TrapErrors([&] { converted = RangeText::Convert(value, c.desc->Type()); }) == 0)
         typed = converted;
-    c.cells[row - 1] = typed;
+    CellRef(c, row) = typed;
     Notify(onCellChanged_, col, row);
     return true;
 }

@@ -91,12 +91,14 @@ class QVSpreadControl : public ControlBase, public QVSpread {
         int32_t width = 1200;
         bool visible = true;
         bool key = false;
+        // Rows 1..cells.size(); rows beyond hold nothing (empty) until a cell is written.
         std::vector<Variant> cells;
     };
 
     Column& Col(int32_t col);
     const Column& Col(int32_t col) const;
     void CheckRow(int32_t row) const;
+    Variant& CellRef(Column& c, int32_t row);  // row already checked
     int32_t Append(const FieldDescPtr& desc, int32_t width, bool key);
     Column NewColumn() const;
     // col(n).attr design keys: n and the attribute, or false for another key.

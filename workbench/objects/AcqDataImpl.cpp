@@ -126,7 +126,7 @@ int32_t AcqDataImpl::ResultCount(ResType type) const {
 }
 
 const AcqDataImpl::Result& AcqDataImpl::ResultAt(ResType type, int32_t i) const {
-    ObjectChecks::CheckPosition(i, ResultCount(type), ResultsOf(type));
+    ObjectChecks::CheckPosition(i, ResultCount(type), [&] { return ResultsOf(type); });
     int32_t seen = 0;
     for (const Result& r : results_)
         if (r.type == type && ++seen == i) return r;
@@ -183,12 +183,11 @@ void AcqDataImpl::ResultInfo(ResType type, int32_t i, PropertyList& info) const 
 }
 
 std::vector<double> AcqDataImpl::AxisValues(int32_t dimension) const {
-    int32_t n = grid_.DimLength(dimension);
-    std::vector<double> x(static_cast<size_t>(n));
     // Without a descriptor the axis is the point number.
-    bool hasDesc = grid_.DimDescCount(dimension) >= 1;
-    for (int32_t i = 1; i <= n; ++i)
-        x[static_cast<size_t>(i - 1)] = hasDesc ? grid_.DimValue(dimension, 1, i) : i;
+    if (grid_.DimDescCount(dimension) >= 1) return grid_.DimValues(dimension, 1);
+    const int32_t n = grid_.DimLength(dimension);
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) x[static_cast<size_t>(i - 1)] = i;
     return x;
 }
 

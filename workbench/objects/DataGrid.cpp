@@ -11,19 +11,19 @@ void DataGrid::SetDimCount(int32_t count) {
 }
 
 const DataGrid::Dimension& DataGrid::Dim(int32_t d) const {
-    ObjectChecks::CheckPosition(d, DimCount(), "the dimensions of " + owner_);
+    ObjectChecks::CheckPosition(d, DimCount(), [&] { return "the dimensions of " + owner_; });
     return dims_[static_cast<size_t>(d - 1)];
 }
 
 DataGrid::Dimension& DataGrid::Dim(int32_t d) {
-    ObjectChecks::CheckPosition(d, DimCount(), "the dimensions of " + owner_);
+    ObjectChecks::CheckPosition(d, DimCount(), [&] { return "the dimensions of " + owner_; });
     return dims_[static_cast<size_t>(d - 1)];
 }
 
 void DataGrid::CheckDesc(const Dimension& dim, int32_t d, int32_t k) const {
-    ObjectChecks::CheckPosition(
-        k, static_cast<int32_t>(dim.descs.size()),
-        "the descriptors of dimension " + std::to_string(d) + " of " + owner_);
+    ObjectChecks::CheckPosition(k, static_cast<int32_t>(dim.descs.size()), [&] {
+        return "the descriptors of dimension " + std::to_string(d) + " of " + owner_;
+    });
 }
 
 int32_t DataGrid::DimDescCount(int32_t d) const {
@@ -68,16 +68,24 @@ void DataGrid::SetDimDesc(int32_t d, int32_t k, const FieldDescPtr& desc) {
 double DataGrid::DimValue(int32_t d, int32_t k, int32_t i) const {
     const Dimension& dim = Dim(d);
     CheckDesc(dim, d, k);
-    ObjectChecks::CheckPosition(i, dim.length,
-                                "the points of dimension " + std::to_string(d) + " of " + owner_);
+    ObjectChecks::CheckPosition(i, dim.length, [&] {
+        return "the points of dimension " + std::to_string(d) + " of " + owner_;
+    });
     return dim.values[static_cast<size_t>(k - 1)][static_cast<size_t>(i - 1)];
+}
+
+const std::vector<double>& DataGrid::DimValues(int32_t d, int32_t k) const {
+    const Dimension& dim = Dim(d);
+    CheckDesc(dim, d, k);
+    return dim.values[static_cast<size_t>(k - 1)];
 }
 
 void DataGrid::SetDimValue(int32_t d, int32_t k, int32_t i, double value) {
     Dimension& dim = Dim(d);
     CheckDesc(dim, d, k);
-    ObjectChecks::CheckPosition(i, dim.length,
-                                "the points of dimension " + std::to_string(d) + " of " + owner_);
+    ObjectChecks::CheckPosition(i, dim.length, [&] {
+        return "the points of dimension " + std::to_string(d) + " of " + owner_;
+    });
     dim.values[static_cast<size_t>(k - 1)][static_cast<size_t>(i - 1)] = value;
 }
 

@@ -29,6 +29,8 @@ class DataGrid {
     FieldDescPtr DimDesc(int32_t d, int32_t k) const;
     void SetDimDesc(int32_t d, int32_t k, const FieldDescPtr& desc);
     double DimValue(int32_t d, int32_t k, int32_t i) const;
+    // All points of descriptor k of dimension d at once (DimLength(d) values).
+    const std::vector<double>& DimValues(int32_t d, int32_t k) const;
     void SetDimValue(int32_t d, int32_t k, int32_t i, double value);
 
     const std::vector<Dimension>& Dimensions() const { return dims_; }

@@ -26,9 +26,15 @@ public:
 
     void SetRealTime(bool on) { realTime_ = on; }
     bool RealTime() const { return realTime_; }
+    // Called about ten times a second while a real-time wait sleeps: the host's chance to notice
+    // the user (an interrupt that becomes its stop request).
+    void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
 
 private:
+    void SleepFor(int64_t ticks);
+
     int64_t now_ = 0;
+    std::function<void()> idleHook_;
     bool realTime_ = false;
     std::multimap<int64_t, std::function<void()>> actions_;
 };

@@ -38,6 +38,7 @@ Fault Fault::StayBusy(std::string target, int64_t until) {
 }
 
 bool Fault::Matches(const std::string& name) const {
+    if (anyCall) return false;  // counted per server call by CheckCall, never by name
     return prefix ? SimNumbers::StartsWithNoCase(name, target)
                   : SimNumbers::EqualNoCase(name, target);
 }
@@ -45,9 +46,18 @@ bool Fault::Matches(const std::string& name) const {
 void FaultPlan::Add(const Fault& fault) { entries_.push_back({fault, 0, 0}); }
 
 std::optional<Fault> FaultPlan::Check(const std::string& name) {
+    return Count([&](const Fault& f) { return f.Matches(name); });
+}
+
+std::optional<Fault> FaultPlan::CheckCall() {
+    return Count([](const Fault& f) { return f.anyCall; });
+}
+
+template <class Pred>
+std::optional<Fault> FaultPlan::Count(Pred&& concerns) {
     std::optional<Fault> hit;
     for (auto& e : entries_) {
-        if (!e.fault.Matches(name)) continue;
+        if (!concerns(e.fault)) continue;
         int32_t call = ++e.calls;
         bool applies =
             call >= e.fault.first && (e.fault.times < 0 || call - e.fault.first < e.fault.times);

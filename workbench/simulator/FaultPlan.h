@@ -9,8 +9,8 @@ namespace zuno::workbench {
 
 // One planned fault of the simulated instrument, for tests and scenario scripts. Its target is
 // a command text ("Get Scan.Intensity") or a server operation name ("ReadSetupDesc",
-// "PollCommand"); it counts the calls that match and applies to the calls first ..
-// first + times - 1 of them.
+// "PollCommand"), or every server call whatever it is (AnyCall); it counts the calls that match
+// and applies to the calls first .. first + times - 1 of them.
 struct Fault {
     enum class Kind {
         Fail,     // the status answer is `text` (operations without a status raise it)
@@ -20,7 +20,8 @@ struct Fault {
     };
 
     std::string target;
-    bool prefix = false;  // the target matches every call that begins with it
+    bool prefix = false;   // the target matches every call that begins with it
+    bool anyCall = false;  // the target is ignored: every server call counts once
     Kind kind = Kind::Fail;
     std::string text;
     int32_t number = 0;
@@ -35,6 +36,12 @@ struct Fault {
 
     Fault& Prefix() {
         prefix = true;
+        return *this;
+    }
+    // Aimed at the server calls in the order they come, whatever they are: with From(k).Once()
+    // the k-th call.
+    Fault& AnyCall() {
+        anyCall = true;
         return *this;
     }
     Fault& Once() {
@@ -63,6 +70,8 @@ class FaultPlan {
     // Counts this call for every fault whose target matches `name`; the first of them that
     // applies to the call, if any.
     std::optional<Fault> Check(const std::string& name);
+    // Counts one server call for every AnyCall fault; the first of them that applies, if any.
+    std::optional<Fault> CheckCall();
 
     // How often the fault at position i (0-based, in the order added) was applied.
     int32_t Applied(size_t i) const;
@@ -73,6 +82,9 @@ class FaultPlan {
         int32_t calls = 0;
         int32_t applied = 0;
     };
+    // Counts the call for every fault it concerns; the first of them that applies.
+    template <class Pred>
+    std::optional<Fault> Count(Pred&& concerns);
     std::vector<Entry> entries_;
 };
 

@@ -178,22 +178,30 @@ void SimulatedInstrument::Finish(Started& s) {
 
 // ---- entry of every operation ----------------------------------------------------------------
 
-std::optional<Fault> SimulatedInstrument::Enter(const char* operation) {
+std::optional<Fault> SimulatedInstrument::CountCall(const char* operation,
+                                                    const std::string& command) {
     ++calls_[operation];
+    ++totalCalls_;
+    if (callObserver_) callObserver_(totalCalls_, operation, command);
     CatchUp();
-    auto fault = faults_.Check(operation);
+    return faults_.CheckCall();
+}
+
+std::optional<Fault> SimulatedInstrument::Enter(const char* operation) {
+    auto any = CountCall(operation, {});
+    auto byOperation = faults_.Check(operation);
+    auto fault = any ? any : byOperation;
     if (fault && fault->kind == Fault::Kind::Raise) zuno::Raise(fault->number, fault->text);
     return fault;
 }
 
 std::optional<Fault> SimulatedInstrument::EnterCommand(const char* operation,
                                                        const std::string& command) {
-    ++calls_[operation];
-    CatchUp();
+    auto any = CountCall(operation, command);
     // Both are checked so that every matching fault counts this call.
     auto byOperation = faults_.Check(operation);
     auto byCommand = faults_.Check(command);
-    auto fault = byOperation ? byOperation : byCommand;
+    auto fault = any ? any : byOperation ? byOperation : byCommand;
     if (fault && fault->kind == Fault::Kind::Raise) zuno::Raise(fault->number, fault->text);
     return fault;
 }
@@ -619,10 +627,11 @@ std::string SimulatedInstrument::RunCommand(int32_t client, const std::string& c
 }
 
 std::string SimulatedInstrument::StartCommand(int32_t client, const std::string& command) {
-    ++calls_["StartCommand"];
-    CatchUp();
+    auto any = CountCall("StartCommand", command);
+    // A fault aimed at this call acts as one aimed at the operation.
     auto byOperation = faults_.Check("StartCommand");
     auto byCommand = faults_.Check(command);
+    if (any) byOperation = any;
     if (byOperation && byOperation->kind == Fault::Kind::Raise) {
         zuno::Raise(byOperation->number, byOperation->text);
     }

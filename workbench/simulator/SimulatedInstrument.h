@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,11 +54,12 @@ struct CommandRecord {
 // answers busy for that long through StartCommand / PollCommand; it takes effect when it
 // completes. "Run Scan" replaces any earlier run, delivered or not.
 //
-// Faults: a fault whose target is an operation name concerns that call (a failed
-// StartCommand answers at once); a fault whose target is a command text concerns the command's
-// outcome (a started command that fails answers so when it completes). Operations without a
-// status text raise a Fail fault's text (error 5); a StayBusy fault on RunCommand answers busy
-// without executing.
+// Faults: a fault aimed at every call (Fault::AnyCall) concerns the call it counts to, whatever
+// it is, and goes before the others; a fault whose target is an operation name concerns that
+// call (a failed StartCommand answers at once); a fault whose target is a command text concerns
+// the command's outcome (a started command that fails answers so when it completes). Operations
+// without a status text raise a Fail fault's text (error 5); a StayBusy fault on RunCommand
+// answers busy without executing.
 //
 // The instrument must outlive its clients. Single-threaded, like the host.
 class SimulatedInstrument {
@@ -99,6 +101,13 @@ class SimulatedInstrument {
 
     // Inspection, for tests and the workbench trace.
     int32_t CallCount(const std::string& operation) const;  // calls of a server operation
+    int64_t TotalCalls() const { return totalCalls_; }      // calls of every server operation
+    // Told of every server call as it comes in, before it takes effect: its number (counting
+    // from 1, as TotalCalls), the operation and, for commands, the command text. The observer
+    // may raise to fail the call.
+    using CallObserver =
+        std::function<void(int64_t call, const std::string& operation, const std::string& command)>;
+    void SetCallObserver(CallObserver observer) { callObserver_ = std::move(observer); }
     const std::vector<CommandRecord>& CommandLog() const { return log_; }
     void ClearCommandLog() { log_.clear(); }
     int32_t LockOwner() const { return lockOwner_; }  // 0 when unlocked
@@ -133,6 +142,8 @@ class SimulatedInstrument {
     // Counts the call, brings the model up to the clock and raises a planned Raise fault; the
     // planned fault of this call, if any.
     std::optional<Fault> Enter(const char* operation);
+    // Counts a call of any operation and tells the observer; the AnyCall fault of the call.
+    std::optional<Fault> CountCall(const char* operation, const std::string& command);
     // Enter for commands: the operation's fault first, else the command text's.
     std::optional<Fault> EnterCommand(const char* operation, const std::string& command);
     [[noreturn]] static void FailCall(const Fault& fault);
@@ -178,6 +189,8 @@ class SimulatedInstrument {
     int32_t lockOwner_ = 0;
     std::map<int32_t, Started> started_;
     std::map<std::string, int32_t> calls_;
+    int64_t totalCalls_ = 0;
+    CallObserver callObserver_;
     std::vector<CommandRecord> log_;
     PropertyListPtr config_;
     std::vector<CorrectionDataPtr> calibrations_;

@@ -39,6 +39,21 @@ TEST_F(RunTest, PrepareRunLocksTakesTheDataAndSetsUpTheScanWithDefaults) {
     EXPECT_EQ(Instrument().LockOwner(), 0);
 }
 
+// A locked instrument refuses every other client, so an unlock that fails is tried again.
+TEST_F(RunTest, ExitUnlocksEvenWhenTheFirstUnlockFails) {
+    const Fault faults[] = {Fault::FailWith("LockInstrument", "E150:Lamp failure").Once(),
+                            Fault::Garbage("LockInstrument", "%%garbage").Once(),
+                            Fault::Raise("LockInstrument", 462, "The server is gone").Once()};
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.text);
+        Instrument().Faults().Clear();
+        ASSERT_EQ(run->PrepareRun(*MakeMethod({}), nullptr), 0);
+        Instrument().Faults().Add(fault);
+        EXPECT_EQ(run->Exit(), 0);
+        EXPECT_EQ(Instrument().LockOwner(), 0);
+    }
+}
+
 TEST_F(RunTest, PrepareRunEndsWithTheInstrumentsCode) {
     auto method = MakeMethod({});
     Instrument().Faults().Add(Fault::FailWith("Enable Scan", "E111:Invalid scan parameters"));

@@ -121,6 +121,25 @@ TEST_F(RunFailures, AStopWhileTheReadingStaysBusyEndsTheSampleWithACode) {
     EXPECT_EQ(StoredAt(*data, 2), Missing());
 }
 
+// A locked instrument refuses every other client, so an unlock that fails is tried again; the
+// park set point still goes out first, once.
+TEST_F(RunFailures, ExitUnlocksEvenWhenTheFirstUnlockFails) {
+    auto method = MakeMethod({.temps = {25, 26}, .park = 21.0});
+    const Fault faults[] = {Fault::FailWith("LockInstrument", "E150:Lamp failure").Once(),
+                            Fault::Garbage("LockInstrument", "%%garbage").Once(),
+                            Fault::Raise("LockInstrument", 462, "The server is gone").Once()};
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.text);
+        instrument().Faults().Clear();
+        instrument().ClearCommandLog();
+        ASSERT_EQ(run_->InitMeasurement(*method, MakeData(*method)), 0);
+        instrument().Faults().Add(fault);
+        EXPECT_EQ(run_->ExitMeasurement(*method), 0);
+        EXPECT_EQ(instrument().LockOwner(), 0);
+        EXPECT_EQ(Sent("Set TempSet ="), (std::vector<std::string>{"21.0"}));
+    }
+}
+
 TEST_F(RunFailures, AStopStillSetFromEarlierEndsTheFirstWaitAtOnce) {
     BringSampleTo(24.0);
     auto method = MakeMethod({.temps = {25, 26}});

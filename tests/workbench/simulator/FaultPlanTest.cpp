@@ -167,5 +167,35 @@ TEST_F(Faults, CallCounterPerOperation) {
     EXPECT_EQ(instrument.CallCount("ReadStatus"), 0);
 }
 
+TEST_F(Faults, AnyCallFaultHitsTheKthServerCallWhateverItIs) {
+    std::vector<std::string> seen;
+    instrument.SetCallObserver([&](int64_t call, const std::string& operation,
+                                   const std::string& command) {
+        seen.push_back(std::to_string(call) + " " + operation + " " + command);
+    });
+    // A fault on the "Get Wl" text as well: the call's own fault goes first and both count it.
+    instrument.Faults().Add(Fault::FailWith("", "E150:Lamp failure").AnyCall().From(3).Once());
+    instrument.Faults().Add(Fault::Garbage("Get Wl", "%%garbage"));
+    EXPECT_EQ(server->BusyText(), "Busy");
+    EXPECT_EQ(Run("Get Wl").answer, "%%garbage");
+    EXPECT_EQ(Run("Get Wl").status, "E150:Lamp failure");
+    EXPECT_EQ(Run("Get Wl").answer, "%%garbage");
+    EXPECT_EQ(server->StartCommand("Get Intensity"), "");
+    EXPECT_EQ(instrument.Faults().Applied(0), 1);
+    EXPECT_EQ(instrument.Faults().Applied(1), 3);
+    EXPECT_EQ(instrument.TotalCalls(), 5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 BusyText ", "2 RunCommand Get Wl",
+                                              "3 RunCommand Get Wl", "4 RunCommand Get Wl",
+                                              "5 StartCommand Get Intensity"}));
+
+    // A failed server call counts as well.
+    instrument.Faults().Clear();
+    instrument.Faults().Add(Fault::Raise("", 462, "gone").AnyCall().From(1).Once());
+    int32_t status = 0;
+    double intensity = 0, temperature = 0;
+    EXPECT_THROW(server->ReadStatus(status, intensity, temperature), RuntimeError);
+    EXPECT_EQ(instrument.TotalCalls(), 6);
+}
+
 }  // namespace
 }  // namespace zuno::workbench::testing

@@ -1,0 +1,64 @@
+// Number texts: the host's number reader and formatter and the value conversions of NumUtil.
+// Input lines: a number or value text, a pattern, a date pattern.
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzInput.h"
+#include "workbench/services/NumUtilImpl.h"
+#include "workbench/services/NumberText.h"
+
+namespace zuno::fuzz {
+namespace {
+
+void Numbers(const std::string& text, const std::string& pattern, const std::string& datePattern) {
+    workbench::NumUtilImpl num;
+    const double x = num.TextToNum(text);
+    Tolerating([&] { (void)num.TextToInt(text); });
+    (void)workbench::NumberText::LeadingNumber(text);
+    for (bool display : {false, true}) {
+        Tolerating([&] { (void)num.NumToText(x, pattern, display); });
+        Tolerating([&] { (void)num.NumToText(x, "0.00000", display); });
+        Tolerating([&] { (void)num.NumToText(x, "", display); });
+    }
+    for (double y : {0.0, -0.0, 1.005, -2.5, 1e15, 1e-5, 123456789012345678.0,
+                     std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                     std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity()})
+        Tolerating([&] { (void)workbench::NumberText::Format(y, pattern, '.'); });
+    Tolerating([&] { (void)num.IntToText(static_cast<int32_t>(text.size()) - 3, pattern); });
+    Tolerating([&] { (void)num.DateToText(Date{x}, datePattern); });
+
+    for (ValueType type : {ValueType::Boolean, ValueType::Number, ValueType::Long,
+                           ValueType::Text, ValueType::Date, ValueType::Empty}) {
+        Tolerating([&] {
+            Variant v = num.TextToValue(text, type, pattern, 0);
+            (void)num.ValueToText(v, type, pattern, 0);
+            (void)num.FormatValue(v, type);
+            (void)num.IsMissing(v);
+        });
+        Tolerating([&] { (void)num.ValueToText(Variant(text), type, pattern, 0); });
+        Tolerating([&] { (void)num.ValueToText(Variant(x), type, pattern, 0); });
+    }
+}
+
+}  // namespace
+}  // namespace zuno::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace zuno::fuzz;
+    auto lines = Lines(Text(data, size));
+    lines.resize(3);
+    Numbers(lines[0], lines[1], lines[2]);
+    // The bytes as a double too, so every bit pattern meets the formatter.
+    if (size >= sizeof(double)) {
+        double x = 0;
+        std::memcpy(&x, data, sizeof x);
+        Tolerating([&] { (void)zuno::workbench::NumberText::Format(x, lines[1], ','); });
+        Tolerating([&] { (void)zuno::workbench::NumberText::General(x, '.'); });
+    }
+    return 0;
+}

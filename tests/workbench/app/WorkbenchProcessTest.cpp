@@ -1,0 +1,135 @@
+// The workbench as a process: killed during a run it loses nothing already stored, and Ctrl-C
+// during a run in real time ends the run cleanly with the data kept.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "workbench/objects/AcqDataImpl.h"
+#include "workbench/objects/CurveSetImpl.h"
+#include "workbench/objects/DataVectorImpl.h"
+#include "workbench/objects/HostObjects.h"
+#include "workbench/storage/DataStore.h"
+
+namespace zuno::workbench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A workbench run in real time: three 3D scans of 100 nm at the fastest speed, one after the
+// other, every point printed as it is stored.
+class WorkbenchProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterHostObjectClasses();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / (std::string("zuno-process-") + info->name() + "-" +
+                                            std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Starts the run; its standard output comes through out_.
+    void Start() {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        child_ = fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            dup2(pipeFds[1], STDOUT_FILENO);
+            close(pipeFds[0]);
+            const std::string registry = (dir_ / "registry").string();
+            setenv("ZUNO_REGISTRY", registry.c_str(), 1);
+            const std::string out = dir_.string();
+            execl(ZUNO_WORKBENCH, ZUNO_WORKBENCH, "run", "ZUNOScan3D", "--real-time",
+                  "--print-points", "--out", out.c_str(), "--set", "QVEWLHigh=400", "--set",
+                  "QVEWLLow=300", "--set", "QVEWLSpeed=2880", "--set", "QVETimeUnit=sec",
+                  "--region", "0,4,2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        out_ = fdopen(pipeFds[0], "r");
+    }
+
+    // Reads the run's lines until `count` points were reported; the points by (point, scan).
+    std::map<std::pair<int, int>, double> ReadPoints(size_t count) {
+        std::map<std::pair<int, int>, double> points;
+        char line[512];
+        while (points.size() < count && fgets(line, sizeof line, out_)) {
+            int type, sample, point, scan;
+            double value;
+            if (std::sscanf(line, "point %d %d %d %d %lf", &type, &sample, &point, &scan,
+                            &value) == 5)
+                points[{point, scan}] = value;
+        }
+        return points;
+    }
+
+    std::string ReadRest() {
+        std::string rest;
+        char line[512];
+        while (fgets(line, sizeof line, out_)) rest += line;
+        return rest;
+    }
+
+    int Wait() {
+        int status = 0;
+        waitpid(child_, &status, 0);
+        if (out_) fclose(out_);
+        out_ = nullptr;
+        return status;
+    }
+
+    fs::path dir_;
+    pid_t child_ = -1;
+    FILE* out_ = nullptr;
+};
+
+TEST_F(WorkbenchProcess, AKilledRunKeepsEveryPointStoredBeforeTheKill) {
+    Start();
+    const auto reported = ReadPoints(30);
+    ASSERT_EQ(reported.size(), 30u);
+    kill(child_, SIGKILL);
+    Wait();
+
+    auto data = DataStore::Open((dir_ / "ZUNOScan3D-data.sqlite").string());
+    std::vector<std::vector<double>> scans;
+    auto x = std::make_shared<DataVectorImpl>();
+    auto curves = std::make_shared<CurveSetImpl>();
+    ASSERT_GE(data->ResultCount(1), 1);
+    data->ResultData(1, 1, 1, *x, *curves);
+    for (const auto& [at, value] : reported) {
+        const auto [point, scan] = at;
+        ASSERT_LE(scan, curves->Count());
+        EXPECT_EQ(curves->Vector(scan)->Item(point), value) << "point " << point << " scan " << scan;
+    }
+}
+
+TEST_F(WorkbenchProcess, CtrlCStopsTheRunCleanlyAndKeepsTheData) {
+    Start();
+    const auto reported = ReadPoints(10);
+    ASSERT_EQ(reported.size(), 10u);
+    kill(child_, SIGINT);
+    const std::string rest = ReadRest();
+    const int status = Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << rest;
+    EXPECT_NE(rest.find("interrupt: stop requested"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("ExitMeasurement code 0"), std::string::npos) << rest;
+    EXPECT_TRUE(fs::exists(dir_ / "ZUNOScan3D-table.txt"));
+    auto data = DataStore::Open((dir_ / "ZUNOScan3D-data.sqlite").string());
+    EXPECT_GE(data->ResultCount(1), 1);
+}
+
+}  // namespace
+}  // namespace zuno::workbench

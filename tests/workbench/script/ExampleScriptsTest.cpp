@@ -1,0 +1,101 @@
+// Each example script run end to end on the simulator, its whole trace compared with the
+// reviewed trace beside it. Set ZUNO_UPDATE_TRACES=1 to write the traces afresh after a
+// deliberate change, then review the difference before keeping it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "workbench/script/RunScenario.h"
+
+namespace zuno::workbench {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first difference, unified-diff style, with a little context.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+    const auto want = Lines(expected), got = Lines(actual);
+    size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+    if (i == want.size() && i == got.size()) return {};
+    std::ostringstream out;
+    out << "--- expected (" << want.size() << " lines)\n+++ actual (" << got.size()
+        << " lines)\n@@ first difference at line " << i + 1 << " @@\n";
+    const size_t from = i >= 3 ? i - 3 : 0;
+    for (size_t k = from; k < i; ++k) out << " " << want[k] << "\n";
+    for (size_t k = i; k < want.size() && k < i + 5; ++k) out << "-" << want[k] << "\n";
+    for (size_t k = i; k < got.size() && k < i + 5; ++k) out << "+" << got[k] << "\n";
+    return out.str();
+}
+
+// A module library keeps the services of the first host that used it, so every script runs
+// in a process of its own; its trace comes back through a file.
+std::pair<int, std::string> RunInChild(const std::string& script) {
+    const std::string tracePath =
+        ::testing::TempDir() + std::filesystem::path(script).stem().string() + ".actual";
+    const std::string workDir = ::testing::TempDir() + "scenario-work";
+    std::filesystem::create_directories(workDir);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ofstream out(tracePath, std::ios::binary);
+        ScenarioOptions options;
+        options.moduleDir = ZUNO_MODULE_DIR;
+        options.workDir = workDir;
+        const int rc = RunScenario(script, out, options);
+        out.close();
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {rc, ReadAll(tracePath)};
+}
+
+void CheckExample(const std::string& name) {
+    const std::string script = std::string(ZUNO_SCRIPTS_DIR) + "/" + name + ".zs";
+    const std::string expectedPath = std::string(ZUNO_SCRIPTS_DIR) + "/" + name + ".trace";
+    auto [rc, actual] = RunInChild(script);
+    const char* update = std::getenv("ZUNO_UPDATE_TRACES");
+    if (update && std::string(update) == "1") {
+        std::ofstream(expectedPath, std::ios::binary) << actual;
+        GTEST_SKIP() << "wrote " << expectedPath;
+    }
+    EXPECT_EQ(rc, 0) << actual.substr(actual.size() > 2000 ? actual.size() - 2000 : 0);
+    const std::string expected = ReadAll(expectedPath);
+    ASSERT_FALSE(expected.empty()) << "no reviewed trace " << expectedPath;
+    const std::string difference = FirstDifference(expected, actual);
+    EXPECT_TRUE(difference.empty()) << name << ".trace differs:\n" << difference;
+}
+
+TEST(ExampleScripts, Scan3DBasics) { CheckExample("scan3d-basics"); }
+
+TEST(ExampleScripts, TempScanMelting) { CheckExample("tempscan-melting"); }
+
+TEST(ExampleScripts, TheSameScriptGivesTheSameTraceTwice) {
+    const std::string script = std::string(ZUNO_SCRIPTS_DIR) + "/tempscan-melting.zs";
+    auto first = RunInChild(script);
+    auto second = RunInChild(script);
+    EXPECT_EQ(FirstDifference(first.second, second.second), "");
+}
+
+}  // namespace
+}  // namespace zuno::workbench
