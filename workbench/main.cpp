@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/ComponentRuntime.h"
+#include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "workbench/app/PagePrinter.h"
+#include "workbench/app/RunProgress.h"
 #include "workbench/app/RunSession.h"
 #include "workbench/app/StatusLine.h"
 #include "workbench/app/WorkbenchHost.h"
@@ -87,6 +89,8 @@ struct RunOptions {
     std::string methodFile;
     bool realTime = false;
     bool printPoints = false;
+    bool noEditRight = false;
+    bool keepResults = false;
 };
 
 // A value typed on the command line: a number when it is one, a Boolean for true/false,
@@ -142,15 +146,22 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     const auto& sets = options.sets;
     const auto& regions = options.regions;
     const auto& samples = options.samples;
-    StatusLine status(std::cout, isatty(STDOUT_FILENO) != 0);
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    StatusLine status(std::cout, terminal);
+    std::unique_ptr<RunProgress> progress;
+    std::string lastStatus;
     WorkbenchHost host([&](const std::string& line) {
         if (line.rfind("status \"", 0) == 0) {
-            status.Show(line.substr(8, line.size() - 9));
+            lastStatus = line.substr(8, line.size() - 9);
+            status.Show(lastStatus + (progress ? progress->Suffix() : ""));
             return;
         }
         status.Finish();
         std::cout << line << "\n";
     });
+    progress = std::make_unique<RunProgress>(host.Services().clock);
+    host.UserRights()->AllowAll(!options.noEditRight);
+    host.UserConfig()->SetAutoClearResults(!options.keepResults);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     host.Services().clock.SetRealTime(options.realTime);
     if (options.realTime) WatchInterrupts(host);
@@ -172,20 +183,33 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         if (!samples.empty()) {
             plan.samples.clear();
             for (const std::string& sample : samples) {
-                const size_t colon = sample.rfind(':');
+                // NAME[:CONCENTRATION[:RESULT TYPE]]
+                const size_t colon = sample.find(':');
                 SampleSpec spec{sample.substr(0, colon)};
-                if (colon != std::string::npos)
-                    spec.concentration = ParseNumbers(sample.substr(colon + 1)).at(0);
+                if (colon != std::string::npos) {
+                    std::string rest = sample.substr(colon + 1);
+                    for (char& c : rest) c = c == ':' ? ',' : c;
+                    const std::vector<double> numbers = ParseNumbers(rest);
+                    spec.concentration = numbers.at(0);
+                    if (numbers.size() > 1) spec.type = ToLong(numbers[1]);
+                }
                 plan.samples.push_back(spec);
             }
         }
         plan.methodFile = options.methodFile;
-        if (options.printPoints) {
-            plan.onPoint = [](ResType type, int32_t sample, int32_t point, int32_t scan, double v) {
+        const int32_t sampleCount = static_cast<int32_t>(plan.samples.size());
+        plan.onDataReady = [&](const AcqDataImpl& data) { progress->Begin(data, sampleCount); };
+        const bool printPoints = options.printPoints;
+        plan.onPoint = [&, printPoints](ResType type, int32_t sample, int32_t point, int32_t scan,
+                                        double v) {
+            progress->OnPoint(sample, point, scan);
+            if (terminal && !lastStatus.empty()) status.Show(lastStatus + progress->Suffix());
+            if (printPoints) {
+                status.Finish();
                 std::cout << "point " << type << " " << sample << " " << point << " " << scan
                           << " " << Variant(v).AsText() << std::endl;
-            };
-        }
+            }
+        };
         RunOutcome outcome = RunMeasurement(host, instance, plan);
         if (outcome.code != 0) result = 2;
     }
@@ -262,7 +286,13 @@ int main(int argc, char** argv) {
                                               "e.g. QVEWLHigh=600 or QVEOrdinate=A");
     run->add_option("--region", runOptions.regions,
                     "A region of the 3D scan: START,END,STEP[,EQUIL]");
-    run->add_option("--sample", runOptions.samples, "A sample: NAME[:CONCENTRATION%]");
+    run->add_option("--sample", runOptions.samples,
+                    "A sample: NAME[:CONCENTRATION%[:RESULT TYPE]] (type 1 standards take their "
+                    "concentration in simulation, 3 samples a random factor)");
+    run->add_flag("--no-edit-right", runOptions.noEditRight,
+                  "The user may not edit methods (the setup panels are hidden)");
+    run->add_flag("--keep-results", runOptions.keepResults,
+                  "AutoClearResults off: results of several data sets are shown side by side");
     run->add_option("--language", language, "Language of the user (en, de)")->capture_default_str();
     run->add_flag("--real-time", runOptions.realTime,
                   "Wait for real (Ctrl-C stops the run cleanly; twice aborts it)");

@@ -112,6 +112,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         outcome.data->AddResult(plan.samples[i].type, static_cast<int32_t>(i + 1),
                                 plan.samples[i].name);
     if (plan.onPoint) outcome.data->SetStoreObserver(plan.onPoint);
+    if (plan.onDataReady) plan.onDataReady(*outcome.data);
     outcome.dataPath = base + "-data.sqlite";
     auto store = DataStore::Create(outcome.dataPath, outcome.data, outcome.method->ModuleID());
     host.Report(who + "data " + outcome.dataPath);

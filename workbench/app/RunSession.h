@@ -36,6 +36,8 @@ struct RunPlan {
     // Told of every point as it is stored (before the data file commits it).
     std::function<void(ResType type, int32_t sample, int32_t point, int32_t scan, double value)>
         onPoint;
+    // Told once the run's data is made, before the first measurement.
+    std::function<void(const AcqDataImpl& data)> onDataReady;
 };
 
 struct RunOutcome {

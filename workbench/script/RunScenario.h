@@ -11,8 +11,6 @@ namespace zuno::workbench {
 // `trace` (format in docs/scenario-scripts.md). The whole script is checked before anything
 // runs. Returns 0 when the script ran to its end, 1 when it is malformed or failed (an unknown
 // name, a failed expectation); the last trace line then says "script error: FILE:LINE: ...".
-// A module library keeps the services of the first host that used it, so a process runs at
-// most one scenario that loads modules.
 int RunScenario(const std::string& path, std::ostream& trace, const ScenarioOptions& options);
 
 }  // namespace zuno::workbench

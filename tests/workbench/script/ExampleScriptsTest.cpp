@@ -47,8 +47,8 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
     return out.str();
 }
 
-// A module library keeps the services of the first host that used it, so every script runs
-// in a process of its own; its trace comes back through a file.
+// Every script runs in a process of its own, as the workbench runs it (the platform's process-wide
+// services and loaded libraries start fresh); its trace comes back through a file.
 std::pair<int, std::string> RunInChild(const std::string& script) {
     const std::string tracePath =
         ::testing::TempDir() + std::filesystem::path(script).stem().string() + ".actual";
