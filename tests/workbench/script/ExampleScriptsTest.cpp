@@ -50,12 +50,19 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 // Every script runs in a process of its own, as the workbench runs it (the platform's process-wide
 // services and loaded libraries start fresh); its trace comes back through a file.
 std::pair<int, std::string> RunInChild(const std::string& script) {
-    const std::string tracePath =
-        ::testing::TempDir() + std::filesystem::path(script).stem().string() + ".actual";
-    const std::string workDir = ::testing::TempDir() + "scenario-work";
+    static int runs = 0;
+    const std::string tracePath = ::testing::TempDir() +
+                                  std::filesystem::path(script).stem().string() + "-" +
+                                  std::to_string(getpid()) + "-" + std::to_string(++runs) +
+                                  ".actual";
+    const std::string workDir = tracePath + ".work";
     std::filesystem::create_directories(workDir);
     const pid_t pid = fork();
     if (pid == 0) {
+        // Tests of this program run in parallel: each run keeps its own registry file.
+        const std::string registry = tracePath + ".registry";
+        std::filesystem::remove(registry);
+        setenv("ZUNO_REGISTRY", registry.c_str(), 1);
         std::ofstream out(tracePath, std::ios::binary);
         ScenarioOptions options;
         options.moduleDir = ZUNO_MODULE_DIR;
