@@ -1,5 +1,8 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +16,8 @@
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVSpreadControl.h"
+#include "workbench/objects/AcqDataImpl.h"
+#include "workbench/objects/HostMethodImpl.h"
 #include "workbench/objects/PropertyListImpl.h"
 
 namespace zuno::benchmarks {
@@ -69,6 +74,35 @@ class ModuleOnHost {
 
     static void Check(int32_t code, const std::string& what) {
         if (code != 0) throw std::runtime_error(what + " returned " + std::to_string(code));
+    }
+
+    // A whole run of one sample on the simulated instrument in virtual time, as the host calls
+    // it: InitMeasurement, the correction when one is due, the sample, ExitMeasurement. Reports
+    // the real time of each run and the ratio of simulated to real time.
+    void TimeWholeRun(benchmark::State& state,
+                      const std::shared_ptr<workbench::HostMethodImpl>& method) {
+        workbench::VirtualClock& clock = host_->Services().clock;
+        double simulated = 0, real = 0;
+        for (auto _ : state) {
+            auto data = std::make_shared<workbench::AcqDataImpl>();
+            data->SetDataName("Run");
+            data->InitFromMethod(*method);
+            data->AddResult(3, 1, "S1");
+            const int64_t from = clock.Now();
+            const auto start = std::chrono::steady_clock::now();
+            Check(module_->InitMeasurement(method, data), "InitMeasurement");
+            if (module_->CorrectionRequired(method, data))
+                Check(module_->MeasureCorrection(method, data), "MeasureCorrection");
+            Check(module_->MeasureSample(method, 3, 1, Sample("S1")), "MeasureSample");
+            Check(module_->ExitMeasurement(method), "ExitMeasurement");
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            state.SetIterationTime(took.count());
+            real += took.count();
+            simulated += static_cast<double>(clock.Now() - from) / 100.0;
+            if (!data->Measured(3, 1)) state.SkipWithError("the sample was not measured");
+        }
+        state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+        state.counters["sim_per_real"] = simulated / real;
     }
 
   private:

@@ -155,28 +155,7 @@ void BM_Scan3D_WholeRun(benchmark::State& state) {
     const auto scans = static_cast<int32_t>(state.range(0));
     Scan3DPage page(scans);
     auto method = page.Method();
-    workbench::VirtualClock& clock = page.Host().Services().clock;
-    double simulated = 0, real = 0;
-    for (auto _ : state) {
-        auto data = std::make_shared<AcqDataImpl>();
-        data->SetDataName("Run");
-        data->InitFromMethod(*method);
-        data->AddResult(3, 1, "S1");
-        const int64_t from = clock.Now();
-        const auto start = std::chrono::steady_clock::now();
-        page.Check(page.M().InitMeasurement(method, data), "InitMeasurement");
-        if (page.M().CorrectionRequired(method, data))
-            page.Check(page.M().MeasureCorrection(method, data), "MeasureCorrection");
-        page.Check(page.M().MeasureSample(method, 3, 1, page.Sample("S1")), "MeasureSample");
-        page.Check(page.M().ExitMeasurement(method), "ExitMeasurement");
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        real += took.count();
-        simulated += static_cast<double>(clock.Now() - from) / 100.0;
-        if (!data->Measured(3, 1)) state.SkipWithError("the sample was not measured");
-    }
-    state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
-    state.counters["sim_per_real"] = simulated / real;
+    page.TimeWholeRun(state, method);
 }
 
 BENCHMARK(BM_Scan3D_LoadAcqData)
