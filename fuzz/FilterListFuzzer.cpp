@@ -29,7 +29,8 @@ class FuzzDialogs : public FileDialogs {
   private:
     int32_t Answer(OpenFileName& ofn) {
         if (ofn.hook) (void)ofn.hook(0, kInitDialogMessage, 0, 0);
-        const size_t room = std::min(ofn.file.size(), static_cast<size_t>(std::max(ofn.maxFile, 0)));
+        const size_t room =
+            std::min(ofn.file.size(), static_cast<size_t>(std::max(ofn.maxFile, 0)));
         const size_t n = std::min(answer.size(), room);
         std::copy(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(n),
                   ofn.file.begin());

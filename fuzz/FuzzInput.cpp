@@ -37,8 +37,8 @@ std::vector<std::vector<std::string>> Sections(const std::vector<std::string>& l
 TempFile::TempFile(const std::string& content, const std::string& suffix) {
     static int serial = 0;
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    path_ = (dir / ("zuno-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) +
-                    suffix))
+    path_ = (dir /
+             ("zuno-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + suffix))
                 .string();
     Write(path_, content);
 }

@@ -22,8 +22,7 @@ std::vector<std::string> Lines(const std::string& text);
 
 // The parts of lines between lines that are exactly "--"; at least `count` parts (empty ones
 // added), the last part taking every line after the last separator.
-std::vector<std::vector<std::string>> Sections(const std::vector<std::string>& lines,
-                                               size_t count);
+std::vector<std::vector<std::string>> Sections(const std::vector<std::string>& lines, size_t count);
 
 // A file of this process's own in the temporary folder, holding `content`; removed on
 // destruction.

@@ -24,16 +24,16 @@ void Numbers(const std::string& text, const std::string& pattern, const std::str
         Tolerating([&] { (void)num.NumToText(x, "0.00000", display); });
         Tolerating([&] { (void)num.NumToText(x, "", display); });
     }
-    for (double y : {0.0, -0.0, 1.005, -2.5, 1e15, 1e-5, 123456789012345678.0,
-                     std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                     std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity()})
+    for (double y :
+         {0.0, -0.0, 1.005, -2.5, 1e15, 1e-5, 123456789012345678.0,
+          std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         Tolerating([&] { (void)workbench::NumberText::Format(y, pattern, '.'); });
     Tolerating([&] { (void)num.IntToText(static_cast<int32_t>(text.size()) - 3, pattern); });
     Tolerating([&] { (void)num.DateToText(Date{x}, datePattern); });
 
-    for (ValueType type : {ValueType::Boolean, ValueType::Number, ValueType::Long,
-                           ValueType::Text, ValueType::Date, ValueType::Empty}) {
+    for (ValueType type : {ValueType::Boolean, ValueType::Number, ValueType::Long, ValueType::Text,
+                           ValueType::Date, ValueType::Empty}) {
         Tolerating([&] {
             Variant v = num.TextToValue(text, type, pattern, 0);
             (void)num.ValueToText(v, type, pattern, 0);

@@ -29,8 +29,8 @@ void Lists(const std::string& list, const std::string& value, const std::string&
 void Ranges(const std::string& range, const std::string& value, int32_t dataType) {
     using namespace workbench::RangeText;
     const Range parsed = Parse(range);
-    for (ValueType type : {ValueType::Boolean, ValueType::Number, ValueType::Long,
-                           ValueType::Text, ValueType::Date, ValueType::Empty}) {
+    for (ValueType type : {ValueType::Boolean, ValueType::Number, ValueType::Long, ValueType::Text,
+                           ValueType::Date, ValueType::Empty}) {
         Tolerating([&] { (void)Accepts(parsed, Variant(value), type); });
         Tolerating([&] { (void)FirstValue(parsed, type); });
         Tolerating([&] { (void)Convert(Variant(value), type); });
@@ -41,13 +41,13 @@ void Ranges(const std::string& range, const std::string& value, int32_t dataType
     entry->SetRangeText(range);
     Tolerating([&] { entry->SetValue(Variant(value)); });
     (void)entry->IsValid();
-    (void)entry->DisplayText();
+    Tolerating([&] { (void)entry->DisplayText(); });  // a date beyond the calendar raises
     Tolerating([&] { (void)entry->UserEdit(Variant(value)); });
     (void)entry->IsValid();
     // The design keys a form description sets as text.
     Tolerating([&] { entry->InvokeByName("outformat", CallKind::PropertyPut, {Variant(value)}); });
     Tolerating([&] { entry->InvokeByName("range", CallKind::PropertyPut, {Variant(range)}); });
-    (void)entry->DisplayText();
+    Tolerating([&] { (void)entry->DisplayText(); });  // a date beyond the calendar raises
     Tolerating([&] { entry->InvokeByName("IsValid", CallKind::PropertyGet, {}); });
 }
 

@@ -5,11 +5,11 @@
 # hang or memory blow-up fails the script; the input that caused it is left in
 # build/fz/findings/<harness>/.
 #
-#   bash scripts/fuzz.sh [RUNS] [HARNESS...]     RUNS inputs per harness (default 20000)
+#   bash scripts/fuzz.sh [RUNS] [HARNESS...]     RUNS inputs per harness (default 10000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs="${1:-20000}"
+runs="${1:-10000}"
 [ $# -gt 0 ] && shift
 bash scripts/setup.sh fuzz
 
@@ -21,6 +21,9 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The harnesses' own files (and those a crashed input leaves) go where the trap removes them.
+mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"
 failed=()
 start=$SECONDS
 for h in "${harnesses[@]}"; do

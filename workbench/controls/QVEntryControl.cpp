@@ -55,7 +55,12 @@ FieldDescPtr QVEntryControl::FieldDescriptor() const {
 
 bool QVEntryControl::IsValid() const {
     const RangeText::Range range = RangeText::Parse(range_);
-    if (!RangeText::Accepts(range, value_, Type())) return false;
+    // A value that cannot even be compared with the range (a date beyond the calendar) is not
+    // valid; asking must not fail.
+    bool accepted = false;
+    if (TrapErrors([&] { accepted = RangeText::Accepts(range, value_, Type()); }) != 0)
+        return false;
+    if (!accepted) return false;
     // A number entry needs a number, whatever its range says.
     if ((Type() == ValueType::Number || Type() == ValueType::Long) && !value_.IsEmpty() &&
         value_.Type() != ValueType::Number && value_.Type() != ValueType::Long)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/controls/ControlText.h"
@@ -147,7 +148,12 @@ Variant Convert(const Variant& value, ValueType type) {
                   "Type mismatch: '" + value.AsText() + "' is not a number");
         return type == ValueType::Number ? Variant(*d) : Variant(*d).ConvertedTo(type);
     }
-    return value.ConvertedTo(type);
+    Variant converted = value.ConvertedTo(type);
+    // A number far outside the calendar would be stored as a date that can never be shown.
+    if (type == ValueType::Date &&
+        TrapErrors([&] { (void)DateTime::Split(converted.AsDate()); }) != 0)
+        Raise(ErrorNumbers::kTypeMismatch, "Type mismatch: '" + value.AsText() + "' is no date");
+    return converted;
 }
 
 }  // namespace zuno::workbench::RangeText

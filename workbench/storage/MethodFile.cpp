@@ -517,7 +517,8 @@ std::shared_ptr<HostMethodImpl> Load(const std::string& path) {
     Json j;
     try {
         j = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Any error of the reader, also a number beyond the range of a double (out_of_range).
         Raise(ErrorNumbers::kBadFileFormat, path + ": not a JSON text (" + e.what() + ")");
     }
     try {

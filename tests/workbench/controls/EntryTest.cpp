@@ -69,6 +69,22 @@ TEST_F(EntryTest, ValueIsConvertedToTheDataType) {
     EXPECT_EQ(ErrorOf([&] { entry.SetDataType(7); }), 380);
 }
 
+// Found by fuzzing: a number far beyond the calendar was stored as a date that neither the
+// display nor the validity check could turn into text, so IsValid raised.
+TEST_F(EntryTest, DatesBeyondTheCalendarAreRefusedAndNeverValid) {
+    QVEntryControl entry;
+    entry.SetDataType(EntryDataType::kDate);
+    entry.SetRangeText("{2024-06-11 08:00:00}");
+    entry.SetValue(45454.0);
+    for (const Variant& value : {Variant(3e34), Variant("5e21"), Variant(-1e300)}) {
+        EXPECT_EQ(ErrorOf([&] { entry.SetValue(value); }), 13) << value.AsText();
+        EXPECT_EQ(ErrorOf([&] { entry.UserEdit(value); }), 13) << value.AsText();
+        EXPECT_EQ(entry.Value().AsDate().serial, 45454.0) << "a refused value keeps the old one";
+    }
+    entry.SetValue(Variant(Date{3e34}));  // already a date: stored as given
+    EXPECT_FALSE(entry.IsValid());
+}
+
 TEST_F(EntryTest, UserEditRaisesTheNotificationOfItsKindAndCodeRaisesNone) {
     auto entry = std::make_shared<QVEntryControl>();
     int listChanged = 0, valueChanged = 0;

@@ -258,6 +258,8 @@ TEST_F(MethodFileTest, MalformedFilesGive321NamingTheFileAndTheProblem) {
     const Case cases[] = {
         {"not JSON", "this is no method", "not a JSON text"},
         {"truncated", kMinimal.substr(0, kMinimal.size() / 2), "not a JSON text"},
+        {"number beyond a double", Replaced(kMinimal, "\"value\": 25.0", "\"value\": 1e400"),
+         "not a JSON text"},
         {"a list", "[1, 2]", "does not hold a JSON object"},
         {"wrong format tag", Replaced(kMinimal, "zuno-method", "zuno-table"),
          "not a method file (format \"zuno-table\")"},
