@@ -7,15 +7,15 @@ namespace zuno {
 
 ControlCollection ControlCollection::Build(const FormDescription& form) {
     ControlCollection collection;
-    for (const FormControl& spec : form) {
-        auto control = CreateObject<Control>(spec.progId);
-        control->SetIdentity(spec.name, spec.index);
-        if (!spec.container.empty()) control->SetContainer(collection.Find(spec.container));
-        control->SetLeft(spec.left);
-        control->SetTop(spec.top);
-        control->SetWidth(spec.width);
-        control->SetHeight(spec.height);
-        for (const auto& [property, value] : spec.properties)
+    for (const FormControl& design : form) {
+        auto control = CreateObject<Control>(design.progId);
+        control->SetIdentity(design.name, design.index);
+        if (!design.container.empty()) control->SetContainer(collection.Find(design.container));
+        control->SetLeft(design.left);
+        control->SetTop(design.top);
+        control->SetWidth(design.width);
+        control->SetHeight(design.height);
+        for (const auto& [property, value] : design.properties)
             control->InvokeByName(property, CallKind::PropertyPut, {value});
         collection.controls_.push_back(std::move(control));
     }

@@ -169,15 +169,15 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
             for (const std::string& sample : samples) {
                 // NAME[:CONCENTRATION[:RESULT TYPE]]
                 const size_t colon = sample.find(':');
-                SampleSpec spec{sample.substr(0, colon)};
+                SampleEntry entry{sample.substr(0, colon)};
                 if (colon != std::string::npos) {
                     std::string rest = sample.substr(colon + 1);
                     for (char& c : rest) c = c == ':' ? ',' : c;
                     const std::vector<double> numbers = ParseNumbers(rest);
-                    spec.concentration = numbers.at(0);
-                    if (numbers.size() > 1) spec.type = ToLong(numbers[1]);
+                    entry.concentration = numbers.at(0);
+                    if (numbers.size() > 1) entry.type = ToLong(numbers[1]);
                 }
-                plan.samples.push_back(spec);
+                plan.samples.push_back(entry);
             }
         }
         plan.methodFile = options.methodFile;

@@ -119,7 +119,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
 
     if (step("InitMeasurement", acq.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
-            const SampleSpec& s = plan.samples[i];
+            const SampleEntry& s = plan.samples[i];
             if (acq.CorrectionRequired(outcome.method, outcome.data)) {
                 host.Report(who + "CorrectionRequired: yes");
                 if (!step("MeasureCorrection", acq.MeasureCorrection(outcome.method, outcome.data)))

@@ -13,7 +13,7 @@
 namespace zuno::workbench {
 
 // One sample of a run as the host's sample table holds it.
-struct SampleSpec {
+struct SampleEntry {
     std::string name;
     double concentration = 50;  // percent
     ResType type = 3;
@@ -28,7 +28,7 @@ struct RunPlan {
     std::vector<std::pair<std::string, Variant>> panelSettings;
     // Rows of the 3D module's region grid (start, end, step, equilibration) replacing the default.
     std::vector<std::vector<double>> regions;
-    std::vector<SampleSpec> samples{{"Sample 1"}};
+    std::vector<SampleEntry> samples{{"Sample 1"}};
     std::string dataName = "Run1";
     std::string outputDir = ".";
     // A method file to start from instead of a new method (the edits apply on top of it).

@@ -18,7 +18,7 @@ namespace {
 
 using testing::FakeEntry;
 
-struct EntrySpec {
+struct EntryOptions {
     std::string id{};
     std::string range{};
     int32_t ctrlType = EntryCtrlType::kNumeric;
@@ -46,18 +46,18 @@ class MethodEntriesTest : public ::testing::Test {
     int32_t Code(MessageRef ref) const { return services_.messages->MessageCode(ref); }
 
     // A host entry set up through its design keys, as a page's form description does.
-    static QVEntryPtr MakeEntry(const EntrySpec& spec) {
+    static QVEntryPtr MakeEntry(const EntryOptions& options) {
         QVEntryPtr entry = New<QVEntry>(ProgIds::kQVEntry);
         auto put = [&](const char* key, const Variant& v) {
             CallByName(entry, key, CallKind::PropertyPut, {v});
         };
-        put("datatype", spec.dataType);
-        put("ctrltype", spec.ctrlType);
-        put("id", spec.id);
-        put("range", spec.range);
-        put("caption", spec.caption);
-        put("unit", spec.unit);
-        if (!spec.value.IsEmpty()) entry->SetValue(spec.value);
+        put("datatype", options.dataType);
+        put("ctrltype", options.ctrlType);
+        put("id", options.id);
+        put("range", options.range);
+        put("caption", options.caption);
+        put("unit", options.unit);
+        if (!options.value.IsEmpty()) entry->SetValue(options.value);
         return entry;
     }
 

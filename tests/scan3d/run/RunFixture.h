@@ -67,7 +67,7 @@ class TestContext : public Scan3DRunContext {
 
 // The method as the setup page writes it: wavelength parameters and the two-dimensional grid
 // (wavelengths ascending; the scan points, with their equilibration times for temperatures).
-struct MethodSpec {
+struct MethodShape {
     double high = 500, low = 400, step = 10, speed = 1920;
     std::string kind = "Time";
     std::string unit = "m";
@@ -149,29 +149,29 @@ class RunTest : public ::testing::Test {
         Clock().Schedule(at, [this] { Services().env->RequestStop(); });
     }
 
-    static std::shared_ptr<HostMethodImpl> MakeMethod(const MethodSpec& spec) {
+    static std::shared_ptr<HostMethodImpl> MakeMethod(const MethodShape& shape) {
         auto method = std::make_shared<HostMethodImpl>();
-        method->SetParam("WLStart", ValueType::Number, spec.high);
-        method->SetParam("WLEnd", ValueType::Number, spec.low);
-        method->SetParam("WLStep", ValueType::Number, spec.step);
-        method->SetParam("WLSpeed", ValueType::Number, spec.speed);
+        method->SetParam("WLStart", ValueType::Number, shape.high);
+        method->SetParam("WLEnd", ValueType::Number, shape.low);
+        method->SetParam("WLStep", ValueType::Number, shape.step);
+        method->SetParam("WLSpeed", ValueType::Number, shape.speed);
         method->SetDimCount(2);
         method->SetDimDescCount(1, 1);
         method->SetDimDesc(1, 1, FieldDescImpl::Make("Wl", ValueType::Number, "Wl", "nm", "0.0"));
-        const int32_t n = static_cast<int32_t>((spec.high - spec.low) / spec.step + 0.5) + 1;
+        const int32_t n = static_cast<int32_t>((shape.high - shape.low) / shape.step + 0.5) + 1;
         method->SetDimLength(1, n);
         for (int32_t k = 1; k <= n; ++k)
-            method->SetDimValue(1, 1, k, spec.low + (k - 1) * spec.step);
-        const bool temp = spec.kind == "Temp";
+            method->SetDimValue(1, 1, k, shape.low + (k - 1) * shape.step);
+        const bool temp = shape.kind == "Temp";
         method->SetDimDescCount(2, temp ? 2 : 1);
         method->SetDimDesc(2, 1,
-                           FieldDescImpl::Make(spec.kind, ValueType::Number, spec.kind, spec.unit));
+                           FieldDescImpl::Make(shape.kind, ValueType::Number, shape.kind, shape.unit));
         if (temp) method->SetDimDesc(2, 2, FieldDescImpl::Make("EquilTime", ValueType::Number));
-        const auto scans = static_cast<int32_t>(spec.points.size());
+        const auto scans = static_cast<int32_t>(shape.points.size());
         method->SetDimLength(2, scans);
         for (int32_t k = 1; k <= scans; ++k) {
-            method->SetDimValue(2, 1, k, spec.points[k - 1]);
-            if (temp) method->SetDimValue(2, 2, k, spec.equil[k - 1]);
+            method->SetDimValue(2, 1, k, shape.points[k - 1]);
+            if (temp) method->SetDimValue(2, 2, k, shape.equil[k - 1]);
         }
         auto field = FieldDescImpl::Make("A", ValueType::Number, "Absorbance", "", "0.0000");
         method->ResultDefs()->Add(std::make_shared<workbench::ResultDefImpl>("A", field));

@@ -76,11 +76,11 @@ class TimeSeriesTest : public RunTest, public ::testing::WithParamInterface<Time
 TEST_P(TimeSeriesTest, ScansStartAtTheirTimes) {
     const TimeCase& c = GetParam();
     if (c.startTick != 0) Services().env->SetStartTick(c.startTick);
-    MethodSpec spec;
-    spec.unit = c.unit;
-    spec.points = c.points;
-    spec.speed = c.speed;
-    auto method = MakeMethod(spec);
+    MethodShape shape;
+    shape.unit = c.unit;
+    shape.points = c.points;
+    shape.speed = c.speed;
+    auto method = MakeMethod(shape);
     auto data = Prepare(*method);
     ASSERT_EQ(run->PrepareRun(*method, data), 0);
     const int64_t start = Clock().Now();
@@ -137,12 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunTest, TemperatureSeriesWaitsWithinToleranceThenForTheEquilibration) {
-    MethodSpec spec;
-    spec.kind = "Temp";
-    spec.unit = "°C";
-    spec.points = {30, 40};
-    spec.equil = {60, 120};
-    auto method = MakeMethod(spec);
+    MethodShape shape;
+    shape.kind = "Temp";
+    shape.unit = "°C";
+    shape.points = {30, 40};
+    shape.equil = {60, 120};
+    auto method = MakeMethod(shape);
     auto data = Prepare(*method);
     ASSERT_EQ(run->PrepareRun(*method, data), 0);
 
@@ -163,8 +163,8 @@ TEST_F(RunTest, TemperatureSeriesWaitsWithinToleranceThenForTheEquilibration) {
         }
         ASSERT_GT(lastRead, setAt);
         EXPECT_GT(reads, 1) << "the sample had to be heated";
-        EXPECT_LE(std::fabs(ModMain::Num().TextToNum(log[lastRead].answer) - spec.points[k]), 0.5);
-        EXPECT_EQ(starts[k] - log[lastRead].tick, static_cast<int64_t>(spec.equil[k] * 100));
+        EXPECT_LE(std::fabs(ModMain::Num().TextToNum(log[lastRead].answer) - shape.points[k]), 0.5);
+        EXPECT_EQ(starts[k] - log[lastRead].tick, static_cast<int64_t>(shape.equil[k] * 100));
         EXPECT_EQ(StoredPoints(*data, 3, 1, static_cast<int32_t>(k + 1)), 11);
     }
     EXPECT_EQ(context.graph->CurveName(1), "S1(30°C)");
@@ -184,16 +184,16 @@ class AbortTest : public RunTest, public ::testing::WithParamInterface<AbortCase
 
 TEST_P(AbortTest, AbortEndsTheSampleWithItsCode) {
     const AbortCase& c = GetParam();
-    MethodSpec spec;
+    MethodShape shape;
     if (c.temperature) {
-        spec.kind = "Temp";
-        spec.unit = "°C";
-        spec.points = {30, 40, 50};
-        spec.equil = {60, 60, 60};
+        shape.kind = "Temp";
+        shape.unit = "°C";
+        shape.points = {30, 40, 50};
+        shape.equil = {60, 60, 60};
     } else {
-        spec.points = {0, 10, 20};
+        shape.points = {0, 10, 20};
     }
-    auto method = MakeMethod(spec);
+    auto method = MakeMethod(shape);
     auto data = Prepare(*method);
     ASSERT_EQ(run->PrepareRun(*method, data), 0);
     const int64_t start = Clock().Now();
@@ -312,16 +312,16 @@ class FaultTest : public RunTest, public ::testing::WithParamInterface<FaultCase
 
 TEST_P(FaultTest, TheSampleEndsWithACodeAndKeepsWhatWasStored) {
     const FaultCase& c = GetParam();
-    MethodSpec spec;
+    MethodShape shape;
     if (c.temperature) {
-        spec.kind = "Temp";
-        spec.unit = "°C";
-        spec.points = {30, 30};
-        spec.equil = {0, 0};
+        shape.kind = "Temp";
+        shape.unit = "°C";
+        shape.points = {30, 30};
+        shape.equil = {0, 0};
     } else {
-        spec.points = {0, 1};
+        shape.points = {0, 1};
     }
-    auto method = MakeMethod(spec);
+    auto method = MakeMethod(shape);
     auto data = Prepare(*method);
     ASSERT_EQ(run->PrepareRun(*method, data), 0);
     const int64_t start = Clock().Now();
