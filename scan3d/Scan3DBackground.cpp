@@ -62,6 +62,12 @@ int32_t Scan3DBackground::MeasureBackground(HostMethod& method, const AcqDataPtr
         env.ShowStatus(catalog.Lookup("Measure background ...", ""));
         proxy.SetSimVal(3, 0.1);
         Check(run_.ScanRun(*x, *y, curve, column));
+        // A scan that ended before its last wavelength is no background: stamped valid, its
+        // partial curve would be handed to the instrument and reused for hours.
+        if (y->Count() < n)
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "The background scan ended after " + std::to_string(y->Count()) + " of " +
+                      std::to_string(n) + " wavelengths");
         proxy.SetSimVal(3, 1.0);
         env.ShowStatus("");
         data->SetCorrectionTime(1, DateTime::Now());

@@ -222,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false, -1, false},
         FailCase{"GarbageValues", Fault::Garbage("Get Scan.Intensity", "0.1;zz"), false, 13, false},
         FailCase{"StoppedScan", Fault{}, true, 0, false},
+        // The instrument reports the end of data before the last wavelength.
+        FailCase{"EndOfDataTooEarly",
+                 Fault::FailWith("Get Scan.Intensity", "E200:End of data").From(3), false,
+                 ErrorNumbers::kInvalidProcedureCall, false},
         FailCase{"SwitchingOn", Fault::FailWith("Set BaseCorr =On", "E150:Lamp failure").Once(),
                  false, -1, true}),
     [](const auto& info) { return std::string(info.param.name); });
