@@ -198,7 +198,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         if (outcome.code != 0) result = 2;
     }
     status.Finish();
-    std::cout << "results in " << outputDir << "\n";
+    std::cout << "results in " << std::filesystem::absolute(outputDir).string() << "\n";
     return result;
 }
 
