@@ -25,7 +25,7 @@ namespace zuno::fuzz {
 namespace {
 
 // What a harness found that no raised error excuses.
-[[noreturn]] void Finding(const char* what) {
+[[noreturn, maybe_unused]] void Finding(const char* what) {
     std::fprintf(stderr, "finding: %s\n", what);
     std::abort();
 }

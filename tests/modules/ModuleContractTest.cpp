@@ -45,9 +45,10 @@ TEST_F(ModuleContract, DisplayPageFollowsRightsDetailsAndLockWhateverThePage) {
         SetUpModule(*m, c.mayEdit);
         m->Resize(11475, 9000);
         m->DisplayPage(1, false);
-        if (c.showDetails)
+        if (c.showDetails) {
             ASSERT_TRUE(Query<workbench::QVPicButtonControl>(m->FindControl("QVPShowDetails", -1))
                             ->UserClick());
+        }
         Events().clear();
         for (int32_t page : {1, 2, 77}) m->DisplayPage(page, c.locked);
 

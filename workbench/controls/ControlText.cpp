@@ -1,5 +1,8 @@
 #include "workbench/controls/ControlText.h"
 
+#include "platform/Error.h"
+#include "workbench/services/NumberText.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -58,91 +61,19 @@ std::optional<int32_t> ParseInteger(std::string_view text) {
 }
 
 std::string NumberText(double value) {
-    if (value == 0) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return std::string(buf, res.ptr);
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    return workbench::NumberText::General(value, '.');
 }
-
-namespace {
-
-// Integer digits and decimals of a pattern of the "00.000" family; false for anything else.
-bool ParsePattern(const std::string& pattern, int& intDigits, int& decimals) {
-    intDigits = 0;
-    decimals = 0;
-    size_t dot = pattern.find('.');
-    std::string head = pattern.substr(0, dot);
-    std::string tail = dot == std::string::npos ? "" : pattern.substr(dot + 1);
-    for (char c : head) {
-        if (c == '0')
-            ++intDigits;
-        else if (c != '#')
-            return false;
-    }
-    for (char c : tail) {
-        if (c != '0' && c != '#') return false;
-        ++decimals;
-    }
-    return !pattern.empty();
-}
-
-}  // namespace
 
 std::string FormatNumber(double value, const std::string& pattern) {
-    int intDigits = 0, decimals = 0;
-    if (!std::isfinite(value) || !ParsePattern(pattern, intDigits, decimals))
+    // The controls show numbers as the host formats them; a pattern outside the host's family
+    // (or a value that is not finite) falls back to the general form.
+    if (!std::isfinite(value)) return NumberText(value);
+    try {
+        return workbench::NumberText::Format(value, pattern, '.');
+    } catch (const RuntimeError&) {
         return NumberText(value);
-
-    // Round the 15-digit decimal form, as the host's formatter does, so 0.1 + 0.2 is 0.3 and a
-    // binary tie such as 0.25 goes away from zero.
-    std::string digits;
-    int pointPos = 0;  // digits before the decimal point
-    bool negative = value < 0;
-    if (value != 0) {
-        char buf[64];
-        auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 14);
-        std::string sci(buf, res.ptr);
-        size_t e = sci.find('e');
-        for (size_t i = 0; i < e; ++i)
-            if (sci[i] != '.') digits += sci[i];
-        pointPos = std::atoi(sci.c_str() + e + 1) + 1;
     }
-    int keep = pointPos + decimals;
-    if (keep < 0) {
-        digits.clear();
-    } else if (keep < static_cast<int>(digits.size())) {
-        bool up = digits[keep] >= '5';
-        digits.resize(keep);
-        if (up) {
-            int i = keep - 1;
-            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                digits.insert(digits.begin(), '1');
-                ++pointPos;
-            }
-        }
-    }
-    // Integer part and fraction from the kept digits.
-    std::string intPart, frac;
-    for (int i = 0; i < pointPos; ++i)
-        intPart += i < static_cast<int>(digits.size()) ? digits[i] : '0';
-    for (int i = 0; i < decimals; ++i) {
-        int pos = pointPos + i;
-        frac += pos >= 0 && pos < static_cast<int>(digits.size()) ? digits[pos] : '0';
-    }
-    size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "" : intPart.substr(nz);
-    while (static_cast<int>(intPart.size()) < intDigits) intPart.insert(intPart.begin(), '0');
-    bool isZero = intPart.find_first_not_of('0') == std::string::npos &&
-                  frac.find_first_not_of('0') == std::string::npos;
-    std::string out = negative && !isZero ? "-" : "";
-    out += intPart;
-    if (decimals > 0) out += "." + frac;
-    if (out.empty() || out == "-") out = "0";
-    return out;
 }
 
 }  // namespace zuno::workbench::ControlText

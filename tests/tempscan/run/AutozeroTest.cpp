@@ -127,11 +127,14 @@ TEST_F(Autozero, EveryFailedExitSwitchesTheInstrumentsCorrectionOnAgain) {
 
         const int32_t code = autozero_->RunAutozero(*method, data);
         EXPECT_NE(code, 0);
-        if (c.typeMismatch) EXPECT_EQ(code, ErrorNumbers::kTypeMismatch);
+        if (c.typeMismatch) {
+            EXPECT_EQ(code, ErrorNumbers::kTypeMismatch);
+        }
         EXPECT_EQ(Sent("Set BaseCorr ="), c.baseCorr);
         EXPECT_EQ(instrument().PropertyText("BaseCorr"), "On");
-        if (std::string(c.name) != "refused switch-on")
+        if (std::string(c.name) != "refused switch-on") {
             EXPECT_EQ(data->CorrectionTime(1), workbench::Missing::kDate) << "no valid time";
+        }
     }
 }
 

@@ -86,7 +86,7 @@ struct Programme {
     std::vector<double> temps;
     double equil = 0;
     bool up = true;
-    std::optional<double> park;
+    std::optional<double> park = std::nullopt;
     std::optional<double> wl = 260.0;
 };
 
