@@ -9,21 +9,11 @@
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno {
 
 namespace proxy_detail {
-
-// The instrument's keywords and status texts compare without regard to letter case.
-inline bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 template <class T>
 T& Ref(const std::shared_ptr<T>& object, const char* what) {
@@ -307,7 +297,7 @@ int32_t CZUNOProxyT<V>::SendProperty(const std::string& pID, const std::string& 
         const std::string command = "Set " + pID + " =" + pArg;
         std::string answer;
         // Moving the monochromator takes a while, so the wavelength is set asynchronously.
-        if (proxy_detail::EqualsNoCase(pID, "Wl")) return ExecCommandAsynch(command, answer);
+        if (EqualsNoCase(pID, "Wl")) return ExecCommandAsynch(command, answer);
         return ExecCommandSynch(command, answer);
     });
 }
@@ -344,8 +334,7 @@ int32_t CZUNOProxyT<V>::ReadProperty(const std::string& pID, std::string& pAnsw)
             // With the temperature unit fitted the intensity reading is integrated over time.
             // The user's abort stops it too: the module does not poll the abort while it reads,
             // so a reading that never completes could otherwise only end by the host's stop.
-            if (proxy_detail::EqualsNoCase(pID, "Intensity"))
-                return ExecCommandAsynchGraceStop(command, pAnsw);
+            if (EqualsNoCase(pID, "Intensity")) return ExecCommandAsynchGraceStop(command, pAnsw);
         }
         return ExecCommandSynch(command, pAnsw);
     });
@@ -382,13 +371,13 @@ std::string CZUNOProxyT<V>::PollWhileBusy(const std::string& busyText, std::stri
             status = Srv().PollCommand(answer);
             // An empty text is success; a server whose busy text is empty could never end the
             // loop.
-            running = !busy.empty() && proxy_detail::EqualsNoCase(status, busy);
+            running = !busy.empty() && EqualsNoCase(status, busy);
             // A broken read of the busy text must not end a command that is still running: a
             // first answer that is neither success nor that text is held against it read anew.
             if (first && !running && !status.empty()) {
                 std::string again;
                 proxy_detail::Swallow([&] { again = Srv().BusyText(); });
-                if (!again.empty() && proxy_detail::EqualsNoCase(status, again)) {
+                if (!again.empty() && EqualsNoCase(status, again)) {
                     busy = std::move(again);
                     running = true;
                 }

@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno {
 namespace {
@@ -21,15 +22,6 @@ std::string Trim(const std::string& s) {
 
 // ASCII only: the process locale must not change how "True" is read.
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-    size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
 
 // A whole text that is a number in invariant form; anything else is a type mismatch.
 double ParseNumber(const std::string& text) {

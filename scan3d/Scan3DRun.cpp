@@ -11,6 +11,7 @@
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno::scan3d {
 namespace {
@@ -28,16 +29,6 @@ int32_t TrapCode(Body&& body) {
     int32_t code = 0;
     const int32_t raised = TrapErrors([&] { code = body(); });
     return raised != 0 ? raised : code;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 std::string Lookup(const std::string& text) { return ModMain::Catalog().Lookup(text, ""); }

@@ -11,6 +11,7 @@
 #include "host/ProgIds.h"
 #include "platform/Conversions.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "scan3d/Scan3DBackground.h"
 #include "scan3d/Scan3DForm.h"
 #include "scan3d/Scan3DRun.h"
@@ -57,10 +58,6 @@ bool IsNumber(const Variant& v) {
 // A cell that holds a real number, not text, nothing or the host's empty marker.
 bool UsableNumber(const Variant& v) {
     return IsNumber(v) && std::isfinite(v.AsDouble()) && !ModMain::Num().IsMissing(v);
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return module_detail::EqualsNoCase(a, b);
 }
 
 }  // namespace

@@ -11,21 +11,13 @@
 #include "host/PropertyList.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "tempscan/TempInterpolation.h"
 
 namespace zuno::tempscan {
 namespace {
 
 constexpr int32_t kCurveColumnWidth = 1300;
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // A cell as a number; one that holds none (never measured, or text) counts as missing.
 double CellNumber(const Variant& cell, double missing) {

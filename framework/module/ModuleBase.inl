@@ -10,20 +10,11 @@
 #include "host/ProgIds.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno {
 
 namespace module_detail {
-inline bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // Runs one step whose failure is skipped (layout, localisation, release).
 template <class Step>
 void SkipOnError(Step&& step) {
@@ -242,8 +233,7 @@ int32_t ModuleBase<V>::UpdateMethod(const HostMethodPtr& pMethod) {
 template <ProxyVariant V>
 void ModuleBase<V>::DefineOnlineResult(HostMethod& method) {
     method.SetOnlineResultCount(1);
-    const std::string axes =
-        method.DimDesc(1, 1)->ID() + ";" + method.ResultValueType(1)->ID();
+    const std::string axes = method.DimDesc(1, 1)->ID() + ";" + method.ResultValueType(1)->ID();
     auto axisSet = ModMain::App().NewResultAxes("", "Acq", "Any", axes);
     auto definition = ModMain::App().NewOnlineResult(ModMain::Catalog().Lookup("Online Result", ""),
                                                      axisSet, Graph().Format(), "");
@@ -282,7 +272,8 @@ bool ModuleBase<V>::CorrectionRequired(const HostMethodPtr& /*pMethod*/, const A
     const Date measured = pData->CorrectionTime(1);
     if (measured == num.MissingValue(ValueType::Date).AsDate()) return true;
 
-    std::string validity = module_detail::Require(instInfo_, "InstInfo").ConfigValue("MaxBaseValid");
+    std::string validity =
+        module_detail::Require(instInfo_, "InstInfo").ConfigValue("MaxBaseValid");
     int32_t limit = 8;
     std::string unit = "h";
     if (!validity.empty()) {
@@ -331,9 +322,9 @@ void ModuleBase<V>::GetSelectedCurves(const CurveInfoPtr& pInfo, const CurveInfo
 
 template <ProxyVariant V>
 void ModuleBase<V>::HandleMenuCommand(const std::string& pType, std::string& pCommand) {
-    if (module_detail::EqualsNoCase(pType, "Graph"))
+    if (EqualsNoCase(pType, "Graph"))
         Graph().HandleMenu(pCommand);
-    else if (module_detail::EqualsNoCase(pType, "Table"))
+    else if (EqualsNoCase(pType, "Table"))
         Table().HandleMenu(pCommand);
 }
 
@@ -372,7 +363,8 @@ void ModuleBase<V>::Layout() {
     step([&] { page->SetHeight(h); });
     step([&] { result->SetWidth(w); });
     step([&] { result->SetHeight(h - setupHeight_ + 45); });
-    for (Control* view : {static_cast<Control*>(graph_.get()), static_cast<Control*>(table_.get())}) {
+    for (Control* view :
+         {static_cast<Control*>(graph_.get()), static_cast<Control*>(table_.get())}) {
         step([&] { view->SetWidth(w); });
         step([&] { view->SetHeight(h - setupHeight_); });
         if (traits_.temperatureLayout) step([&] { view->SetLeft(0); });
@@ -458,7 +450,8 @@ void ModuleBase<V>::SaveTable() {
         ModMain::Messages().CheckResult(Table().SaveToFile(fileName), "*");
     });
     if (number != 0) {
-        (void)TrapErrors([&] { ModMain::Env().ShowError(ModMain::Messages().MessageText(number)); });
+        (void)TrapErrors(
+            [&] { ModMain::Env().ShowError(ModMain::Messages().MessageText(number)); });
     }
 }
 
@@ -475,19 +468,56 @@ void ModuleBase<V>::RaiseNotAvailableYet(const char* operation) {
           std::string(operation) + " is not available yet in this module");
 }
 
-template <ProxyVariant V> void ModuleBase<V>::BuildResultViews() {}
-template <ProxyVariant V> void ModuleBase<V>::RegisterPageEntries() {}
-template <ProxyVariant V> void ModuleBase<V>::ApplyConfigLimits() {}
-template <ProxyVariant V> void ModuleBase<V>::ResetMethodPage() { RaiseNotAvailableYet("ClearMethod"); }
-template <ProxyVariant V> void ModuleBase<V>::ReadMethodPage(HostMethod&) { RaiseNotAvailableYet("LoadMethod"); }
-template <ProxyVariant V> void ModuleBase<V>::ValidatePage() { RaiseNotAvailableYet("UpdateMethod"); }
-template <ProxyVariant V> void ModuleBase<V>::WriteMethodPage(HostMethod&) { RaiseNotAvailableYet("UpdateMethod"); }
-template <ProxyVariant V> void ModuleBase<V>::InitMeasurementBody(const HostMethodPtr&, const AcqDataPtr&) { RaiseNotAvailableYet("InitMeasurement"); }
-template <ProxyVariant V> void ModuleBase<V>::ExitMeasurementBody(const HostMethodPtr&) { RaiseNotAvailableYet("ExitMeasurement"); }
-template <ProxyVariant V> void ModuleBase<V>::MeasureSampleBody(const HostMethodPtr&, ResType, int32_t, const SampleInfoPtr&) { RaiseNotAvailableYet("MeasureSample"); }
-template <ProxyVariant V> void ModuleBase<V>::MeasureCorrectionBody(const HostMethodPtr&, const AcqDataPtr&) { RaiseNotAvailableYet("MeasureCorrection"); }
-template <ProxyVariant V> void ModuleBase<V>::ClearAcqDataBody() { RaiseNotAvailableYet("ClearAcqData"); }
-template <ProxyVariant V> void ModuleBase<V>::LoadAcqDataBody(const AcqDataPtr&) { RaiseNotAvailableYet("LoadAcqData"); }
-template <ProxyVariant V> void ModuleBase<V>::GetSelectedCurvesBody(const CurveInfoPtr&, const CurveInfoPtr&) { RaiseNotAvailableYet("GetSelectedCurves"); }
+template <ProxyVariant V>
+void ModuleBase<V>::BuildResultViews() {}
+template <ProxyVariant V>
+void ModuleBase<V>::RegisterPageEntries() {}
+template <ProxyVariant V>
+void ModuleBase<V>::ApplyConfigLimits() {}
+template <ProxyVariant V>
+void ModuleBase<V>::ResetMethodPage() {
+    RaiseNotAvailableYet("ClearMethod");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::ReadMethodPage(HostMethod&) {
+    RaiseNotAvailableYet("LoadMethod");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::ValidatePage() {
+    RaiseNotAvailableYet("UpdateMethod");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::WriteMethodPage(HostMethod&) {
+    RaiseNotAvailableYet("UpdateMethod");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::InitMeasurementBody(const HostMethodPtr&, const AcqDataPtr&) {
+    RaiseNotAvailableYet("InitMeasurement");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::ExitMeasurementBody(const HostMethodPtr&) {
+    RaiseNotAvailableYet("ExitMeasurement");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::MeasureSampleBody(const HostMethodPtr&, ResType, int32_t,
+                                      const SampleInfoPtr&) {
+    RaiseNotAvailableYet("MeasureSample");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::MeasureCorrectionBody(const HostMethodPtr&, const AcqDataPtr&) {
+    RaiseNotAvailableYet("MeasureCorrection");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::ClearAcqDataBody() {
+    RaiseNotAvailableYet("ClearAcqData");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::LoadAcqDataBody(const AcqDataPtr&) {
+    RaiseNotAvailableYet("LoadAcqData");
+}
+template <ProxyVariant V>
+void ModuleBase<V>::GetSelectedCurvesBody(const CurveInfoPtr&, const CurveInfoPtr&) {
+    RaiseNotAvailableYet("GetSelectedCurves");
+}
 
 }  // namespace zuno

@@ -1,6 +1,7 @@
 #include "workbench/controls/ControlText.h"
 
 #include "platform/Error.h"
+#include "platform/TextCase.h"
 #include "workbench/services/NumberText.h"
 
 #include <cctype>
@@ -10,20 +11,12 @@
 
 namespace zuno::workbench::ControlText {
 
+bool EqualsNoCase(std::string_view a, std::string_view b) { return zuno::EqualsNoCase(a, b); }
+
 std::string ToLower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -1,5 +1,7 @@
 #include "workbench/objects/ObjectChecks.h"
 
+#include "platform/TextCase.h"
+
 #include <cctype>
 
 #include "platform/Error.h"
@@ -26,15 +28,7 @@ void CheckObject(const void* object, const std::string& what) {
     Raise(ErrorNumbers::kObjectNotSet, "Object variable not set: " + what);
 }
 
-bool SameKey(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
+bool SameKey(const std::string& a, const std::string& b) { return EqualsNoCase(a, b); }
 
 std::string LowerKey(const std::string& key) {
     std::string out = key;
