@@ -6,6 +6,12 @@
 namespace zuno::tempscan {
 namespace {
 
+// The scan mode is shown but never set by the module: the design gives it its first item.
+FormControl WithValue(FormControl control, const char* value) {
+    control.properties.emplace_back("Value", value);
+    return control;
+}
+
 FormDescription BuildForm() {
     constexpr int32_t kNumeric = 1, kCheckBox = 3, kDropDown = 5;
     constexpr int32_t kBoolean = 1, kNumber = 2, kText = 4;
@@ -27,8 +33,9 @@ FormDescription BuildForm() {
                     2200, 300, kCaptionWidth),
         EntryDesign("QVEEquilTime", "PnlScan", "Equil.Time", "s", kNumeric, kNumber, "0", "", 2450,
                     540, 2200, 300, kCaptionWidth),
-        EntryDesign("QVEScanMode", "PnlScan", "Scan mode", "", kDropDown, kText, "", "{Exact;Ramp}",
-                    7110, 120, 2600, 330, kCaptionWidth),
+        WithValue(EntryDesign("QVEScanMode", "PnlScan", "Scan mode", "", kDropDown, kText, "",
+                              "{Exact;Ramp}", 7110, 120, 2600, 330, kCaptionWidth),
+                  "Exact"),
         EntryDesign("QVETempDown", "PnlScan", "Decreasing", "", kCheckBox, kBoolean, "",
                     "{TRUE;FALSE}", 6400, 540, 1500, 300, kCheckCaptionWidth, false),
         EntryDesign("QVETempUp", "PnlScan", "Increasing", "", kCheckBox, kBoolean, "",
