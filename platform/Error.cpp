@@ -56,7 +56,7 @@ std::string ErrorText(int32_t number) {
             return "Cannot create object";
         case kNoSuchMember:
             return "Object doesn't support this property or method";
-        case kNotAvailableYet:
+        case kActionNotSupported:
             return "Object doesn't support this action";
         default:
             return "Error " + std::to_string(number);

@@ -21,7 +21,7 @@ inline constexpr int32_t kObjectNotSet = 91;
 inline constexpr int32_t kInvalidPropertyValue = 380;
 inline constexpr int32_t kCannotCreateObject = 429;
 inline constexpr int32_t kNoSuchMember = 438;
-inline constexpr int32_t kNotAvailableYet = 445;  // "Object doesn't support this action"
+inline constexpr int32_t kActionNotSupported = 445;
 }  // namespace ErrorNumbers
 
 }  // namespace zuno

@@ -91,22 +91,22 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
 
     // Hooks of the module: its result views and page, and the bodies of the method and
     // measurement operations. Each body raises its failures; the public operation's trap
-    // returns the number. Until a module supplies a body, the base raises "not available yet".
-    virtual void BuildResultViews();                  // descriptor lists, instrument objects, views
-    virtual void RegisterPageEntries();               // the setup page's entries and handlers
-    virtual void ApplyConfigLimits();                 // the page takes over the instrument's limits
-    virtual void ResetMethodPage();                   // ClearMethod after the panel's ResetSettings
-    virtual void ReadMethodPage(HostMethod& method);  // LoadMethod after the title
-    virtual void ValidatePage();                      // raises "Invalid entry detected"
-    virtual void WriteMethodPage(HostMethod& method);  // UpdateMethod after validation
-    virtual void InitMeasurementBody(const HostMethodPtr& method, const AcqDataPtr& data);
-    virtual void ExitMeasurementBody(const HostMethodPtr& method);  // errors are ignored
+    // returns the number.
+    virtual void BuildResultViews() = 0;         // descriptor lists, instrument objects, views
+    virtual void RegisterPageEntries() = 0;      // the setup page's entries and handlers
+    virtual void ApplyConfigLimits() = 0;        // the page takes over the instrument's limits
+    virtual void ResetMethodPage() = 0;          // ClearMethod after the panel's ResetSettings
+    virtual void ReadMethodPage(HostMethod& method) = 0;   // LoadMethod after the title
+    virtual void ValidatePage() = 0;                       // raises "Invalid entry detected"
+    virtual void WriteMethodPage(HostMethod& method) = 0;  // UpdateMethod after validation
+    virtual void InitMeasurementBody(const HostMethodPtr& method, const AcqDataPtr& data) = 0;
+    virtual void ExitMeasurementBody(const HostMethodPtr& method) = 0;  // errors are ignored
     virtual void MeasureSampleBody(const HostMethodPtr& method, ResType type, int32_t sampleNo,
-                                   const SampleInfoPtr& sample);
-    virtual void MeasureCorrectionBody(const HostMethodPtr& method, const AcqDataPtr& data);
-    virtual void ClearAcqDataBody();
-    virtual void LoadAcqDataBody(const AcqDataPtr& data);
-    virtual void GetSelectedCurvesBody(const CurveInfoPtr& info, const CurveInfoPtr& curve);
+                                   const SampleInfoPtr& sample) = 0;
+    virtual void MeasureCorrectionBody(const HostMethodPtr& method, const AcqDataPtr& data) = 0;
+    virtual void ClearAcqDataBody() = 0;
+    virtual void LoadAcqDataBody(const AcqDataPtr& data) = 0;
+    virtual void GetSelectedCurvesBody(const CurveInfoPtr& info, const CurveInfoPtr& curve) = 0;
 
     // Shared steps the modules use.
     void DefineOnlineResult(HostMethod& method);  // the one "Online Result" of every method
@@ -118,7 +118,6 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
     void ShowGraph();
     void SaveTable();
     void RaiseNewDataAvail();
-    [[noreturn]] static void RaiseNotAvailableYet(const char* operation);
 
     template <class T>
     std::shared_ptr<T> Ctl(const std::string& name, int32_t index = -1) const {

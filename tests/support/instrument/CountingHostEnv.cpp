@@ -38,7 +38,7 @@ FieldDescPtr CountingHostEnv::NewField(const std::string& key, ValueType type,
 
 FieldDescPtr CountingHostEnv::NewCurveDesc(const ResultDefPtr& /*def*/,
                                            const FieldDescPtr& /*second*/) {
-    Raise(ErrorNumbers::kNotAvailableYet, "The test environment makes no curve descriptors");
+    Raise(ErrorNumbers::kActionNotSupported, "The test environment makes no curve descriptors");
 }
 
 }  // namespace zuno::fakes

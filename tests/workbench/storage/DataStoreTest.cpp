@@ -72,17 +72,6 @@ bool SameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (a != a && b != b);
 }
 
-void ExpectSameDesc(const FieldDescPtr& a, const FieldDescPtr& b, const std::string& where) {
-    ASSERT_EQ(a == nullptr, b == nullptr) << where;
-    if (!a) return;
-    EXPECT_EQ(a->ID(), b->ID()) << where;
-    EXPECT_EQ(a->Name(), b->Name()) << where;
-    EXPECT_EQ(a->Unit(), b->Unit()) << where;
-    EXPECT_EQ(a->Format(), b->Format()) << where;
-    EXPECT_EQ(a->RangeText(), b->RangeText()) << where;
-    EXPECT_EQ(a->Type(), b->Type()) << where;
-    EXPECT_EQ(a->Flag(), b->Flag()) << where;
-}
 
 void ExpectSameData(const AcqDataImpl& a, const AcqDataImpl& b) {
     EXPECT_EQ(a.DataName(), b.DataName());

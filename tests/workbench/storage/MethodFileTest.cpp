@@ -100,17 +100,6 @@ bool SameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-void ExpectSameDesc(const FieldDescPtr& a, const FieldDescPtr& b, const std::string& where) {
-    ASSERT_EQ(a == nullptr, b == nullptr) << where;
-    if (!a) return;
-    EXPECT_EQ(a->ID(), b->ID()) << where;
-    EXPECT_EQ(a->Name(), b->Name()) << where;
-    EXPECT_EQ(a->Unit(), b->Unit()) << where;
-    EXPECT_EQ(a->Format(), b->Format()) << where;
-    EXPECT_EQ(a->RangeText(), b->RangeText()) << where;
-    EXPECT_EQ(a->Type(), b->Type()) << where;
-    EXPECT_EQ(a->Flag(), b->Flag()) << where;
-}
 
 // Variant equality compares kinds and values; doubles are compared by their bits as well, so
 // negative zero counts.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/FieldDesc.h"
 #include "platform/Error.h"
 
 // A fresh folder per test, removed afterwards, with the few file helpers the storage tests use.
@@ -47,3 +48,17 @@ class TempFolder : public ::testing::Test {
   private:
     std::filesystem::path dir_;
 };
+
+// Every property of two descriptors is the same (both may be absent).
+inline void ExpectSameDesc(const zuno::FieldDescPtr& a, const zuno::FieldDescPtr& b,
+                           const std::string& where) {
+    ASSERT_EQ(a == nullptr, b == nullptr) << where;
+    if (!a) return;
+    EXPECT_EQ(a->ID(), b->ID()) << where;
+    EXPECT_EQ(a->Name(), b->Name()) << where;
+    EXPECT_EQ(a->Unit(), b->Unit()) << where;
+    EXPECT_EQ(a->Format(), b->Format()) << where;
+    EXPECT_EQ(a->RangeText(), b->RangeText()) << where;
+    EXPECT_EQ(a->Type(), b->Type()) << where;
+    EXPECT_EQ(a->Flag(), b->Flag()) << where;
+}
