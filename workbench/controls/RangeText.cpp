@@ -50,20 +50,7 @@ std::optional<bool> BoolOf(const std::string& text) {
     return std::nullopt;
 }
 
-bool IsMissing(const Variant& value) {
-    switch (value.Type()) {
-        case ValueType::Empty:
-            return true;
-        case ValueType::Number:
-            return value.AsDouble() == Missing::kNumber;
-        case ValueType::Long:
-            return value.AsLong() == Missing::kLong;
-        case ValueType::Date:
-            return value.AsDate() == Missing::kDate;
-        default:
-            return false;
-    }
-}
+bool IsMissing(const Variant& value) { return Missing::IsMarker(value); }
 
 }  // namespace
 

@@ -71,20 +71,7 @@ Variant NumUtilImpl::MissingValue(ValueType type) const {
 }
 
 bool NumUtilImpl::IsMissing(const Variant& value) const {
-    switch (value.Type()) {
-        case ValueType::Empty:
-            return true;
-        case ValueType::Number:
-            return value.AsDouble() == Missing::kNumber;
-        case ValueType::Long:
-            return value.AsLong() == Missing::kLong;
-        case ValueType::Text:
-            return value.AsText().empty();
-        case ValueType::Date:
-            return value.AsDate() == Missing::kDate;
-        default:
-            return false;
-    }
+    return value.Type() == ValueType::Text ? value.AsText().empty() : Missing::IsMarker(value);
 }
 
 bool NumUtilImpl::German() const {
