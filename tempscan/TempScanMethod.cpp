@@ -1,6 +1,6 @@
 #include "tempscan/TempScanMethod.h"
 
-#include "framework/base/DXConst.h"
+#include "host/DXConst.h"
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/UVUtils.h"

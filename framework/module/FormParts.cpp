@@ -80,20 +80,19 @@ FormControl PanelDesign(const char* name, const char* container, int32_t left, i
             width,     height, {{"BackColor", kPanelBackColor}, {"Visible", visible}}};
 }
 
-FormControl EntryDesign(const char* name, const char* panel, const char* caption, const char* unit,
-                        int32_t ctrlType, int32_t dataType, const char* format, const char* range,
-                        int32_t left, int32_t top, int32_t width, int32_t height,
-                        int32_t labelWidth, bool leftAligned) {
-    std::vector<std::pair<std::string, Variant>> props{{"caption", caption},
-                                                       {"unit", unit},
-                                                       {"ctrltype", ctrlType},
-                                                       {"datatype", dataType},
-                                                       {"labelwidth", labelWidth},
-                                                       {"captionbold", true},
-                                                       {"captionalign", leftAligned ? 0 : 1}};
-    if (*format) props.emplace_back("outformat", format);
-    if (*range) props.emplace_back("range", range);
-    return {name, -1, ProgIds::kQVEntry, panel, left, top, width, height, std::move(props)};
+FormControl EntryDesign(const EntrySpec& entry) {
+    std::vector<std::pair<std::string, Variant>> props{
+        {"caption", entry.caption},
+        {"unit", entry.unit},
+        {"ctrltype", entry.ctrlType},
+        {"datatype", static_cast<int32_t>(entry.dataType)},
+        {"labelwidth", entry.labelWidth},
+        {"captionbold", true},
+        {"captionalign", entry.leftAligned ? 0 : 1}};
+    if (*entry.format) props.emplace_back("outformat", entry.format);
+    if (*entry.range) props.emplace_back("range", entry.range);
+    return {entry.name, -1,          ProgIds::kQVEntry, entry.panel,     entry.left,
+            entry.top,  entry.width, entry.height,      std::move(props)};
 }
 
 }  // namespace zuno

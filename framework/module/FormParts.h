@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/module/FormDescription.h"
+#include "host/QVEntry.h"
 
 namespace zuno {
 
@@ -30,11 +31,22 @@ FormControl DetailButtonDesign(const char* name, const char* caption, int32_t le
 FormControl PanelDesign(const char* name, const char* container, int32_t left, int32_t top,
                         int32_t width, int32_t height, bool visible = true);
 
-// A labelled entry field (QVEntry): caption bold, its caption column labelWidth twips wide and
-// left aligned unless told otherwise. An empty format or range is not set.
-FormControl EntryDesign(const char* name, const char* panel, const char* caption, const char* unit,
-                        int32_t ctrlType, int32_t dataType, const char* format, const char* range,
-                        int32_t left, int32_t top, int32_t width, int32_t height,
-                        int32_t labelWidth, bool leftAligned = true);
+// A labelled entry field (QVEntry) as the designer placed it. The caption is bold, its column
+// labelWidth twips wide and left aligned unless told otherwise; an empty format or range is not
+// set.
+struct EntrySpec {
+    const char* name = "";
+    const char* panel = "";
+    const char* caption = "";
+    const char* unit = "";
+    int32_t ctrlType = EntryCtrlType::kNumeric;
+    ValueType dataType = ValueType::Number;
+    const char* format = "";
+    const char* range = "";
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t labelWidth = 0;
+    bool leftAligned = true;
+};
+FormControl EntryDesign(const EntrySpec& entry);
 
 }  // namespace zuno

@@ -2,20 +2,29 @@
 
 namespace zuno {
 
-// Keys of the instrument side: properties and commands of the instrument server, instrument
-// configuration and information, the instrument panel's settings, the IDs of the value
-// descriptors the modules make, and the user setting they read. The server and the host compare
-// them; the modules pass them unchanged.
+// The instrument's vocabulary: the keys and words of the instrument server's command language,
+// the instrument configuration and information keys, the instrument panel's settings, the IDs of
+// the value descriptors the modules make, and the user setting they read. The host and the
+// server compare them letter for letter; the modules pass them unchanged. The proxy, both
+// modules and the simulated instrument all spell them from here.
 namespace DXConst {
 
-// Instrument properties ("Set " + key + " =" + value, "Get " + key).
+// The command language: "Set " + key + " =" + value, "Get " + key.
+inline constexpr const char* kSetPrefix = "Set ";
+inline constexpr const char* kGetPrefix = "Get ";
+inline constexpr const char* kSetSeparator = " =";
+
+// Instrument properties.
 inline constexpr const char* kWl = "Wl";  // also a panel setting and a descriptor ID
 inline constexpr const char* kBaseCorr = "BaseCorr";
 inline constexpr const char* kIntensity = "Intensity";
 inline constexpr const char* kTempSet = "TempSet";
 inline constexpr const char* kTempCurr = "TempCurr";
 inline constexpr const char* kSimFactor = "SimFactor";
-inline constexpr const char* kTempRamp = "TempRamp";
+
+// Values of "BaseCorr".
+inline constexpr const char* kOn = "On";
+inline constexpr const char* kOff = "Off";
 
 // Scan and time-drive set-up, and the data of a running scan.
 inline constexpr const char* kScanStart = "Scan.Start";

@@ -1,0 +1,83 @@
+#include "framework/base/RunSteps.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "framework/base/ModMain.h"
+#include "platform/Conversions.h"
+#include "platform/ErrorNumbers.h"
+
+namespace zuno::RunSteps {
+namespace {
+
+bool IsDigit(std::string_view text, size_t k) {
+    return k < text.size() && text[k] >= '0' && text[k] <= '9';
+}
+
+// Blanks, sign, digits, ".", digits and an exponent when digits follow the "e"; false when the
+// text starts with no digits or the number is beyond the range of a double.
+bool ParseLeadingNumber(std::string_view text, double& value) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const size_t start = i;
+    int digits = 0;
+    for (; IsDigit(text, i); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; IsDigit(text, i); ++i) ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        if (IsDigit(text, k)) {
+            for (i = k; IsDigit(text, i); ++i) {
+            }
+        }
+    }
+    double parsed = 0;
+    auto [ptr, ec] =
+        std::from_chars(text.data() + start, text.data() + i, parsed, std::chars_format::general);
+    (void)ptr;
+    if (ec != std::errc() || !std::isfinite(parsed)) return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+}  // namespace
+
+void Check(int32_t code) {
+    ModMain::Messages().CheckResult(code, "*");
+    if (code != 0) Raise(code);
+}
+
+void RaiseNotSet(const char* what) {
+    Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
+}
+
+int32_t TickAfter(int32_t base, double offset) {
+    // The sum is rounded as a whole; adding the even part of base afterwards changes neither the
+    // nearest tick nor which neighbour is even, so only its lowest bit takes part in the
+    // rounding and the rest is added on the wrapping counter.
+    const auto ubase = static_cast<uint32_t>(base);
+    const uint32_t low = ubase & 1u;
+    const int32_t rounded = ToLong(static_cast<double>(low) + offset);
+    return static_cast<int32_t>((ubase - low) + static_cast<uint32_t>(rounded));
+}
+
+int32_t TicksBetween(int32_t from, int32_t to) {
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+double InstrumentNumber(std::string_view answer, std::string_view what) {
+    double value = 0;
+    if (!ParseLeadingNumber(answer, value)) {
+        Raise(ErrorNumbers::kTypeMismatch, "The instrument answered \"" + std::string(answer) +
+                                               "\" to \"" + std::string(what) +
+                                               "\", which is not a number");
+    }
+    return value;
+}
+
+}  // namespace zuno::RunSteps

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Error.h"
+
+namespace zuno {
+
+// The small kit every step of both modules and the proxy is written with: how a code is raised,
+// how a body becomes a code, how a missing object fails, how the host's tick counter is reckoned
+// and how a number is read from an instrument answer. One place, so the modules give one answer
+// to the same input.
+namespace RunSteps {
+
+// Hands a code to the host's registry (which raises it) and raises it itself when the registry
+// let it pass: a non-zero code never turns into success.
+void Check(int32_t code);
+
+// The single trap of a step with a code result: a raised error gives its number, otherwise the
+// body's own code.
+template <class Body>
+int32_t TrapCode(Body&& body) {
+    int32_t code = 0;
+    const int32_t raised = TrapErrors([&] { code = body(); });
+    return raised != 0 ? raised : code;
+}
+
+// Raises 91 naming the object when a reference handed in or kept is empty.
+[[noreturn]] void RaiseNotSet(const char* what);
+
+template <class T>
+T& Require(const std::shared_ptr<T>& object, const char* what) {
+    if (!object) RaiseNotSet(what);
+    return *object;
+}
+
+// The host's TickCount counts hundredths of a second in 32 bits and wraps around; every target
+// and every difference is reckoned on the wrapping counter. TickAfter rounds base + offset to the
+// nearest tick, halves to even, and raises overflow for an offset beyond the counter's range.
+int32_t TickAfter(int32_t base, double offset);
+int32_t TicksBetween(int32_t from, int32_t to);  // to - from, negative while to lies ahead
+
+// A number at the start of an instrument's answer, read as the classic number reading does:
+// leading blanks, a sign, digits with a "." and an exponent, whatever follows ignored ("36.2 C"
+// is 36.2). An answer with no leading number raises 13 quoting the answer and what was asked.
+double InstrumentNumber(std::string_view answer, std::string_view what);
+
+}  // namespace RunSteps
+
+}  // namespace zuno
