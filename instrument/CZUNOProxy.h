@@ -108,7 +108,6 @@ class CZUNOProxyT {
     int32_t TimedriveSetup(double start, double end, double step, std::optional<double> response);
     // Defined out of line without the constraint, which clang 14 cannot match there.
     int32_t OrdinateRead(double response, double& ordinate);
-    void Check(int32_t code) const;
     std::string StartCommandChecked(const std::string& cmd);
     // Polls until the server stops answering busy. A stop request (or, with graceStop, the
     // user's abort) makes every following poll be chased by StopInstrument; the loop itself

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
+#include "host/DXConst.h"
 #include "host/ProgIds.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
@@ -14,21 +16,6 @@
 namespace zuno {
 
 namespace proxy_detail {
-
-template <class T>
-T& Ref(const std::shared_ptr<T>& object, const char* what) {
-    if (!object) Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
-    return *object;
-}
-
-// The single trap of a member with a code result: a raised error gives its number, otherwise
-// the body's own code.
-template <class Body>
-int32_t TrapCode(Body&& body) {
-    int32_t code = 0;
-    int32_t raised = TrapErrors([&] { code = body(); });
-    return raised != 0 ? raised : code;
-}
 
 // Members that report nothing end quietly on any failure.
 template <class Body>
@@ -53,14 +40,7 @@ CZUNOProxyT<V>::~CZUNOProxyT() {
 
 template <ProxyVariant V>
 ::zuno::Server& CZUNOProxyT<V>::Srv() const {
-    return proxy_detail::Ref(serverObj_, "The instrument server");
-}
-
-template <ProxyVariant V>
-void CZUNOProxyT<V>::Check(int32_t code) const {
-    ModMain::Messages().CheckResult(code, "*");
-    // A registry that let a failure pass must not turn it into success.
-    if (code != 0) Raise(code);
+    return RunSteps::Require(serverObj_, "The instrument server");
 }
 
 template <ProxyVariant V>
@@ -104,12 +84,12 @@ void CZUNOProxyT<V>::Initialize(InstInfo& pInfo) {
         }
         // Each exchange gets the buffer with its own record only, not the ones before it.
         buffer->Clear();
-        proxy_detail::Ref(pInfo.ConfigValues(), "The configuration values").SaveTo(*buffer, 0);
+        RunSteps::Require(pInfo.ConfigValues(), "The configuration values").SaveTo(*buffer, 0);
         Srv().ApplyInstConfig(*buffer);
         const int32_t calibrations = pInfo.CalibrationCount();
         for (int32_t i = 1; i <= calibrations; ++i) {
             buffer->Clear();
-            proxy_detail::Ref(pInfo.Calibration(i), "A calibration record").SaveTo(*buffer, 0);
+            RunSteps::Require(pInfo.Calibration(i), "A calibration record").SaveTo(*buffer, 0);
             Srv().ApplyCalibration(*buffer);
         }
     });
@@ -117,7 +97,7 @@ void CZUNOProxyT<V>::Initialize(InstInfo& pInfo) {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::WaitInitialized() {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         HostEnv& env = ModMain::Env();
         int32_t status = 0;
         double intensity = 0.0, temperature = 0.0;
@@ -128,8 +108,8 @@ int32_t CZUNOProxyT<V>::WaitInitialized() {
             env.Pause(1.0);
         }
         MessageRegistry& messages = ModMain::Messages();
-        if (env.StopRequested()) Check(messages.MessageCode(env.StopReason()));
-        if (status == 0) Check(messages.MessageCode(ModMain::InstOffline()));
+        if (env.StopRequested()) RunSteps::Check(messages.MessageCode(env.StopReason()));
+        if (status == 0) RunSteps::Check(messages.MessageCode(ModMain::InstOffline()));
         return 0;
     });
 }
@@ -144,7 +124,7 @@ void CZUNOProxyT<V>::GetInstSetupDesc(FieldList& pSetup) {
         TextCatalog& catalog = ModMain::Catalog();
         const int32_t n = pSetup.Count();
         for (int32_t i = 1; i <= n; ++i) {
-            FieldDesc& item = proxy_detail::Ref(pSetup.Item(i), "A setup item");
+            FieldDesc& item = RunSteps::Require(pSetup.Item(i), "A setup item");
             item.SetName(catalog.Lookup(item.Name(), ""));
         }
     });
@@ -158,8 +138,8 @@ void CZUNOProxyT<V>::GetInstInfo(InstInfo& pInfo) {
         Srv().ReadInstInfo(*buffer);
         list->LoadFrom(*buffer, 0);
         pInfo.SetInfoCount(0);
-        pInfo.SetInstType(list->Value("InstType").AsText());
-        pInfo.SetInstID(list->Value(kTempScan ? "InstSerial" : "InstID").AsText());
+        pInfo.SetInstType(list->Value(DXConst::kInstType).AsText());
+        pInfo.SetInstID(list->Value(kTempScan ? DXConst::kInstSerial : DXConst::kInstID).AsText());
         const int32_t n = list->Count();
         for (int32_t i = 1; i <= n; ++i) pInfo.AddInfo(list->Desc(i), list->ItemValue(i));
     });
@@ -196,14 +176,14 @@ void CZUNOProxyT<V>::EmergencyStop() {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::UpdateCurrSetup(PropertyList& pInfo) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         auto buffer = New<DataBuffer>(ProgIds::kDataBuffer);
         Srv().ReadCurrSetup(*buffer);
         // Read everything first: a short or broken buffer leaves pInfo as it was.
         const int32_t n = pInfo.Count();
         std::vector<Variant> values;
         for (int32_t i = 1; i <= n; ++i) {
-            ValueType type = proxy_detail::Ref(pInfo.Desc(i), "A setting's descriptor").Type();
+            ValueType type = RunSteps::Require(pInfo.Desc(i), "A setting's descriptor").Type();
             values.push_back(buffer->ReadValue(type));
         }
         for (int32_t i = 1; i <= n; ++i) pInfo.SetItemValue(i, values[i - 1]);
@@ -213,14 +193,14 @@ int32_t CZUNOProxyT<V>::UpdateCurrSetup(PropertyList& pInfo) {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::SetupStatus(const PropertyList& pStatus, const FieldList& pSetup) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         const int32_t n = pStatus.Count();
         for (int32_t i = 1; i <= n; ++i) {
-            const std::string id = proxy_detail::Ref(pStatus.Desc(i), "A status descriptor").ID();
+            const std::string id = RunSteps::Require(pStatus.Desc(i), "A status descriptor").ID();
             const int32_t k = pSetup.IndexOf(id);
             if (k <= 0) continue;  // a setting this instrument does not describe
-            Check(SendPropertyED(proxy_detail::Ref(pSetup.Item(k), "A setup item"),
-                                 pStatus.ItemValue(i)));
+            RunSteps::Check(SendPropertyED(RunSteps::Require(pSetup.Item(k), "A setup item"),
+                                           pStatus.ItemValue(i)));
         }
         return 0;
     });
@@ -229,16 +209,17 @@ int32_t CZUNOProxyT<V>::SetupStatus(const PropertyList& pStatus, const FieldList
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::ScanSetup(double high, double low, double step, double speed,
                                   std::optional<double> response) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         NumUtil& num = ModMain::Num();
         // The scan runs from Start down to End: Start takes the high wavelength.
-        Check(SendProperty("Scan.Start", num.NumToText(high, "0.0", false)));
-        Check(SendProperty("Scan.End", num.NumToText(low, "0.0", false)));
-        Check(SendProperty("Scan.Interval", num.NumToText(step, "0.0", false)));
-        Check(SendProperty("Scan.Speed", num.NumToText(speed, "0", false)));
-        if (response) Check(SendProperty("Scan.Resp", num.NumToText(*response, "0", false)));
+        RunSteps::Check(SendProperty(DXConst::kScanStart, num.NumToText(high, "0.0", false)));
+        RunSteps::Check(SendProperty(DXConst::kScanEnd, num.NumToText(low, "0.0", false)));
+        RunSteps::Check(SendProperty(DXConst::kScanInterval, num.NumToText(step, "0.0", false)));
+        RunSteps::Check(SendProperty(DXConst::kScanSpeed, num.NumToText(speed, "0", false)));
+        if (response)
+            RunSteps::Check(SendProperty(DXConst::kScanResp, num.NumToText(*response, "0", false)));
         std::string answer;
-        Check(ExecCommandSynch("Enable Scan", answer));
+        RunSteps::Check(ExecCommandSynch(DXConst::kEnableScan, answer));
         return 0;
     });
 }
@@ -246,25 +227,27 @@ int32_t CZUNOProxyT<V>::ScanSetup(double high, double low, double step, double s
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::TimedriveSetup(double start, double end, double step,
                                        std::optional<double> response) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         NumUtil& num = ModMain::Num();
-        Check(SendProperty("TD.Start", num.NumToText(start, "0.0", false)));
-        Check(SendProperty("TD.End", num.NumToText(end, "0.0", false)));
-        Check(SendProperty("TD.Interval", num.NumToText(step, "0.00", false)));
-        if (response) Check(SendProperty("TD.Resp", num.NumToText(*response, "0.0", false)));
+        RunSteps::Check(SendProperty(DXConst::kTDStart, num.NumToText(start, "0.0", false)));
+        RunSteps::Check(SendProperty(DXConst::kTDEnd, num.NumToText(end, "0.0", false)));
+        RunSteps::Check(SendProperty(DXConst::kTDInterval, num.NumToText(step, "0.00", false)));
+        if (response)
+            RunSteps::Check(SendProperty(DXConst::kTDResp, num.NumToText(*response, "0.0", false)));
         std::string answer;
-        Check(ExecCommandSynch("Enable TD", answer));
+        RunSteps::Check(ExecCommandSynch(DXConst::kEnableTD, answer));
         return 0;
     });
 }
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::OrdinateRead(double pResponse, double& pOrd) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         // The reading settles within the detector's response time.
         ModMain::Env().Pause(pResponse);
         std::string answer;
-        Check(ExecCommandSynch("Get Intensity", answer));
+        RunSteps::Check(
+            ExecCommandSynch(std::string(DXConst::kGetPrefix) + DXConst::kIntensity, answer));
         pOrd = ModMain::Num().TextToNum(answer);
         return 0;
     });
@@ -272,11 +255,11 @@ int32_t CZUNOProxyT<V>::OrdinateRead(double pResponse, double& pOrd) {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::SendSetup(const PropertyList& pSetup) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         const int32_t n = pSetup.Count();
         for (int32_t i = 1; i <= n; ++i) {
-            Check(SendPropertyED(proxy_detail::Ref(pSetup.Desc(i), "A setup descriptor"),
-                                 pSetup.ItemValue(i)));
+            RunSteps::Check(SendPropertyED(RunSteps::Require(pSetup.Desc(i), "A setup descriptor"),
+                                           pSetup.ItemValue(i)));
         }
         return 0;
     });
@@ -284,7 +267,7 @@ int32_t CZUNOProxyT<V>::SendSetup(const PropertyList& pSetup) {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::SendPropertyED(const FieldDesc& pDesc, const Variant& pInfo) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         std::string text = ModMain::Num().ValueToText(pInfo, pDesc.Type(), pDesc.Format(), 0);
         return SendProperty(pDesc.ID(), text);
     });
@@ -292,23 +275,24 @@ int32_t CZUNOProxyT<V>::SendPropertyED(const FieldDesc& pDesc, const Variant& pI
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::SendProperty(const std::string& pID, const std::string& pArg) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         // The instrument's syntax: a blank before the equals sign, none after it.
-        const std::string command = "Set " + pID + " =" + pArg;
+        const std::string command = DXConst::kSetPrefix + pID + DXConst::kSetSeparator + pArg;
         std::string answer;
         // Moving the monochromator takes a while, so the wavelength is set asynchronously.
-        if (EqualsNoCase(pID, "Wl")) return ExecCommandAsynch(command, answer);
+        if (EqualsNoCase(pID, DXConst::kWl)) return ExecCommandAsynch(command, answer);
         return ExecCommandSynch(command, answer);
     });
 }
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::ReadSetup(PropertyList& pStatus) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         const int32_t n = pStatus.Count();
         for (int32_t i = 1; i <= n; ++i) {
             Variant value;
-            Check(ReadPropertyED(proxy_detail::Ref(pStatus.Desc(i), "A status descriptor"), value));
+            RunSteps::Check(
+                ReadPropertyED(RunSteps::Require(pStatus.Desc(i), "A status descriptor"), value));
             // Only a value that was read replaces the stored one.
             pStatus.SetItemValue(i, value);
         }
@@ -318,7 +302,7 @@ int32_t CZUNOProxyT<V>::ReadSetup(PropertyList& pStatus) {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::ReadPropertyED(const FieldDesc& pDesc, Variant& pInfo) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         std::string answer;
         int32_t code = ReadProperty(pDesc.ID(), answer);
         pInfo = ModMain::Num().TextToValue(answer, pDesc.Type(), "", 0);
@@ -328,13 +312,14 @@ int32_t CZUNOProxyT<V>::ReadPropertyED(const FieldDesc& pDesc, Variant& pInfo) {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::ReadProperty(const std::string& pID, std::string& pAnsw) {
-    return proxy_detail::TrapCode([&] {
-        const std::string command = "Get " + pID;
+    return RunSteps::TrapCode([&] {
+        const std::string command = DXConst::kGetPrefix + pID;
         if constexpr (kTempScan) {
             // With the temperature unit fitted the intensity reading is integrated over time.
             // The user's abort stops it too: the module does not poll the abort while it reads,
             // so a reading that never completes could otherwise only end by the host's stop.
-            if (EqualsNoCase(pID, "Intensity")) return ExecCommandAsynchGraceStop(command, pAnsw);
+            if (EqualsNoCase(pID, DXConst::kIntensity))
+                return ExecCommandAsynchGraceStop(command, pAnsw);
         }
         return ExecCommandSynch(command, pAnsw);
     });
@@ -342,10 +327,10 @@ int32_t CZUNOProxyT<V>::ReadProperty(const std::string& pID, std::string& pAnsw)
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::ExecCommandSynch(const std::string& pCmd, std::string& pAnsw) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         ModMain::Messages().NoteCommand(pCmd);
         std::string status = Srv().RunCommand(pCmd, pAnsw);
-        Check(ErrFromAnswer(status));
+        RunSteps::Check(ErrFromAnswer(status));
         return 0;
     });
 }
@@ -354,7 +339,7 @@ template <ProxyVariant V>
 std::string CZUNOProxyT<V>::StartCommandChecked(const std::string& cmd) {
     ModMain::Messages().NoteCommand(cmd);
     std::string status = Srv().StartCommand(cmd);
-    Check(ErrFromAnswer(status));
+    RunSteps::Check(ErrFromAnswer(status));
     return status;
 }
 
@@ -398,7 +383,7 @@ std::string CZUNOProxyT<V>::PollWhileBusy(const std::string& busyText, std::stri
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::ExecAsynch(const std::string& cmd, std::string& answer, bool graceStop) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         const std::string busy = Srv().BusyText();
         StartCommandChecked(cmd);
         return ErrFromAnswer(PollWhileBusy(busy, answer, 0.1, graceStop));
@@ -407,7 +392,7 @@ int32_t CZUNOProxyT<V>::ExecAsynch(const std::string& cmd, std::string& answer, 
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::StartCommandAsynch(const std::string& pCmd) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         StartCommandChecked(pCmd);
         return 0;
     });
@@ -415,7 +400,7 @@ int32_t CZUNOProxyT<V>::StartCommandAsynch(const std::string& pCmd) {
 
 template <ProxyVariant V>
 int32_t CZUNOProxyT<V>::WaitCommandAsynch(const std::string& pAnsw) {
-    return proxy_detail::TrapCode([&] {
+    return RunSteps::TrapCode([&] {
         const std::string busy = Srv().BusyText();
         std::string answer = pAnsw;
         return ErrFromAnswer(PollWhileBusy(busy, answer, 0.2, false));
@@ -448,13 +433,13 @@ void CZUNOProxyT<V>::SetSimConc(int32_t pResType, const SampleInfo& pSampleInfo)
     } else {
         factor = static_cast<double>(Random::Rnd()) * 0.8 + 0.1;
     }
-    (void)SendProperty("SimFactor", ModMain::Num().NumToText(factor, "", false));
+    (void)SendProperty(DXConst::kSimFactor, ModMain::Num().NumToText(factor, "", false));
 }
 
 template <ProxyVariant V>
 void CZUNOProxyT<V>::SetSimVal(int32_t /*pDataType*/, double pSimVal) {
     if (!IsInSimulation()) return;
-    (void)SendProperty("SimFactor", ModMain::Num().NumToText(pSimVal, "", false));
+    (void)SendProperty(DXConst::kSimFactor, ModMain::Num().NumToText(pSimVal, "", false));
 }
 
 }  // namespace zuno

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
 #include "host/ProgIds.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno::MethodEntries {
 namespace {
@@ -32,19 +34,7 @@ Registry& State() {
     return registry;
 }
 
-bool SameIdIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-void Check(MessageRef ref) {
-    MessageRegistry& messages = ModMain::Messages();
-    messages.CheckResult(messages.MessageCode(ref), "*");
-}
+void Check(MessageRef ref) { RunSteps::Check(ModMain::Messages().MessageCode(ref)); }
 
 zuno::ResultDefList& ResultDefs() {
     if (!State().resultDefs) Raise(ErrorNumbers::kObjectNotSet, "The entry registry is not set up");
@@ -142,7 +132,7 @@ int32_t RegisterEntry(const QVEntryPtr& control, const std::string& id,
 int32_t FindEntry(const std::string& id) {
     const std::vector<Entry>& entries = State().entries;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].control && SameIdIgnoringCase(entries[i].control->ParamID(), id))
+        if (entries[i].control && EqualsNoCase(entries[i].control->ParamID(), id))
             return static_cast<int32_t>(i + 1);
     }
     return -1;

@@ -1,26 +1,19 @@
 #include "framework/base/UVUtils.h"
 
 #include "framework/base/ModMain.h"
-#include "platform/Error.h"
-#include "platform/ErrorNumbers.h"
+#include "framework/base/RunSteps.h"
+#include "host/DXConst.h"
 #include "platform/Services.h"
 
 namespace zuno::UVUtils {
-namespace {
-
-// A list that hands out no descriptor is broken input, not a reason to crash.
-const FieldDescPtr& Checked(const FieldDescPtr& desc) {
-    if (!desc) Raise(ErrorNumbers::kObjectNotSet, "Field descriptor not set");
-    return desc;
-}
-
-}  // namespace
+// A list that hands out no descriptor is broken input, not a reason to crash: RunSteps::Require
+// raises 91 for it.
 
 void MergeSetup(HostMethod& method, const PropertyList& settings) {
     const int32_t count = settings.Count();
     for (int32_t i = 1; i <= count; ++i) {
         const FieldDescPtr desc = settings.Desc(i);
-        int32_t k = method.ParamIndex(Checked(desc)->ID());
+        int32_t k = method.ParamIndex(RunSteps::Require(desc, "A field descriptor").ID());
         if (k < 1) {
             k = method.ParamCount() + 1;
             method.SetParamCount(k);
@@ -35,7 +28,7 @@ void CopyMethodText(HostMethod& method) {
     const int32_t count = method.ParamCount();
     for (int32_t k = 1; k <= count; ++k) {
         const FieldDescPtr desc = method.ParamDesc(k);
-        text += Checked(desc)->Name() + "\t" +
+        text += RunSteps::Require(desc, "A field descriptor").Name() + "\t" +
                 ModMain::Num().FormatValue(method.ParamValue(k), desc->Type()) + "\n";
     }
     Clipboard& clipboard = PlatformServices::GetClipboard();
@@ -47,7 +40,7 @@ std::string RangeText(const FieldList& list, const std::string& id,
                       const std::string& defaultText) {
     std::string text;
     const int32_t k = list.IndexOf(id);
-    if (k > 0) text = Checked(list.Item(k))->RangeText();
+    if (k > 0) text = RunSteps::Require(list.Item(k), "A field descriptor").RangeText();
     return text.empty() ? defaultText : text;
 }
 
@@ -63,7 +56,7 @@ void InstInfoFields(PropertyList& list) {
         {app.InstIDKey(), "ID", ValueType::Text},
         {app.InstTypeKey(), "Type", ValueType::Text},
         {app.LastValidatedKey(), "Last validated", ValueType::Date},
-        {"InstFirmRev", "FirmRev", ValueType::Text},
+        {DXConst::kInstFirmRev, "FirmRev", ValueType::Text},
     };
     for (const Field& f : fields) {
         const std::string caption = ModMain::Catalog().Lookup(f.captionKey, "");

@@ -5,7 +5,9 @@
 #include "framework/base/DlgFile.h"
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
 #include "framework/module/LiveObjects.h"
+#include "host/DXConst.h"
 #include "host/PageList.h"
 #include "host/ProgIds.h"
 #include "platform/DateTime.h"
@@ -19,12 +21,6 @@ namespace module_detail {
 template <class Step>
 void SkipOnError(Step&& step) {
     (void)TrapErrors(std::forward<Step>(step));
-}
-
-template <class T>
-T& Require(const std::shared_ptr<T>& object, const char* what) {
-    if (!object) Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
-    return *object;
 }
 }  // namespace module_detail
 
@@ -129,11 +125,12 @@ void ModuleBase<V>::DisplayPage(int32_t /*pPageID*/, bool pLocked) {
 template <ProxyVariant V>
 int32_t ModuleBase<V>::SetupModule(const UserCfgPtr& pUserCfg, const RightsPtr& pRights) {
     return TrapErrors([&] {
-        using module_detail::Require;
+        using RunSteps::Require;
         canEditMethod_ =
             Require(pRights, "Rights").IsAllowed(traits_.rightObject, traits_.rightAction) ? -1 : 0;
         auto settings = Require(pUserCfg, "UserCfg").UserSettings();
-        keepResults_ = !Require(settings, "UserSettings").Value("AutoClearResults").AsBool();
+        keepResults_ =
+            !Require(settings, "UserSettings").Value(DXConst::kAutoClearResults).AsBool();
     });
 }
 
@@ -179,7 +176,7 @@ void ModuleBase<V>::LocalizeControl() {
 template <ProxyVariant V>
 int32_t ModuleBase<V>::UpdateConfigDisplay() {
     return TrapErrors([&] {
-        using module_detail::Require;
+        using RunSteps::Require;
         if (!proxy_) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
         proxy_->GetInstSetupDesc(Require(setupDesc_, "SetupDesc"));
         Panel().SetInstInfo(instInfo_);
@@ -213,7 +210,7 @@ void ModuleBase<V>::ClearMethod() {
 template <ProxyVariant V>
 int32_t ModuleBase<V>::LoadMethod(const HostMethodPtr& pMethod) {
     return TrapErrors([&] {
-        HostMethod& method = module_detail::Require(pMethod, "Method");
+        HostMethod& method = RunSteps::Require(pMethod, "Method");
         moduleTitle_ = method.Name();
         ReadMethodPage(method);
         DefineOnlineResult(method);
@@ -223,7 +220,7 @@ int32_t ModuleBase<V>::LoadMethod(const HostMethodPtr& pMethod) {
 template <ProxyVariant V>
 int32_t ModuleBase<V>::UpdateMethod(const HostMethodPtr& pMethod) {
     return TrapErrors([&] {
-        HostMethod& method = module_detail::Require(pMethod, "Method");
+        HostMethod& method = RunSteps::Require(pMethod, "Method");
         ValidatePage();
         WriteMethodPage(method);
         DefineOnlineResult(method);
@@ -273,7 +270,7 @@ bool ModuleBase<V>::CorrectionRequired(const HostMethodPtr& /*pMethod*/, const A
     if (measured == num.MissingValue(ValueType::Date).AsDate()) return true;
 
     std::string validity =
-        module_detail::Require(instInfo_, "InstInfo").ConfigValue("MaxBaseValid");
+        RunSteps::Require(instInfo_, "InstInfo").ConfigValue(DXConst::kMaxBaseValid);
     int32_t limit = 8;
     std::string unit = "h";
     if (!validity.empty()) {

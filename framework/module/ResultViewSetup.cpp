@@ -1,6 +1,7 @@
 #include "framework/module/ResultViewSetup.h"
 
 #include "framework/base/ModMain.h"
+#include "host/DXConst.h"
 #include "host/ProgIds.h"
 
 namespace zuno::ResultViewSetup {
@@ -18,23 +19,23 @@ FieldDescPtr NewValueField(const std::string& id, const std::string& captionKey,
 
 FieldListPtr Scan3DOrdinateFields() {
     auto list = New<FieldList>(ProgIds::kFieldList);
-    list->Add(NewValueField("T", "T", "%", "0.00"));
-    list->Add(NewValueField("A", "Abs", "#", "0.0000"));
+    list->Add(NewValueField(DXConst::kDescT, "T", "%", "0.00"));
+    list->Add(NewValueField(DXConst::kDescA, "Abs", "#", "0.0000"));
     return list;
 }
 
 FieldListPtr TempScanOrdinateFields() {
     auto list = New<FieldList>(ProgIds::kFieldList);
-    list->Add(NewValueField("T", "T", "%", "0.00"));
-    list->Add(NewValueField("A", "A", "#", "0.00000"));
+    list->Add(NewValueField(DXConst::kDescT, "T", "%", "0.00"));
+    list->Add(NewValueField(DXConst::kDescA, "A", "#", "0.00000"));
     for (int32_t i = 1; i <= list->Count(); ++i) list->Item(i)->SetFlag(1);
     return list;
 }
 
 FieldListPtr ScanParamFields() {
     auto list = New<FieldList>(ProgIds::kFieldList);
-    list->Add(NewValueField("Time", "Time", "s", "0.0"));
-    list->Add(NewValueField("Temp", "Temp.", "°C", "0.0"));
+    list->Add(NewValueField(DXConst::kDescTime, "Time", "s", "0.0"));
+    list->Add(NewValueField(DXConst::kDescTemp, "Temp.", "°C", "0.0"));
     return list;
 }
 
@@ -42,7 +43,7 @@ void SetUpScan3DViews(QVSpread& table, QVGraph& graph) {
     table.Clear();
     table.SetColCount(0);
     table.SetRowCount(0);
-    table.AddColumn(NewValueField("Wl", "Wl", "nm", "0.0"), 1300);
+    table.AddColumn(NewValueField(DXConst::kDescWl, "Wl", "nm", "0.0"), 1300);
 
     graph.SetAxisCaption(1, "Wl");
     graph.SetAxisUnit(1, "nm");
@@ -59,7 +60,7 @@ void SetUpTempScanViews(QVSpread& table, QVGraph& graph) {
     table.Clear();
     table.SetRowCount(0);
     table.SetColCount(0);
-    table.AddKeyColumn(NewValueField("Temp", "Temp.", "°C", "0.0"), 1400);
+    table.AddKeyColumn(NewValueField(DXConst::kDescTemp, "Temp.", "°C", "0.0"), 1400);
 
     graph.SetAxisCaption(1, "Temp");
     graph.SetAxisUnit(1, "°C");
@@ -84,8 +85,8 @@ void TempScanInstrumentFields(PropertyList& list) {
                   {app.InstIDKey(), "ID", ValueType::Text},
                   {app.LastValidatedKey(), "Last validated", ValueType::Date}};
     for (const auto& f : fields) {
-        auto desc = ModMain::Env().NewField(f.key, f.type, Text(f.captionKey), "", 1, "", "", "",
-                                            -1, 0, 0);
+        auto desc =
+            ModMain::Env().NewField(f.key, f.type, Text(f.captionKey), "", 1, "", "", "", -1, 0, 0);
         list.AddField(desc, num.MissingValue(f.type));
     }
 }
