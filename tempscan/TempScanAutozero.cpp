@@ -1,61 +1,66 @@
 #include "tempscan/TempScanAutozero.h"
 
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
+#include "host/DXConst.h"
 #include "platform/DateTime.h"
-#include "platform/ErrorNumbers.h"
-#include "tempscan/TempScanRun.h"
 
 namespace zuno::tempscan {
 namespace {
 
-constexpr int32_t kOrdinateDataType = 3;
+using RunSteps::Check;
+using RunSteps::Require;
 
-void Check(int32_t code) { ModMain::Messages().CheckResult(code, "*"); }
+constexpr int32_t kOrdinateDataType = 3;
+constexpr const char* kBaselineID = "BaseCorrID";  // the record's ID, as the host finds it
 
 }  // namespace
 
 int32_t TempScanAutozero::RunAutozero(HostMethod& method, const AcqDataPtr& data) {
     bool correctionOff = false;
     const int32_t result = TrapErrors([&] {
-        if (!data) Raise(ErrorNumbers::kObjectNotSet, "The acquisition data is not set");
+        Require(data, "The acquisition data");
         NumUtil& num = ModMain::Num();
         CZUNOProxy& proxy = context_.Proxy();
 
         data->SetCorrectionCount(1);
-        CorrectionDataPtr record = data->Correction(1);
-        if (!record) Raise(ErrorNumbers::kObjectNotSet, "The correction record is not set");
-        record->SetID("BaseCorrID");
-        record->SetXDesc(method.DimDesc(1, 1));
-        auto defs = method.ResultDefs();
-        if (!defs) Raise(ErrorNumbers::kObjectNotSet, "The result definitions are not set");
-        record->SetYDesc(ModMain::Env().NewCurveDesc(defs->Item(1), nullptr));
-        record->SetLength(1);
+        const CorrectionDataPtr kept = data->Correction(1);
+        CorrectionData& record = Require(kept, "The correction record");
+        record.SetID(kBaselineID);
+        record.SetXDesc(method.DimDesc(1, 1));
+        const auto defs = method.ResultDefs();
+        record.SetYDesc(
+            ModMain::Env().NewCurveDesc(Require(defs, "The result definitions").Item(1), nullptr));
+        record.SetLength(1);
         data->SetCorrectionTime(1, num.MissingValue(ValueType::Date).AsDate());
-        record->XValues()->SetItem(
+        record.XValues()->SetItem(
             1, method.GetParam(UVConst::kWl, num.MissingValue(ValueType::Number)).AsDouble());
 
         correctionOff = true;
-        Check(proxy.SendProperty("BaseCorr", "Off"));
+        Check(proxy.SendProperty(DXConst::kBaseCorr, DXConst::kOff));
         ModMain::Env().ShowStatus(ModMain::Catalog().Lookup("Running Autozero ...", ""));
         proxy.SetSimVal(kOrdinateDataType, 0.5);
 
         std::string answer;
-        Check(proxy.ReadProperty("Intensity", answer));
+        Check(proxy.ReadProperty(DXConst::kIntensity, answer));
         const std::string first = ModMain::Text().NextToken(answer, ",");
-        record->YValues()->SetItem(1, LeadingReading(first, "Get Intensity"));
+        record.YValues()->SetItem(
+            1, RunSteps::InstrumentNumber(first,
+                                          std::string(DXConst::kGetPrefix) + DXConst::kIntensity));
 
         proxy.SetSimVal(kOrdinateDataType, 1.0);
         ModMain::Env().ShowStatus("");
         data->SetCorrectionTime(1, DateTime::Now());
-        proxy.UpdateCalibration(*record);
-        Check(proxy.SendProperty("BaseCorr", "On"));
+        proxy.UpdateCalibration(record);
+        Check(proxy.SendProperty(DXConst::kBaseCorr, DXConst::kOn));
     });
     // The samples that follow are measured with the instrument's own correction, so every failed
     // exit from the switch-off on switches it on again; the failure's own code is the one
     // reported.
     if (result != 0 && correctionOff) {
-        (void)TrapErrors([&] { (void)context_.Proxy().SendProperty("BaseCorr", "On"); });
+        (void)TrapErrors(
+            [&] { (void)context_.Proxy().SendProperty(DXConst::kBaseCorr, DXConst::kOn); });
     }
     return result;
 }

@@ -1,22 +1,23 @@
 #include "tempscan/TempScanMethod.h"
 
-#include "host/DXConst.h"
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
 #include "framework/base/UVUtils.h"
+#include "host/DXConst.h"
 #include "platform/Error.h"
 
 namespace zuno::tempscan::TempScanMethod {
 
 void ReadMethodPage(HostMethod& method, UCZUNO& panel) {
     panel.LoadSettings(*method.InstrumentSetup());
-    ModMain::Messages().CheckResult(MethodEntries::ReadEntries(method), "*");
+    RunSteps::Check(MethodEntries::ReadEntries(method));
 }
 
 int32_t WriteTempMethod(HostMethod& method, UCZUNO& panel, const TempProgramme& programme,
                         const PropertyListPtr& instrumentInfo, const std::string& title) {
     return TrapErrors([&] {
-        ModMain::Messages().CheckResult(MethodEntries::WriteEntries(method), "*");
+        RunSteps::Check(MethodEntries::WriteEntries(method));
         UVUtils::MergeSetup(method, *panel.Settings());
 
         method.SetDimCount(1);

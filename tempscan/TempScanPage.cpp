@@ -4,7 +4,10 @@
 
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
+#include "framework/base/Ordinates.h"
+#include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
+#include "host/DXConst.h"
 #include "platform/Error.h"
 
 namespace zuno::tempscan {
@@ -43,7 +46,6 @@ void TempScanPage::RegisterEntries() {
     SetStartValues();
 
     TextCatalog& catalog = ModMain::Catalog();
-    MessageRegistry& messages = ModMain::Messages();
     const struct {
         const QVEntryPtr& entry;
         const char* key;
@@ -59,9 +61,8 @@ void TempScanPage::RegisterEntries() {
         {entries_.tempDown, UVConst::kTempDown, "Temp Down"},
     };
     for (const auto& r : registered) {
-        messages.CheckResult(
-            MethodEntries::RegisterEntry(r.entry, r.key, catalog.Lookup(r.descriptionKey, ""), 1),
-            "*");
+        RunSteps::Check(
+            MethodEntries::RegisterEntry(r.entry, r.key, catalog.Lookup(r.descriptionKey, ""), 1));
     }
 
     // List and check entries report a user's edit as a list change, typed entries as a value
@@ -79,9 +80,9 @@ void TempScanPage::RegisterEntries() {
 }
 
 void TempScanPage::ApplyConfigLimits(const FieldList& setupDesc) {
-    const std::pair<const char*, QVEntry*> limited[] = {{UVConst::kIntTime, entries_.intTime.get()},
-                                                        {UVConst::kSlit, entries_.slit.get()},
-                                                        {UVConst::kWl, entries_.wl.get()}};
+    const std::pair<const char*, QVEntry*> limited[] = {{DXConst::kIntTime, entries_.intTime.get()},
+                                                        {DXConst::kSlit, entries_.slit.get()},
+                                                        {DXConst::kWl, entries_.wl.get()}};
     for (const auto& [key, entry] : limited) {
         const int32_t k = setupDesc.IndexOf(key);
         if (k >= 1) entry->SetRangeText(setupDesc.Item(k)->RangeText());
@@ -99,7 +100,7 @@ void TempScanPage::SelectOrdinate(int32_t index) {
     if (index == ordinateIndex_) return;
     ordinateIndex_ = index;
     MethodEntries::ClearResultDefs();
-    ordinateFieldIndex_ = ordinateFields_->IndexOf(index == 1 ? "T" : "A");
+    ordinateFieldIndex_ = ordinateFields_->IndexOf(Ordinates::DescriptorId(index));
     MethodEntries::AddResultDef(ShownOrdinateField()->ValueTypeObject(), Variant(""), 1);
     results_.FillTempColumn(Programme());
 }
@@ -126,12 +127,12 @@ void TempScanPage::OnOrdinateChanged() {
         // The panel hears of the new ordinate even when the table cannot be reset (a programme
         // without points), so page and instrument never disagree.
         Quietly([&] { SelectOrdinate(index); });
-        panel_.SetSetting("Ordinate", Variant(text.ListItem(index, kPanelOrdinates)));
+        panel_.SetSetting(DXConst::kOrdinate, Variant(Ordinates::PanelWord(index)));
     });
 }
 
 void TempScanPage::OnIntTimeChanged() {
-    Quietly([&] { panel_.SetSetting(UVConst::kIntTime, entries_.intTime->Value()); });
+    Quietly([&] { panel_.SetSetting(DXConst::kIntTime, entries_.intTime->Value()); });
 }
 
 void TempScanPage::OnStartOrEndChanged(bool start) {
@@ -158,22 +159,13 @@ void TempScanPage::OnDirectionChanged(QVEntry& changed, QVEntry& other) {
     RegridResults();
 }
 
-std::string TempScanPage::EntryOrdinate(const std::string& value) const {
-    TextUtil& text = ModMain::Text();
-    const std::string range = entries_.ordinate->RangeText();
-    // The panel speaks "T"/"A"; a value already in the entry's own words is taken as it is.
-    int32_t position = text.ListIndex(value, kPanelOrdinates);
-    if (position < 1) position = text.ListIndex(value, range);
-    return position >= 1 ? text.ListItem(position, range) : std::string();
-}
-
 void TempScanPage::OnSettingsChanged() {
     Quietly([&] {
         PropertyListPtr settings = panel_.Settings();
         const std::pair<const char*, QVEntry*> mirrored[] = {
-            {UVConst::kIntTime, entries_.intTime.get()},
-            {UVConst::kSlit, entries_.slit.get()},
-            {UVConst::kWl, entries_.wl.get()}};
+            {DXConst::kIntTime, entries_.intTime.get()},
+            {DXConst::kSlit, entries_.slit.get()},
+            {DXConst::kWl, entries_.wl.get()}};
         // A setting the panel does not have leaves its entry as it is.
         for (const auto& mirror : mirrored) {
             const char* key = mirror.first;
@@ -181,12 +173,14 @@ void TempScanPage::OnSettingsChanged() {
             if (settings->IndexOf(key) >= 1)
                 Quietly([&] { entry->SetValue(settings->Value(key)); });
         }
-        if (settings->IndexOf(UVConst::kOrdinate) < 1) return;
-        const std::string item = EntryOrdinate(settings->Value(UVConst::kOrdinate).AsText());
-        if (item.empty()) return;
-        entries_.ordinate->SetValue(item);
-        SelectOrdinate(ModMain::Text().ListIndex(entries_.ordinate->Value().AsText(),
-                                                 entries_.ordinate->RangeText()));
+        if (settings->IndexOf(DXConst::kOrdinate) < 1) return;
+        // The panel speaks "T"/"A"; a value already in the entry's own words is taken as it is.
+        const std::string range = entries_.ordinate->RangeText();
+        const int32_t position =
+            Ordinates::Position(settings->Value(DXConst::kOrdinate).AsText(), range);
+        if (position < 1) return;
+        entries_.ordinate->SetValue(Ordinates::EntryWord(position, range));
+        SelectOrdinate(ModMain::Text().ListIndex(entries_.ordinate->Value().AsText(), range));
     });
 }
 

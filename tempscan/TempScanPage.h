@@ -49,9 +49,6 @@ class TempScanPage {
 
     const TempScanEntries& Entries() const { return entries_; }
 
-    // The instrument's own list of ordinates, position for position with the entry's "{%T;A}".
-    static constexpr const char* kPanelOrdinates = "{T;A}";
-
   private:
     void SetStartValues();
     void RegridBody();
@@ -60,8 +57,6 @@ class TempScanPage {
     void OnStartOrEndChanged(bool start);
     void OnDirectionChanged(QVEntry& changed, QVEntry& other);
     void OnSettingsChanged();
-    // The panel's value or the entry's own item, as the entry's item; "" for neither.
-    std::string EntryOrdinate(const std::string& value) const;
 
     TempScanEntries entries_;
     QVGraph& graph_;

@@ -1,11 +1,11 @@
 #include "tempscan/TempScanRun.h"
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
 
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
+#include "host/DXConst.h"
 #include "host/ProgIds.h"
 #include "platform/Conversions.h"
 #include "platform/ErrorNumbers.h"
@@ -13,78 +13,24 @@
 namespace zuno::tempscan {
 namespace {
 
+using RunSteps::Check;
+using RunSteps::Require;
+
 constexpr double kPollSeconds = 0.5;
 constexpr int32_t kNewDataTicks = 30000;  // 300 s between intermediate NewDataAvail
 constexpr int32_t kColumnWidth = 1300;
 constexpr ResType kSampleType = 3;
 constexpr ResType kStandardType = 1;
 
-template <class T>
-T& Require(const std::shared_ptr<T>& object, const char* what) {
-    if (!object) Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
-    return *object;
-}
-
-void Check(int32_t code) { ModMain::Messages().CheckResult(code, "*"); }
-
 std::string Text(const std::string& key) { return ModMain::Catalog().Lookup(key, ""); }
 
 // Set points go to the instrument with one decimal and a decimal point.
 std::string SetpointText(double t) { return ModMain::Num().NumToText(t, "0.0", false); }
 
-bool IsDigit(std::string_view text, size_t k) {
-    return k < text.size() && text[k] >= '0' && text[k] <= '9';
-}
-
-// Blanks, sign, digits, ".", digits and an exponent when digits follow the "e"; false when the
-// text starts with no digits or the number is beyond the range of a double.
-bool ParseLeadingNumber(std::string_view text, double& value) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const size_t start = i;
-    int digits = 0;
-    for (; IsDigit(text, i); ++i) ++digits;
-    if (i < text.size() && text[i] == '.') {
-        for (++i; IsDigit(text, i); ++i) ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t k = i + 1;
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-        if (IsDigit(text, k)) {
-            for (i = k; IsDigit(text, i); ++i) {
-            }
-        }
-    }
-    double parsed = 0;
-    auto [ptr, ec] =
-        std::from_chars(text.data() + start, text.data() + i, parsed, std::chars_format::general);
-    (void)ptr;
-    if (ec != std::errc() || !std::isfinite(parsed)) return false;
-    value = negative ? -parsed : parsed;
-    return true;
-}
+// What a read asks the instrument, as its answer's failure names it.
+std::string GetCommand(const char* key) { return std::string(DXConst::kGetPrefix) + key; }
 
 }  // namespace
-
-double LeadingReading(const std::string& answer, const std::string& command) {
-    double value = 0;
-    if (!ParseLeadingNumber(answer, value)) {
-        Raise(ErrorNumbers::kTypeMismatch,
-              "The instrument answered \"" + answer + "\" to \"" + command + "\", not a number");
-    }
-    return value;
-}
-
-int32_t TicksAfter(int32_t tick, int32_t ticks) {
-    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ticks));
-}
-
-int32_t TicksBetween(int32_t from, int32_t to) {
-    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
-}
 
 // ---- Run ----------------------------------------------------------------------------------------
 
@@ -112,8 +58,8 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
         AcqDataPtr data = context_.CurrentAcqData();
         Require(data, "The acquisition data");
 
-        const double tolerance =
-            num.TextToNum(Require(context_.Instrument(), "The instrument").ConfigValue("TempAcc"));
+        const double tolerance = num.TextToNum(
+            Require(context_.Instrument(), "The instrument").ConfigValue(DXConst::kTempAcc));
         // A negative tolerance could never be met: the wait would only end by a stop or abort.
         if (!(tolerance >= 0) || !std::isfinite(tolerance))
             Raise(ErrorNumbers::kInvalidPropertyValue, "The temperature tolerance is invalid");
@@ -143,7 +89,7 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
 
         Check(ApproachStart(method.DimValue(1, 1, 1), tolerance, up));
 
-        int32_t next = TicksAfter(env.TickCount(), kNewDataTicks);
+        int32_t next = RunSteps::TickAfter(env.TickCount(), kNewDataTicks);
         auto point = New<DataVector>(ProgIds::kDataVector);
         point->SetCount(1);
         for (int32_t i = 1; i <= rows; ++i) {
@@ -154,8 +100,9 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
             env.ShowStatus(measuring + " @ " + num.NumToText(t, "", true) + " °C");
 
             std::string answer;
-            Check(proxy.ReadProperty("Intensity", answer));
-            const double reading = LeadingReading(answer, "Get Intensity");
+            Check(proxy.ReadProperty(DXConst::kIntensity, answer));
+            const double reading =
+                RunSteps::InstrumentNumber(answer, GetCommand(DXConst::kIntensity));
             point->SetItem(1, reading);
 
             // A table shorter than the method's programme grows, so the point is still stored.
@@ -166,9 +113,9 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
             table.SetCell(col, i, Variant(reading));
             data->StoreValue(sampleNo, i, type, *point, 0);
 
-            if (TicksBetween(next, env.TickCount()) >= 0) {
+            if (RunSteps::TicksBetween(next, env.TickCount()) >= 0) {
                 context_.RaiseNewDataAvail();
-                next = TicksAfter(next, kNewDataTicks);
+                next = RunSteps::TickAfter(next, kNewDataTicks);
             }
         }
 
@@ -181,7 +128,7 @@ int32_t TempScanRun::ExitMeasurement(HostMethod& method) {
     // Each step on its own: the unlock goes out even when the park set point fails.
     (void)TrapErrors([&] {
         const double park = method.GetParam(UVConst::kTempPark, Variant(23.0)).AsDouble();
-        (void)context_.Proxy().SendProperty("TempSet", SetpointText(park));
+        (void)context_.Proxy().SendProperty(DXConst::kTempSet, SetpointText(park));
     });
     // A locked instrument refuses every other client: a failed unlock is tried once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -196,13 +143,14 @@ int32_t TempScanRun::ExitMeasurement(HostMethod& method) {
 double TempScanRun::ReadCurrentTemp() {
     std::string answer;
     // A failed read would otherwise decide the approach on a temperature never measured.
-    Check(context_.Proxy().ReadProperty("TempCurr", answer));
+    Check(context_.Proxy().ReadProperty(DXConst::kTempCurr, answer));
     const std::string current = ModMain::Text().NextToken(answer, ";");
-    return LeadingReading(current, "Get TempCurr");
+    return RunSteps::InstrumentNumber(current, GetCommand(DXConst::kTempCurr));
 }
 
 int32_t TempScanRun::SetTempSetpoint(double t) {
-    return TrapErrors([&] { Check(context_.Proxy().SendProperty("TempSet", SetpointText(t))); });
+    return TrapErrors(
+        [&] { Check(context_.Proxy().SendProperty(DXConst::kTempSet, SetpointText(t))); });
 }
 
 int32_t TempScanRun::ApproachStart(double t, double tolerance, bool up) {
@@ -235,10 +183,10 @@ int32_t TempScanRun::WaitForTemp(double t, double tolerance) {
         do {
             env.Pause(kPollSeconds);
             std::string answer;
-            Check(proxy.ReadProperty("TempCurr", answer));
+            Check(proxy.ReadProperty(DXConst::kTempCurr, answer));
             std::string other = answer;
             const std::string first = ModMain::Text().NextToken(other, ";");
-            current = LeadingReading(first, "Get TempCurr");
+            current = RunSteps::InstrumentNumber(first, GetCommand(DXConst::kTempCurr));
             // The second field is only shown; its meaning is the instrument's.
             env.ShowStatus(waiting + num.NumToText(current, "0.0", true) + " (" +
                            num.NumToText(num.TextToNum(other), "0.0", true) + ")");
@@ -255,12 +203,12 @@ int32_t TempScanRun::WaitEquilibration(double seconds) {
         HostApp& app = ModMain::App();
         NumUtil& num = ModMain::Num();
         int32_t now = env.TickCount();
-        const int32_t end = TicksAfter(now, ToLong(seconds * 100));
+        const int32_t end = RunSteps::TickAfter(now, seconds * 100);
         while (true) {
             if (app.Aborted() || env.StopRequested()) break;
-            const int32_t left = TicksBetween(now, end);
+            const int32_t left = RunSteps::TicksBetween(now, end);
             if (left <= 0) break;
-            const int32_t remaining = left / 100;
+            const int32_t remaining = IntDivide(left, 100);
             env.ShowStatus(Text("Waiting for equilibration:") + " " +
                            num.NumToText(remaining, "00", true));
             env.Pause(kPollSeconds);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "host/HostMethod.h"
 #include "tempscan/TempScanRunContext.h"
@@ -31,14 +30,5 @@ class TempScanRun {
 
     TempScanRunContext& context_;
 };
-
-// The value of the number an instrument answer starts with, read with "." whatever the locale.
-// An answer that starts with no finite number is an instrument fault: raises type mismatch (13)
-// naming the command.
-double LeadingReading(const std::string& answer, const std::string& command);
-
-// Tick counter arithmetic that stays right across the 32-bit counter's wrap-around.
-int32_t TicksAfter(int32_t tick, int32_t ticks);
-int32_t TicksBetween(int32_t from, int32_t to);  // to - from
 
 }  // namespace zuno::tempscan

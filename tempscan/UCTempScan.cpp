@@ -2,6 +2,7 @@
 
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
 #include "framework/module/ResultViewSetup.h"
 #include "host/ProgIds.h"
 #include "platform/ErrorNumbers.h"
@@ -12,6 +13,9 @@
 
 namespace zuno::tempscan {
 namespace {
+
+using RunSteps::Check;
+using RunSteps::Require;
 
 ModuleTraits Traits() {
     ModuleTraits t;
@@ -30,14 +34,6 @@ ModuleTraits Traits() {
     t.temperatureLayout = true;
     return t;
 }
-
-template <class T>
-T& Require(const std::shared_ptr<T>& object, const char* what) {
-    if (!object) Raise(ErrorNumbers::kObjectNotSet, std::string(what) + " is not set");
-    return *object;
-}
-
-void Check(int32_t code) { ModMain::Messages().CheckResult(code, "*"); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // is measured again.
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,47 +97,58 @@ TEST_F(Autozero, AMethodWithoutWavelengthStoresTheMissingMarkerAndStillRuns) {
 }
 
 // A failed autozero must not leave the instrument's own correction off for the samples after it.
-TEST_F(Autozero, EveryFailedExitSwitchesTheInstrumentsCorrectionOnAgain) {
-    struct Case {
-        const char* name;
-        Fault fault;
-        bool typeMismatch;
-        std::vector<std::string> baseCorr;
-    };
-    const Case cases[] = {
-        {"failed reading", Fault::FailWith("Get Intensity", "E197:Lamp off"), false, {"Off", "On"}},
-        {"garbage reading", Fault::Garbage("Get Intensity", "n/a"), true, {"Off", "On"}},
-        {"refused switch-on",
-         Fault::FailWith("Set BaseCorr =On", "E196:Busy").Once(),
-         false,
-         {"Off", "On", "On"}},
-        {"refused switch-off",
-         Fault::FailWith("Set BaseCorr =Off", "E195:Busy"),
-         false,
-         {"Off", "On"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        auto method = MakeMethod({.temps = {25.0}});
-        auto data = MakeData(*method);
-        ASSERT_EQ(run_->InitMeasurement(*method, data), 0);
-        instrument().ClearCommandLog();
-        instrument().Faults().Add(c.fault);
+struct FailedExitCase {
+    // A row prints as its name in test names and failures.
+    friend void PrintTo(const FailedExitCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    Fault fault;
+    bool typeMismatch;
+    std::vector<std::string> baseCorr;
+    bool timeStaysMissing = true;  // false: the reading was complete before the failure
+};
 
-        const int32_t code = autozero_->RunAutozero(*method, data);
-        EXPECT_NE(code, 0);
-        if (c.typeMismatch) {
-            EXPECT_EQ(code, ErrorNumbers::kTypeMismatch);
-        }
-        EXPECT_EQ(Sent("Set BaseCorr ="), c.baseCorr);
-        EXPECT_EQ(instrument().PropertyText("BaseCorr"), "On");
-        if (std::string(c.name) != "refused switch-on") {
-            EXPECT_EQ(data->CorrectionTime(1), workbench::Missing::kDate) << "no valid time";
-        }
+class FailedExit : public Autozero, public ::testing::WithParamInterface<FailedExitCase> {};
+
+TEST_P(FailedExit, SwitchesTheInstrumentsCorrectionOnAgain) {
+    const FailedExitCase& c = GetParam();
+    auto method = MakeMethod({.temps = {25.0}});
+    auto data = MakeData(*method);
+    ASSERT_EQ(run_->InitMeasurement(*method, data), 0);
+    instrument().ClearCommandLog();
+    instrument().Faults().Add(c.fault);
+
+    const int32_t code = autozero_->RunAutozero(*method, data);
+    EXPECT_NE(code, 0);
+    if (c.typeMismatch) {
+        EXPECT_EQ(code, ErrorNumbers::kTypeMismatch);
+    }
+    EXPECT_EQ(Sent("Set BaseCorr ="), c.baseCorr);
+    EXPECT_EQ(instrument().PropertyText("BaseCorr"), "On");
+    if (c.timeStaysMissing) {
+        EXPECT_EQ(data->CorrectionTime(1), workbench::Missing::kDate) << "no valid time";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Instrument, FailedExit,
+    ::testing::Values(FailedExitCase{"FailedReading",
+                                     Fault::FailWith("Get Intensity", "E197:Lamp off"),
+                                     false,
+                                     {"Off", "On"}},
+                      FailedExitCase{"GarbageReading",
+                                     Fault::Garbage("Get Intensity", "n/a"),
+                                     true,
+                                     {"Off", "On"}},
+                      FailedExitCase{"RefusedSwitchOn",
+                                     Fault::FailWith("Set BaseCorr =On", "E196:Busy").Once(),
+                                     false,
+                                     {"Off", "On", "On"},
+                                     false},
+                      FailedExitCase{"RefusedSwitchOff",
+                                     Fault::FailWith("Set BaseCorr =Off", "E195:Busy"),
+                                     false,
+                                     {"Off", "On"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The question goes through the control's own CorrectionRequired, with the module's texts.
 TEST_F(Autozero, AnExpiredBaselineIsQuestionedAndEitherMeasuredAgainOrHandedOver) {

@@ -2,7 +2,7 @@
 // was stored and never waits longer than a stop or an abort allows.
 
 #include <cstdint>
-#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,87 +24,90 @@ double StoredAt(const workbench::AcqDataImpl& data, int32_t point) {
     return workbench::Missing::kNumber;
 }
 
-TEST_F(RunFailures, AFaultAtThe3rdPointEndsTheSampleWithACodeAndKeepsPoints1And2) {
-    struct Case {
-        const char* name;
-        Fault fault;
-        std::function<int32_t()> code;
-    };
-    auto answerCode = [this](const char* id, const char* text) {
-        return [this, id, text] {
-            auto& messages = *services().messages;
-            return messages.MessageCode(messages.AnswerMessage(id, text));
-        };
-    };
-    auto fixed = [](int32_t n) { return [n] { return n; }; };
-    const Case cases[] = {
-        {"garbage temperature", Fault::Garbage("Get TempCurr", "ERR;ERR"),
-         fixed(ErrorNumbers::kTypeMismatch)},
-        {"empty temperature", Fault::Garbage("Get TempCurr", ""),
-         fixed(ErrorNumbers::kTypeMismatch)},
-        {"garbage reading", Fault::Garbage("Get Intensity", "OK,0.5"),
-         fixed(ErrorNumbers::kTypeMismatch)},
-        {"refused set point", Fault::FailWith("Set TempSet", "E199:Peltier fault").Prefix(),
-         answerCode("E199", "Peltier fault")},
-        {"failed temperature read", Fault::FailWith("Get TempCurr", "E198:Sensor lost"),
-         answerCode("E198", "Sensor lost")},
-        {"failed reading", Fault::FailWith("Get Intensity", "E197:Lamp off"),
-         answerCode("E197", "Lamp off")},
-        {"server call failing", Fault::Raise("RunCommand", 4242, "Connection lost"), fixed(4242)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        BringSampleTo(24.0);
-        auto method = MakeMethod({.temps = {25, 26, 27, 28}, .equil = 10});
-        auto data = MakeData(*method);
-        onStored_ = [&](int32_t stored) {
-            if (stored == 2) instrument().Faults().Add(c.fault);
-        };
+// A fault from the 3rd point on: the code is a fixed number or that of the instrument's answer.
+struct PointFaultCase {
+    // A row prints as its name in test names and failures.
+    friend void PrintTo(const PointFaultCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    Fault fault;
+    int32_t code;                    // when the answer is not the instrument's own message
+    const char* answerId = nullptr;  // the instrument's message ID and text
+    const char* answerText = nullptr;
+};
 
-        const int32_t code = MeasureOne(*method, data);
-        EXPECT_EQ(code, c.code());
-        EXPECT_NE(StoredAt(*data, 1), Missing());
-        EXPECT_NE(StoredAt(*data, 2), Missing());
-        EXPECT_EQ(StoredAt(*data, 3), Missing());
-        EXPECT_EQ(context_->ResultTable().Cell(2, 2).AsDouble(), StoredAt(*data, 2));
-        EXPECT_FALSE(data->Measured(1, 1));
-        EXPECT_TRUE(context_->newDataPoints.empty()) << "no final notification";
-    }
+class PointFault : public RunFixture, public ::testing::WithParamInterface<PointFaultCase> {};
+
+TEST_P(PointFault, EndsTheSampleWithACodeAndKeepsPoints1And2) {
+    const PointFaultCase& c = GetParam();
+    BringSampleTo(24.0);
+    auto method = MakeMethod({.temps = {25, 26, 27, 28}, .equil = 10});
+    auto data = MakeData(*method);
+    onStored_ = [&](int32_t stored) {
+        if (stored == 2) instrument().Faults().Add(c.fault);
+    };
+
+    const int32_t code = MeasureOne(*method, data);
+    MessageRegistry& messages = *services().messages;
+    EXPECT_EQ(code, c.answerId
+                        ? messages.MessageCode(messages.AnswerMessage(c.answerId, c.answerText))
+                        : c.code);
+    EXPECT_NE(StoredAt(*data, 1), Missing());
+    EXPECT_NE(StoredAt(*data, 2), Missing());
+    EXPECT_EQ(StoredAt(*data, 3), Missing());
+    EXPECT_EQ(context_->ResultTable().Cell(2, 2).AsDouble(), StoredAt(*data, 2));
+    EXPECT_FALSE(data->Measured(1, 1));
+    EXPECT_TRUE(context_->newDataPoints.empty()) << "no final notification";
 }
 
-TEST_F(RunFailures, ATemperatureNeverReachedWaitsUntilTheStopOrAbort) {
-    struct Case {
-        const char* name;
-        bool abort;
-    };
-    for (const Case c : {Case{"host stop", false}, Case{"user abort", true}}) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        BringSampleTo(24.0);
-        auto method = MakeMethod({.temps = {25, 26, 27}});
-        auto data = MakeData(*method);
-        const int64_t at = clock().Now() + 100 * 3600;  // an hour from now
-        onStored_ = [&](int32_t stored) {
-            if (stored != 1) return;
-            // A controller stuck at 99 °C: the second point's wait can only be ended.
-            instrument().Faults().Add(Fault::Garbage("Get TempCurr", "99.0;99.0"));
-            clock().Schedule(at, [&] {
-                if (c.abort)
-                    services().app->RequestAbort();
-                else
-                    services().env->RequestStop();
-            });
-        };
+INSTANTIATE_TEST_SUITE_P(
+    Instrument, PointFault,
+    ::testing::Values(
+        PointFaultCase{"GarbageTemperature", Fault::Garbage("Get TempCurr", "ERR;ERR"),
+                       ErrorNumbers::kTypeMismatch},
+        PointFaultCase{"EmptyTemperature", Fault::Garbage("Get TempCurr", ""),
+                       ErrorNumbers::kTypeMismatch},
+        PointFaultCase{"GarbageReading", Fault::Garbage("Get Intensity", "OK,0.5"),
+                       ErrorNumbers::kTypeMismatch},
+        PointFaultCase{"RefusedSetPoint",
+                       Fault::FailWith("Set TempSet", "E199:Peltier fault").Prefix(), 0, "E199",
+                       "Peltier fault"},
+        PointFaultCase{"FailedTemperatureRead", Fault::FailWith("Get TempCurr", "E198:Sensor lost"),
+                       0, "E198", "Sensor lost"},
+        PointFaultCase{"FailedReading", Fault::FailWith("Get Intensity", "E197:Lamp off"), 0,
+                       "E197", "Lamp off"},
+        PointFaultCase{"ServerCallFailing", Fault::Raise("RunCommand", 4242, "Connection lost"),
+                       4242}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-        EXPECT_EQ(MeasureOne(*method, data), c.abort ? AbortCode() : StopCode());
-        EXPECT_NE(StoredAt(*data, 1), Missing());
-        EXPECT_EQ(StoredAt(*data, 2), Missing());
-        EXPECT_LE(clock().Now() - at, 50) << "noticed within one poll";
-    }
+// A controller stuck at 99 °C from the second point on: its wait can only be ended.
+class NeverReached : public RunFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NeverReached, WaitsUntilTheStopOrAbort) {
+    const bool abort = GetParam();
+    BringSampleTo(24.0);
+    auto method = MakeMethod({.temps = {25, 26, 27}});
+    auto data = MakeData(*method);
+    const int64_t at = clock().Now() + 100 * 3600;  // an hour from now
+    onStored_ = [&](int32_t stored) {
+        if (stored != 1) return;
+        instrument().Faults().Add(Fault::Garbage("Get TempCurr", "99.0;99.0"));
+        clock().Schedule(at, [&] {
+            if (abort)
+                services().app->RequestAbort();
+            else
+                services().env->RequestStop();
+        });
+    };
+
+    EXPECT_EQ(MeasureOne(*method, data), abort ? AbortCode() : StopCode());
+    EXPECT_NE(StoredAt(*data, 1), Missing());
+    EXPECT_EQ(StoredAt(*data, 2), Missing());
+    EXPECT_LE(clock().Now() - at, 50) << "noticed within one poll";
 }
+
+INSTANTIATE_TEST_SUITE_P(Host, NeverReached, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "UserAbort" : "HostStop");
+});
 
 TEST_F(RunFailures, AStopWhileTheReadingStaysBusyEndsTheSampleWithACode) {
     BringSampleTo(24.0);
@@ -151,33 +154,37 @@ TEST_F(RunFailures, AStopStillSetFromEarlierEndsTheFirstWaitAtOnce) {
     EXPECT_EQ(StoredAt(*data, 1), Missing());
 }
 
-TEST_F(RunFailures, ImpossibleSettingsEndTheSampleBeforeTheInstrumentIsTouched) {
-    struct Case {
-        const char* name;
-        std::vector<double> temps;
-        const char* tolerance;
-        bool withData;
-        int32_t code;
-    };
-    const Case cases[] = {
-        {"no programme", {}, "0.5", true, ErrorNumbers::kInvalidPropertyValue},
-        {"negative tolerance", {25.0}, "-0.5", true, ErrorNumbers::kInvalidPropertyValue},
-        {"no acquisition data", {25.0}, "0.5", false, ErrorNumbers::kObjectNotSet},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        host_->InstrumentInfo()->SetConfigValue("TempAcc", c.tolerance);
-        auto method = MakeMethod({.temps = c.temps});
-        auto data = MakeData(*method);
-        ASSERT_EQ(run_->InitMeasurement(*method, c.withData ? data : nullptr), 0);
-        instrument().ClearCommandLog();
-        EXPECT_EQ(run_->MeasureSample(*method, 1, 1, Sample("Buffer")), c.code);
-        EXPECT_TRUE(instrument().CommandLog().empty());
-        EXPECT_EQ(context_->ResultTable().ColCount(), 1);
-    }
+struct SettingsCase {
+    friend void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::vector<double> temps;
+    const char* tolerance;
+    bool withData;
+    int32_t code;
+};
+
+class ImpossibleSettings : public RunFixture, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(ImpossibleSettings, EndTheSampleBeforeTheInstrumentIsTouched) {
+    const SettingsCase& c = GetParam();
+    host_->InstrumentInfo()->SetConfigValue("TempAcc", c.tolerance);
+    auto method = MakeMethod({.temps = c.temps});
+    auto data = MakeData(*method);
+    ASSERT_EQ(run_->InitMeasurement(*method, c.withData ? data : nullptr), 0);
+    instrument().ClearCommandLog();
+    EXPECT_EQ(run_->MeasureSample(*method, 1, 1, Sample("Buffer")), c.code);
+    EXPECT_TRUE(instrument().CommandLog().empty());
+    EXPECT_EQ(context_->ResultTable().ColCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Method, ImpossibleSettings,
+    ::testing::Values(
+        SettingsCase{"NoProgramme", {}, "0.5", true, ErrorNumbers::kInvalidPropertyValue},
+        SettingsCase{
+            "NegativeTolerance", {25.0}, "-0.5", true, ErrorNumbers::kInvalidPropertyValue},
+        SettingsCase{"NoAcquisitionData", {25.0}, "0.5", false, ErrorNumbers::kObjectNotSet}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zuno::tempscan::testing

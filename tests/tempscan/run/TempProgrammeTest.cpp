@@ -2,6 +2,8 @@
 // wait, equilibration, readings, result columns, intermediate notifications and the run's frame.
 
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ using TempProgramme = RunFixture;
 // ---- Approach -----------------------------------------------------------------------------------
 
 struct ApproachCase {
+    // A row prints as its name in test names and failures.
+    friend void PrintTo(const ApproachCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
     bool up;
     std::vector<double> temps;
@@ -40,31 +44,32 @@ struct ApproachCase {
     std::vector<std::string> setpoints;
 };
 
-TEST_F(TempProgramme, TheFirstPointIsReachedFromTheSideOppositeTheScanDirection) {
-    const ApproachCase cases[] = {
-        {"below the band", true, {25, 26}, 24.0, {"25.0", "26.0"}},
-        {"at its lower edge", true, {25, 26}, 24.5, {"24.0", "25.0", "26.0"}},
-        {"above the band", false, {50, 49}, 60.0, {"50.0", "49.0"}},
-        {"inside it, decreasing", false, {50, 49}, 50.5, {"51.0", "50.0", "49.0"}},
-    };
-    for (const ApproachCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        BringSampleTo(c.current);
-        instrument().ClearCommandLog();
-        auto method = MakeMethod({.temps = c.temps, .up = c.up});
-        auto data = MakeData(*method);
-        std::vector<double> atReading;
-        onStored_ = [&](int32_t) { atReading.push_back(instrument().SampleTemperature()); };
+class Approach : public RunFixture, public ::testing::WithParamInterface<ApproachCase> {};
 
-        ASSERT_EQ(MeasureOne(*method, data), 0);
-        EXPECT_EQ(Sent("Set TempSet ="), c.setpoints);
-        ASSERT_EQ(atReading.size(), c.temps.size());
-        for (size_t i = 0; i < c.temps.size(); ++i)
-            EXPECT_NEAR(atReading[i], c.temps[i], 0.55) << "point " << i + 1;
-    }
+TEST_P(Approach, TheFirstPointIsReachedFromTheSideOppositeTheScanDirection) {
+    const ApproachCase& c = GetParam();
+    BringSampleTo(c.current);
+    instrument().ClearCommandLog();
+    auto method = MakeMethod({.temps = c.temps, .up = c.up});
+    auto data = MakeData(*method);
+    std::vector<double> atReading;
+    onStored_ = [&](int32_t) { atReading.push_back(instrument().SampleTemperature()); };
+
+    ASSERT_EQ(MeasureOne(*method, data), 0);
+    EXPECT_EQ(Sent("Set TempSet ="), c.setpoints);
+    ASSERT_EQ(atReading.size(), c.temps.size());
+    for (size_t i = 0; i < c.temps.size(); ++i)
+        EXPECT_NEAR(atReading[i], c.temps[i], 0.55) << "point " << i + 1;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, Approach,
+    ::testing::Values(
+        ApproachCase{"BelowTheBand", true, {25, 26}, 24.0, {"25.0", "26.0"}},
+        ApproachCase{"AtItsLowerEdge", true, {25, 26}, 24.5, {"24.0", "25.0", "26.0"}},
+        ApproachCase{"AboveTheBand", false, {50, 49}, 60.0, {"50.0", "49.0"}},
+        ApproachCase{"InsideItDecreasing", false, {50, 49}, 50.5, {"51.0", "50.0", "49.0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Answers of the instrument ------------------------------------------------------------------
 
@@ -103,9 +108,24 @@ TEST_F(TempProgramme, AReadingIsTheAnswersLeadingNumberInTheSamplesOwnColumn) {
 
 // ---- Equilibration ------------------------------------------------------------------------------
 
-TEST_F(TempProgramme, EquilibrationCountsDownInHalfSecondPolls) {
+// The countdown of the equilibration, also across the counter's sign change and wrap-around.
+struct EquilibrationCase {
+    friend void PrintTo(const EquilibrationCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::optional<uint32_t> startTick;
+    double seconds;
+    std::vector<double> temps;
+    std::vector<std::string> countdown;  // its first, second and last text; empty for none
+    size_t polls;
+};
+
+class Equilibration : public RunFixture, public ::testing::WithParamInterface<EquilibrationCase> {};
+
+TEST_P(Equilibration, CountsDownInHalfSecondPollsAndLastsItsTime) {
+    const EquilibrationCase& c = GetParam();
     BringSampleTo(24.0);
-    auto method = MakeMethod({.temps = {25.0}, .equil = 60});
+    if (c.startTick) services().env->SetStartTick(*c.startTick);
+    auto method = MakeMethod({.temps = c.temps, .equil = c.seconds});
     auto data = MakeData(*method);
     std::vector<int64_t> at;
     services().env->AddStatusObserver([&](const std::string& text) {
@@ -113,24 +133,29 @@ TEST_F(TempProgramme, EquilibrationCountsDownInHalfSecondPolls) {
     });
 
     ASSERT_EQ(MeasureOne(*method, data), 0);
-    const auto countdown = StatusesStartingWith("Waiting for equilibration:");
-    ASSERT_EQ(countdown.size(), 120u);
-    EXPECT_EQ(countdown.front(), "Waiting for equilibration: 60");
-    EXPECT_EQ(countdown[1], "Waiting for equilibration: 59");
-    EXPECT_EQ(countdown.back(), "Waiting for equilibration: 00");
-    EXPECT_EQ(at.back() - at.front(), 5950);
-    // The reading comes a full minute after the countdown began.
-    ASSERT_EQ(storeTicks_.size(), 1u);
-    EXPECT_GE(storeTicks_[0] - at.front(), 6000);
+    const auto countdown = StatusesStartingWith("Waiting for equilibration");
+    ASSERT_EQ(countdown.size(), c.polls);
+    ASSERT_EQ(storeTicks_.size(), c.temps.size());
+    if (c.polls == 0) return;
+    const std::string prefix = "Waiting for equilibration: ";
+    EXPECT_EQ(countdown.front(), prefix + c.countdown[0]);
+    EXPECT_EQ(countdown[1], prefix + c.countdown[1]);
+    EXPECT_EQ(countdown.back(), prefix + c.countdown[2]);
+    EXPECT_EQ(at.back() - at.front(), static_cast<int64_t>(c.polls - 1) * 50);
+    // The reading comes the full time after the countdown began.
+    EXPECT_GE(storeTicks_[0] - at.front(), static_cast<int64_t>(c.seconds * 100));
 }
 
-TEST_F(TempProgramme, NoEquilibrationTimeMeansNoCountdown) {
-    BringSampleTo(24.0);
-    auto method = MakeMethod({.temps = {25.0, 26.0}});
-    auto data = MakeData(*method);
-    ASSERT_EQ(MeasureOne(*method, data), 0);
-    EXPECT_TRUE(StatusesStartingWith("Waiting for equilibration").empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sample, Equilibration,
+    ::testing::Values(
+        EquilibrationCase{"NoTimeNoCountdown", std::nullopt, 0, {25.0, 26.0}, {}, 0},
+        EquilibrationCase{"OneMinute", std::nullopt, 60, {25.0}, {"60", "59", "00"}, 120},
+        EquilibrationCase{
+            "AcrossTheSignChange", 0x7FFFFFFFu - 30000u, 600, {25.0}, {"600", "599", "00"}, 1200},
+        EquilibrationCase{
+            "AcrossTheWrap", 0xFFFFFFFFu - 30000u, 600, {25.0}, {"600", "599", "00"}, 1200}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TempProgramme, AnAbortDuringThe5thEquilibrationKeepsPoints1To4AndExitStillParks) {
     BringSampleTo(24.0);
@@ -187,29 +212,6 @@ TEST_P(NewDataAvailTiming, ComesAtTheFirstPointEndingAfterEach300sMarkAndAtTheEn
 
 INSTANTIATE_TEST_SUITE_P(Counter, NewDataAvailTiming,
                          ::testing::Values(0u, 0x7FFFFFFFu - 15000u, 0xFFFFFFFFu - 15000u));
-
-TEST_F(TempProgramme, EquilibrationAcrossTheCounterWrapLastsItsTime) {
-    for (uint32_t start : {0x7FFFFFFFu - 30000u, 0xFFFFFFFFu - 30000u}) {
-        SCOPED_TRACE(start);
-        TearDown();
-        SetUp();
-        BringSampleTo(24.0);
-        services().env->SetStartTick(start);
-        auto method = MakeMethod({.temps = {25.0}, .equil = 600});
-        auto data = MakeData(*method);
-        std::vector<int64_t> at;
-        services().env->AddStatusObserver([&](const std::string& text) {
-            if (text.rfind("Waiting for equilibration:", 0) == 0) at.push_back(clock().Now());
-        });
-
-        ASSERT_EQ(MeasureOne(*method, data), 0);
-        const auto countdown = StatusesStartingWith("Waiting for equilibration:");
-        ASSERT_EQ(countdown.size(), 1200u);
-        EXPECT_EQ(countdown.front(), "Waiting for equilibration: 600");
-        EXPECT_EQ(countdown.back(), "Waiting for equilibration: 00");
-        EXPECT_EQ(at.back() - at.front(), 59950);
-    }
-}
 
 // ---- Several samples ----------------------------------------------------------------------------
 
@@ -287,33 +289,33 @@ TEST_F(TempProgramme, AnInstrumentLockedByAnotherClientEndsInitMeasurementWithIt
     EXPECT_TRUE(instrument().CommandLog().empty());
 }
 
-TEST_F(TempProgramme, ExitMeasurementParksAtTheMethodsTemperatureAndAlwaysUnlocks) {
-    struct Case {
-        const char* name;
-        std::optional<double> park;
-        bool setpointFails;
-        const char* sent;
-    };
-    const Case cases[] = {
-        {"default", std::nullopt, false, "23.0"},
-        {"a fraction of a degree", 37.5, false, "37.5"},
-        {"a refused set point", 40.0, true, "40.0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        auto method = MakeMethod({.temps = {25.0}, .park = c.park});
-        auto data = MakeData(*method);
-        ASSERT_EQ(run_->InitMeasurement(*method, data), 0);
-        if (c.setpointFails)
-            instrument().Faults().Add(
-                Fault::FailWith("Set TempSet", "E199:Peltier fault").Prefix());
-        EXPECT_EQ(run_->ExitMeasurement(*method), 0);
-        EXPECT_EQ(Sent("Set TempSet ="), std::vector<std::string>{c.sent});
-        EXPECT_EQ(instrument().LockOwner(), 0);
-    }
+struct ExitCase {
+    friend void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::optional<double> park;
+    bool setpointFails;
+    const char* sent;
+};
+
+class Exit : public RunFixture, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(Exit, ParksAtTheMethodsTemperatureAndAlwaysUnlocks) {
+    const ExitCase& c = GetParam();
+    auto method = MakeMethod({.temps = {25.0}, .park = c.park});
+    auto data = MakeData(*method);
+    ASSERT_EQ(run_->InitMeasurement(*method, data), 0);
+    if (c.setpointFails)
+        instrument().Faults().Add(Fault::FailWith("Set TempSet", "E199:Peltier fault").Prefix());
+    EXPECT_EQ(run_->ExitMeasurement(*method), 0);
+    EXPECT_EQ(Sent("Set TempSet ="), std::vector<std::string>{c.sent});
+    EXPECT_EQ(instrument().LockOwner(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Measurement, Exit,
+                         ::testing::Values(ExitCase{"Default", std::nullopt, false, "23.0"},
+                                           ExitCase{"AFractionOfADegree", 37.5, false, "37.5"},
+                                           ExitCase{"ARefusedSetPoint", 40.0, true, "40.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zuno::tempscan::testing
