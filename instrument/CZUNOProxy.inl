@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/Random.h"
 #include "platform/TextCase.h"
 
 namespace zuno {

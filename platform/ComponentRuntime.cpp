@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno {
 
@@ -14,12 +15,7 @@ ClassFactory::~ClassFactory() = default;
 namespace {
 
 // ProgIDs are compared without regard to case, as the platform does.
-std::string Folded(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string Folded(const std::string& s) { return ToLowerAscii(s); }
 
 class FunctionFactory : public Implements<ClassFactory> {
   public:

@@ -80,6 +80,28 @@ std::shared_ptr<Clock>& CurrentClock() {
     return *clock;
 }
 
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+}
+
+// Reads minDigits to maxDigits decimal digits at pos.
+bool ReadNumber(std::string_view t, size_t& pos, size_t minDigits, size_t maxDigits, int& value) {
+    const size_t start = pos;
+    value = 0;
+    while (pos < t.size() && pos - start < maxDigits && t[pos] >= '0' && t[pos] <= '9')
+        value = value * 10 + (t[pos++] - '0');
+    return pos - start >= minDigits;
+}
+
+bool ReadChar(std::string_view t, size_t& pos, char c) {
+    if (pos >= t.size() || t[pos] != c) return false;
+    ++pos;
+    return true;
+}
+
 void AppendPadded(std::string& out, int value, int width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     if (value < 0) out += '-';
@@ -205,6 +227,25 @@ std::string ToIsoText(Date date) {
     out += ':';
     AppendPadded(out, p.second, 2);
     return out;
+}
+
+std::optional<Date> FromIsoText(std::string_view t) {
+    size_t pos = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!ReadNumber(t, pos, 4, 4, y) || !ReadChar(t, pos, '-') || !ReadNumber(t, pos, 1, 2, mo) ||
+        !ReadChar(t, pos, '-') || !ReadNumber(t, pos, 1, 2, d))
+        return std::nullopt;
+    if (pos != t.size()) {
+        if (!ReadChar(t, pos, ' ') && !ReadChar(t, pos, 'T')) return std::nullopt;
+        if (!ReadNumber(t, pos, 1, 2, h) || !ReadChar(t, pos, ':') || !ReadNumber(t, pos, 1, 2, mi))
+            return std::nullopt;
+        if (pos != t.size() && (!ReadChar(t, pos, ':') || !ReadNumber(t, pos, 1, 2, s)))
+            return std::nullopt;
+        if (pos != t.size()) return std::nullopt;
+    }
+    if (y < 100 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo)) return std::nullopt;
+    if (h > 23 || mi > 59 || s > 59) return std::nullopt;
+    return MakeDate(y, mo, d, h, mi, s);
 }
 
 }  // namespace DateTime

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Variant.h"
 
@@ -10,7 +12,7 @@ namespace zuno {
 
 // The source of "now". The host may replace it (the workbench's virtual clock does).
 class ZUNO_API Clock {
-public:
+  public:
     virtual ~Clock();
     virtual Date Now() = 0;
 };
@@ -33,12 +35,12 @@ ZUNO_API int64_t DateDiff(const std::string& interval, Date from, Date to);
 
 // "yyyy-mm-dd hh:nn:ss", the invariant text of a date.
 ZUNO_API std::string ToIsoText(Date date);
-}  // namespace DateTime
 
-// The language's pseudo-random generator: single-precision values in [0, 1).
-namespace Random {
-ZUNO_API float Rnd();
-ZUNO_API void Randomize(uint32_t seed);
-}  // namespace Random
+// The date of an invariant text: "yyyy-mm-dd", optionally followed by " hh:nn" or " hh:nn:ss"
+// ("T" may stand for the blank). Nothing else is a date: no signs, no blanks around it, a year
+// from 100 to 9999, and only days of the calendar (2024-02-31 is refused rather than rolled
+// over into March, which would change a stored value silently).
+ZUNO_API std::optional<Date> FromIsoText(std::string_view text);
+}  // namespace DateTime
 
 }  // namespace zuno

@@ -11,8 +11,11 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/AsciiText.h"
+#include "platform/AtomicFile.h"
 #include "platform/ComponentRuntime.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno {
 namespace {
@@ -28,19 +31,7 @@ struct Line {
     std::optional<RegisteredClass> entry;  // empty for comments and blank lines
 };
 
-std::string Folded(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
+std::string Trim(std::string_view s) { return std::string(AsciiText::Trim(s)); }
 
 [[noreturn]] void BadLine(const std::string& file, size_t number, const std::string& problem) {
     Raise(ErrorNumbers::kBadFileFormat, file + ": line " + std::to_string(number) + ": " + problem);
@@ -117,19 +108,13 @@ std::string EntryText(const RegisteredClass& entry) {
     return entry.clsid.ToString() + "\t" + entry.progId + "\t" + entry.libraryPath;
 }
 
-// Writes a temporary file beside the registry and renames it over the original, so a failure at
-// any point leaves the previous registry as it was.
+// Replaced as a whole, so a failure at any point leaves the previous registry as it was.
 void Store(const std::string& file, std::vector<Line> lines) {
     if (lines.empty() || Trim(lines.front().text) != kHeader)
         lines.insert(lines.begin(), Line{kHeader, std::nullopt});
 
-    std::string target = file;
     std::error_code ec;
-    if (fs::is_symlink(file, ec)) {
-        const auto resolved = fs::canonical(file, ec);
-        if (!ec) target = resolved.string();
-    }
-    const fs::path parent = fs::path(target).parent_path();
+    const fs::path parent = fs::path(file).parent_path();
     if (!parent.empty()) {
         fs::create_directories(parent, ec);
         if (ec) AccessError("Cannot create the folder", parent.string(), ec.value());
@@ -137,30 +122,8 @@ void Store(const std::string& file, std::vector<Line> lines) {
 
     std::string content;
     for (const auto& line : lines) content += line.text + "\n";
-
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) AccessError("Cannot write the component registry", target, errno);
-    struct stat original {};
-    const mode_t mode = ::stat(target.c_str(), &original) == 0 ? (original.st_mode & 07777) : 0644;
-    int err = 0;
-    if (fchmod(fd, mode) != 0) err = errno;
-    for (size_t done = 0; err == 0 && done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-        } else {
-            done += static_cast<size_t>(n);
-        }
-    }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && std::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        AccessError("Cannot write the component registry", target, err);
-    }
+    if (auto failure = AtomicFile::TryReplace(file, content))
+        AccessError("Cannot write the component registry", file, failure->error);
 }
 
 std::string HomeFolder() {
@@ -193,10 +156,10 @@ void Add(const RegisteredClass& entry) {
     const std::string file = Path();
     std::vector<Line> lines;
     bool placed = false;
-    const std::string progId = Folded(entry.progId);
+    const std::string progId = ToLowerAscii(entry.progId);
     for (auto& line : Load(file)) {
         if (line.entry &&
-            (line.entry->clsid == entry.clsid || Folded(line.entry->progId) == progId)) {
+            (line.entry->clsid == entry.clsid || ToLowerAscii(line.entry->progId) == progId)) {
             // The new entry takes the place of the first one it replaces.
             if (!placed) lines.push_back(Line{EntryText(entry), entry});
             placed = true;

@@ -1,21 +1,20 @@
 #include "platform/TextCase.h"
 
+#include "platform/AsciiText.h"
+
 namespace zuno {
-namespace {
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (AsciiText::Lower(a[i]) != AsciiText::Lower(b[i])) return false;
     }
     return true;
 }
 
 std::string ToLowerAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = LowerAscii(c);
+    for (char& c : out) c = AsciiText::Lower(c);
     return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <optional>
 
+#include "platform/AsciiText.h"
 #include "platform/Conversions.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
@@ -13,19 +13,9 @@
 namespace zuno {
 namespace {
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
-// ASCII only: the process locale must not change how "True" is read.
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A whole text that is a number in invariant form; anything else is a type mismatch.
 double ParseNumber(const std::string& text) {
-    std::string t = Trim(text);
+    const std::string t(AsciiText::Trim(text));
     if (EqualsNoCase(t, "True")) return -1.0;
     if (EqualsNoCase(t, "False")) return 0.0;
     const char* first = t.data();
@@ -43,44 +33,6 @@ double ParseNumber(const std::string& text) {
     if (t.empty() || ec != std::errc() || ptr != last || !std::isfinite(value))
         Raise(ErrorNumbers::kTypeMismatch, "Type mismatch: '" + text + "' is not a number");
     return value;
-}
-
-// Reads 1 to maxDigits decimal digits at pos; false when there are none.
-bool ReadDigits(const std::string& t, size_t& pos, size_t maxDigits, int& value) {
-    size_t start = pos;
-    value = 0;
-    while (pos < t.size() && pos - start < maxDigits && t[pos] >= '0' && t[pos] <= '9')
-        value = value * 10 + (t[pos++] - '0');
-    return pos > start;
-}
-
-bool ReadChar(const std::string& t, size_t& pos, char c) {
-    if (pos >= t.size() || t[pos] != c) return false;
-    ++pos;
-    return true;
-}
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss", the invariant date text; nullopt for anything else.
-std::optional<Date> ParseIsoDate(const std::string& text) {
-    const std::string t = Trim(text);
-    size_t pos = 0;
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!ReadDigits(t, pos, 4, y) || pos != 4 || !ReadChar(t, pos, '-') ||
-        !ReadDigits(t, pos, 2, mo) || !ReadChar(t, pos, '-') || !ReadDigits(t, pos, 2, d))
-        return std::nullopt;
-    if (pos != t.size()) {
-        if (!ReadChar(t, pos, ' ') || !ReadDigits(t, pos, 2, h) || !ReadChar(t, pos, ':') ||
-            !ReadDigits(t, pos, 2, mi) || !ReadChar(t, pos, ':') || !ReadDigits(t, pos, 2, s) ||
-            pos != t.size())
-            return std::nullopt;
-    }
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 100 || mo < 1 || mo > 12 || d < 1) return std::nullopt;
-    if (d > kDays[mo - 1] + (mo == 2 && IsLeapYear(y) ? 1 : 0)) return std::nullopt;
-    if (h > 23 || mi > 59 || s > 59) return std::nullopt;
-    return DateTime::MakeDate(y, mo, d, h, mi, s);
 }
 
 std::string NumberText(double d) {
@@ -168,7 +120,8 @@ std::string Variant::AsText() const {
 Date Variant::AsDate() const {
     if (value_.index() == 5) return std::get<Date>(value_);
     if (value_.index() == 4) {
-        if (auto date = ParseIsoDate(std::get<std::string>(value_))) return *date;
+        if (auto date = DateTime::FromIsoText(AsciiText::Trim(std::get<std::string>(value_))))
+            return *date;
     }
     return Date{AsDouble()};
 }

@@ -89,20 +89,39 @@ TEST(DateTimeTest, NowComesFromTheReplaceableClock) {
     EXPECT_GE(DateTime::Split(DateTime::Now()).year, 2024);
 }
 
-TEST(DateTimeTest, RndIsTheClassicGenerator) {
-    Random::Randomize(327680);
-    EXPECT_FLOAT_EQ(Random::Rnd(), 11837123 / 16777216.0f);
-    EXPECT_FLOAT_EQ(Random::Rnd(), 8949370 / 16777216.0f);
-    EXPECT_FLOAT_EQ(Random::Rnd(), 9722709 / 16777216.0f);
-    Random::Randomize(42);
-    const float first = Random::Rnd();
-    Random::Randomize(42);
-    EXPECT_EQ(Random::Rnd(), first);
-    for (int i = 0; i < 1000; ++i) {
-        const float v = Random::Rnd();
-        ASSERT_GE(v, 0.0f);
-        ASSERT_LT(v, 1.0f);
+TEST(DateTimeTest, IsoTextGivesOnlyCalendarDates) {
+    using DateTime::FromIsoText;
+    EXPECT_EQ(FromIsoText("2024-02-29 13:05:09"), MakeDate(2024, 2, 29, 13, 5, 9));
+    EXPECT_EQ(FromIsoText("2024-02-29T13:05:09"), MakeDate(2024, 2, 29, 13, 5, 9));
+    EXPECT_EQ(FromIsoText("2024-02-29 13:05"), MakeDate(2024, 2, 29, 13, 5));
+    EXPECT_EQ(FromIsoText("2024-2-9"), MakeDate(2024, 2, 9));
+    EXPECT_EQ(FromIsoText("0100-01-01"), MakeDate(100, 1, 1));
+    EXPECT_EQ(FromIsoText("9999-12-31 23:59:59"), MakeDate(9999, 12, 31, 23, 59, 59));
+    for (const char* text : {"2024-02-31 10:30:00",
+                             "2023-02-29",
+                             "1900-02-29",
+                             "2024-04-31",
+                             "2024-13-01",
+                             "2024-00-10",
+                             "2024-01-00",
+                             "0099-12-31",
+                             "2024-01-05 24:00:00",
+                             "2024-01-05 10:60",
+                             "2024-01-05 10:30:60",
+                             "2024-01-05 -1:00:00",
+                             "+2024-01-05",
+                             "24-01-05",
+                             "20240-01-05",
+                             "2024-01-05 10",
+                             "2024-01-05 10:30:00 ",
+                             " 2024-01-05",
+                             "2024-01-05x",
+                             "",
+                             "garbage"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FromIsoText(text), std::nullopt);
     }
+    EXPECT_EQ(FromIsoText("2000-02-29"), MakeDate(2000, 2, 29));  // a leap century
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "tests/reliability/FaultSweep.h"
 
 #include "framework/base/ModMain.h"
-#include "platform/DateTime.h"
+#include "platform/Random.h"
 #include "platform/Error.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVPicButtonControl.h"

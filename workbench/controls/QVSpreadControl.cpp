@@ -1,13 +1,10 @@
 #include "workbench/controls/QVSpreadControl.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "host/MessageRegistry.h"
 #include "host/ProgIds.h"
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Services.h"
@@ -282,32 +279,12 @@ std::string QVSpreadControl::TableText() const {
 }
 
 int32_t QVSpreadControl::SaveToFile(const std::string& path) {
-    namespace fs = std::filesystem;
     if (path.empty()) return SaveFailedCode();
     std::string text;
     if (TrapErrors([&] { text = TableText(); }) != 0) return SaveFailedCode();
 
-    static int counter = 0;
-    const fs::path target(path);
-    fs::path temp = target;
-    temp += ".~" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return SaveFailedCode();
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return SaveFailedCode();
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return SaveFailedCode();
-    }
+    // Replaced as a whole: a failed save leaves the previous table file as it was.
+    if (AtomicFile::TryReplace(path, text)) return SaveFailedCode();
     return 0;
 }
 

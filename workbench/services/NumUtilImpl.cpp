@@ -1,55 +1,16 @@
 #include "workbench/services/NumUtilImpl.h"
 
-#include <cctype>
-#include <charconv>
-
+#include "platform/AsciiText.h"
 #include "platform/Conversions.h"
 #include "platform/DateTime.h"
+#include "platform/TextCase.h"
 #include "workbench/services/MissingValues.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// "yyyy-mm-dd[ hh:nn[:ss]]"; false for anything else.
-bool ParseIsoDate(const std::string& text, Date& date) {
-    int parts[6] = {0, 0, 0, 0, 0, 0};
-    const char* p = text.data();
-    const char* end = p + text.size();
-    const char seps[] = {'-', '-', ' ', ':', ':'};
-    int count = 0;
-    for (; count < 6; ++count) {
-        auto [next, ec] = std::from_chars(p, end, parts[count]);
-        if (ec != std::errc() || next == p) return false;
-        p = next;
-        if (p == end) break;
-        if (count == 5 || *p != seps[count]) return false;
-        ++p;
-    }
-    if (count < 2 || count == 3) return false;  // a date, optionally hours and minutes
-    for (int part : parts) {
-        if (part < 0) return false;
-    }
-    if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31 || parts[3] > 23 ||
-        parts[4] > 59 || parts[5] > 59 || parts[0] < 100 || parts[0] > 9999)
-        return false;
-    date = DateTime::MakeDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
-    // A day past the month's end would roll over; such a text is not a date.
-    return DateTime::Split(date).day == parts[2];
-}
 
 }  // namespace
 
@@ -75,7 +36,7 @@ bool NumUtilImpl::IsMissing(const Variant& value) const {
 }
 
 bool NumUtilImpl::German() const {
-    return catalog_ && Lower(catalog_->Language()).substr(0, 2) == "de";
+    return catalog_ && ToLowerAscii(catalog_->Language()).substr(0, 2) == "de";
 }
 
 char NumUtilImpl::DecimalSeparator() const {
@@ -84,7 +45,7 @@ char NumUtilImpl::DecimalSeparator() const {
     // The languages that write a decimal comma.
     static const char* const comma[] = {"de", "fr", "es", "it", "nl", "pt", "ru", "pl",
                                         "cs", "sv", "da", "fi", "nb", "no", "tr"};
-    std::string language = Lower(catalog_->Language()).substr(0, 2);
+    std::string language = ToLowerAscii(catalog_->Language()).substr(0, 2);
     for (const char* code : comma) {
         if (language == code) return ',';
     }
@@ -113,7 +74,7 @@ std::string NumUtilImpl::DateToText(Date date, const std::string& pattern) const
     DateTime::Parts parts = DateTime::Split(date);
     std::string text;
     for (size_t i = 0; i < format.size();) {
-        std::string rest = Lower(format.substr(i, 4));
+        std::string rest = ToLowerAscii(format.substr(i, 4));
         if (rest == "yyyy") {
             std::string year = std::to_string(parts.year);
             text += std::string(year.size() < 4 ? 4 - year.size() : 0, '0') + year;
@@ -162,15 +123,14 @@ Variant NumUtilImpl::TextToValue(const std::string& text, ValueType type,
         case ValueType::Long:
             return Variant(TextToInt(text));
         case ValueType::Boolean: {
-            std::string word = Lower(Trim(text));
+            std::string word = ToLowerAscii(AsciiText::Trim(text));
             if (word == "true" || word == "on") return Variant(true);
             if (word == "false" || word == "off") return Variant(false);
             return Variant(TextToNum(text) != 0);
         }
         case ValueType::Date: {
-            Date date = Missing::kDate;
-            if (!ParseIsoDate(Trim(text), date)) date = Missing::kDate;
-            return Variant(date);
+            auto date = DateTime::FromIsoText(AsciiText::Trim(text));
+            return Variant(date ? *date : Missing::kDate);
         }
         default:
             return Variant(text);

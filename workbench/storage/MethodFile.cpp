@@ -1,6 +1,5 @@
 #include "workbench/storage/MethodFile.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
@@ -15,7 +15,6 @@
 #include "workbench/objects/ResultDefImpl.h"
 #include "workbench/services/OnlineResultImpl.h"
 #include "workbench/services/ResultAxesImpl.h"
-#include "workbench/storage/AtomicFile.h"
 #include "workbench/storage/StoredDisplayFormat.h"
 
 namespace zuno::workbench::MethodFile {
@@ -33,30 +32,6 @@ std::string Item(const std::string& where, size_t i) {
 }
 
 bool ValidType(int64_t code) { return code >= 0 && code <= 5; }
-
-// Dates are written as ISO text; a date that the text cannot reproduce to the last bit (one
-// with a fraction of a second) keeps its serial number beside the text.
-bool ParseIso(const std::string& text, Date& date) {
-    int parts[6] = {};
-    const char* p = text.data();
-    const char* end = p + text.size();
-    const char separators[6] = {'-', '-', ' ', ':', ':', '\0'};
-    for (int i = 0; i < 6; ++i) {
-        auto [next, ec] = std::from_chars(p, end, parts[i]);
-        if (ec != std::errc() || next == p) return false;
-        p = next;
-        if (i == 5) break;
-        if (p == end) return false;
-        if (*p != separators[i] && !(i == 2 && *p == 'T')) return false;
-        ++p;
-    }
-    if (p != end) return false;
-    if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31 || parts[3] > 23 ||
-        parts[4] > 59 || parts[5] > 59 || parts[3] < 0 || parts[4] < 0 || parts[5] < 0)
-        return false;
-    date = DateTime::MakeDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
-    return true;
-}
 
 class Writer {
   public:
@@ -151,9 +126,10 @@ class Writer {
             case ValueType::Date: {
                 Date date = v.AsDate();
                 Number(date.serial, Member(where, "value"));
+                // A date that the text cannot reproduce to the last bit (one with a fraction
+                // of a second) keeps its serial number beside the text.
                 std::string iso = DateTime::ToIsoText(date);
-                Date back;
-                if (ParseIso(iso, back) && back == date) {
+                if (DateTime::FromIsoText(iso) == date) {
                     j["value"] = iso;
                 } else {
                     j["value"] = Json{{"iso", iso}, {"serial", date.serial}};
@@ -376,11 +352,14 @@ class Reader {
                 if (!v.is_string()) Bad(at, "a text was expected for value type 4");
                 return v.get<std::string>();
             case ValueType::Date: {
-                Date date;
                 if (v.is_string()) {
-                    if (!ParseIso(v.get<std::string>(), date))
-                        Bad(at, "a date \"yyyy-mm-dd hh:nn:ss\" was expected for value type 5");
-                    return date;
+                    const std::string text = v.get<std::string>();
+                    auto date = DateTime::FromIsoText(text);
+                    if (!date)
+                        Bad(at, "\"" + text +
+                                    "\" is not a date of the calendar in the form "
+                                    "\"yyyy-mm-dd hh:nn:ss\" (value type 5)");
+                    return *date;
                 }
                 if (v.is_object()) {
                     double serial = Number(Get(v, "serial", at), Member(at, "serial"));
@@ -509,7 +488,7 @@ void Save(const HostMethodImpl& method, const std::string& path) {
         Raise(ErrorNumbers::kInvalidPropertyValue,
               path + ": the method holds a text that is not UTF-8 (" + e.what() + ")");
     }
-    AtomicFile::Write(path, text);
+    AtomicFile::Replace(path, text);
 }
 
 std::shared_ptr<HostMethodImpl> Load(const std::string& path) {

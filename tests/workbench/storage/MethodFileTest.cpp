@@ -100,7 +100,6 @@ bool SameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-
 // Variant equality compares kinds and values; doubles are compared by their bits as well, so
 // negative zero counts.
 void ExpectSameValue(const Variant& a, const Variant& b, const std::string& where) {
@@ -271,6 +270,11 @@ TEST_F(MethodFileTest, MalformedFilesGive321NamingTheFileAndTheProblem) {
          "2 points where the length is 2000000000"},
         {"grid point not a number", Replaced(kMinimal, "[25.0, 26.0]", "[25.0, null]"),
          "grid[0].descriptors[0].points[1]: a number was expected"},
+        // Once rolled over into 2024-03-02 and so written back changed.
+        {"a date outside the calendar",
+         Replaced(kMinimal, "\"type\": 2, \"flag\": 0, \"value\": 25.0",
+                  "\"type\": 5, \"flag\": 0, \"value\": \"2024-02-31 10:30:00\""),
+         "parameters[0].value: \"2024-02-31 10:30:00\" is not a date of the calendar"},
         {"display values not a list",
          Replaced(kMinimal, "\"displayValues\": []", "\"displayValues\": {}"),
          "displayValues: a list was expected"},
