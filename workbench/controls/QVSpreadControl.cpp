@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/MessageRegistry.h"
+#include "host/MissingValues.h"
 #include "host/ProgIds.h"
 #include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
@@ -12,7 +13,6 @@
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/RangeText.h"
-#include "workbench/services/MissingValues.h"
 
 namespace zuno::workbench {
 namespace {

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <optional>
 
+#include "host/MissingValues.h"
 #include "platform/AsciiText.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
-#include "workbench/services/MissingValues.h"
 
 namespace zuno::workbench::RangeText {
 namespace {
