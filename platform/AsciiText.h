@@ -14,6 +14,7 @@ namespace AsciiText {
 inline constexpr std::string_view kBlanks = " \t";          // what a person types around a value
 inline constexpr std::string_view kWhiteSpace = " \t\r\n";  // also the ends of a line
 
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }

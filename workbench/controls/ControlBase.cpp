@@ -1,7 +1,9 @@
 #include "workbench/controls/ControlBase.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 
 namespace zuno::workbench {
@@ -87,7 +89,7 @@ bool ControlBase::UserCanReach() const {
 
 Variant ControlBase::InvokeByName(const std::string& name, CallKind kind,
                                   const std::vector<Variant>& args) {
-    const std::string key = ControlText::ToLower(name);
+    const std::string key = ToLowerAscii(name);
     Variant out;
     switch (kind) {
         case CallKind::Method:
@@ -186,7 +188,7 @@ std::vector<std::pair<std::string, Variant>> ControlBase::Properties() const {
     std::vector<std::pair<std::string, Variant>> out;
     for (const std::string& name : PropertyNames()) {
         Variant v;
-        if (GetProperty(ControlText::ToLower(name), {}, v)) out.emplace_back(name, v);
+        if (GetProperty(ToLowerAscii(name), {}, v)) out.emplace_back(name, v);
     }
     for (const auto& item : bag_.Items()) out.push_back(item);
     return out;
@@ -194,7 +196,7 @@ std::vector<std::pair<std::string, Variant>> ControlBase::Properties() const {
 
 bool ControlBase::HasPrefix(const std::string& key, std::initializer_list<const char*> prefixes) {
     for (const char* p : prefixes)
-        if (ControlText::StartsWithNoCase(key, p)) return true;
+        if (AsciiText::StartsWithNoCase(key, p)) return true;
     return false;
 }
 

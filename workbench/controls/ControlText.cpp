@@ -1,37 +1,20 @@
 #include "workbench/controls/ControlText.h"
 
-#include "platform/Error.h"
-#include "platform/TextCase.h"
-#include "workbench/services/NumberText.h"
-
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/AsciiText.h"
+#include "platform/Error.h"
+#include "platform/TextCase.h"
+#include "workbench/services/NumberText.h"
 
 namespace zuno::workbench::ControlText {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return zuno::EqualsNoCase(a, b); }
 
-std::string ToLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string Trim(std::string_view text) {
-    size_t b = text.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    size_t e = text.find_last_not_of(" \t");
-    return std::string(text.substr(b, e - b + 1));
-}
-
 std::optional<double> ParseNumber(std::string_view text) {
-    std::string t = Trim(text);
+    const std::string t(AsciiText::Trim(text));
     const char* first = t.data();
     const char* last = t.data() + t.size();
     if (first != last && *first == '+') ++first;
@@ -43,7 +26,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::optional<int32_t> ParseInteger(std::string_view text) {
-    std::string t = Trim(text);
+    const std::string t(AsciiText::Trim(text));
     const char* first = t.data();
     const char* last = t.data() + t.size();
     if (first != last && *first == '+') ++first;

@@ -10,10 +10,7 @@
 // form only: the controls must behave the same whatever the process locale is.
 namespace zuno::workbench::ControlText {
 
-std::string ToLower(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-std::string Trim(std::string_view text);  // blanks and tabs at both ends
 
 // The whole text (blanks around it allowed) as a finite number, else nothing.
 std::optional<double> ParseNumber(std::string_view text);

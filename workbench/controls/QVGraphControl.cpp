@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/AsciiText.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Services.h"
+#include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 
 namespace zuno::workbench {
@@ -133,7 +135,7 @@ DisplayFormatPtr QVGraphControl::Format() const {
 
 void QVGraphControl::HandleMenu(std::string& command) {
     lastMenuCommand_ = command;
-    const std::string c = ControlText::ToLower(ControlText::Trim(command));
+    const std::string c = ToLowerAscii(AsciiText::Trim(command));
     if (c == "table" || c == "show table")
         Notify(onShowTableRequest_);
     else if (c == "print")

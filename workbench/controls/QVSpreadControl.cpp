@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "host/MessageRegistry.h"
+#include "host/MissingValues.h"
 #include "host/ProgIds.h"
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Services.h"
+#include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/RangeText.h"
-#include "workbench/services/MissingValues.h"
 
 namespace zuno::workbench {
 namespace {
@@ -241,7 +243,7 @@ void QVSpreadControl::SetSelectedRow(int32_t row) {
 
 void QVSpreadControl::HandleMenu(std::string& command) {
     lastMenuCommand_ = command;
-    const std::string c = ControlText::ToLower(ControlText::Trim(command));
+    const std::string c = ToLowerAscii(AsciiText::Trim(command));
     if (c == "save" || c == "save table")
         Notify(onSaveRequest_);
     else if (c == "copy")

@@ -3,22 +3,24 @@
 #include <cmath>
 #include <optional>
 
+#include "host/MissingValues.h"
+#include "platform/AsciiText.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
-#include "workbench/services/MissingValues.h"
 
 namespace zuno::workbench::RangeText {
 namespace {
 
 std::vector<std::string> SplitItems(const std::string& body) {
     std::vector<std::string> items;
-    if (ControlText::Trim(body).empty()) return items;
+    if (AsciiText::Trim(body).empty()) return items;
     size_t start = 0;
     while (true) {
         size_t semi = body.find(';', start);
-        items.push_back(ControlText::Trim(body.substr(start, semi - start)));
+        items.emplace_back(AsciiText::Trim(body.substr(start, semi - start)));
         if (semi == std::string::npos) break;
         start = semi + 1;
     }
@@ -44,8 +46,8 @@ std::optional<double> NumberOf(const Variant& value) {
 }
 
 std::optional<bool> BoolOf(const std::string& text) {
-    if (ControlText::EqualsNoCase(ControlText::Trim(text), "true")) return true;
-    if (ControlText::EqualsNoCase(ControlText::Trim(text), "false")) return false;
+    if (EqualsNoCase(AsciiText::Trim(text), "true")) return true;
+    if (EqualsNoCase(AsciiText::Trim(text), "false")) return false;
     if (auto d = ControlText::ParseNumber(text)) return *d != 0;
     return std::nullopt;
 }
@@ -56,7 +58,7 @@ bool IsMissing(const Variant& value) { return Missing::IsMarker(value); }
 
 Range Parse(const std::string& text) {
     Range r;
-    std::string t = ControlText::Trim(text);
+    const std::string t(AsciiText::Trim(text));
     if (t.empty()) return r;
     r.kind = Kind::Malformed;
     if (t.size() < 2) return r;

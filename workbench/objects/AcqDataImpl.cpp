@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "host/MissingValues.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/objects/CurveSetImpl.h"
 #include "workbench/objects/DataVectorImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/ObjectChecks.h"
-#include "workbench/services/MissingValues.h"
 
 namespace zuno::workbench {
 namespace {

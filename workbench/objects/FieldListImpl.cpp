@@ -1,5 +1,6 @@
 #include "workbench/objects/FieldListImpl.h"
 
+#include "platform/TextCase.h"
 #include "workbench/objects/BufferLayout.h"
 #include "workbench/objects/ObjectChecks.h"
 
@@ -21,7 +22,7 @@ FieldDescPtr FieldListImpl::Item(int32_t i) const {
 
 int32_t FieldListImpl::IndexOf(const std::string& id) const {
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (ObjectChecks::SameKey(items_[i]->ID(), id)) return static_cast<int32_t>(i + 1);
+        if (EqualsNoCase(items_[i]->ID(), id)) return static_cast<int32_t>(i + 1);
     }
     return 0;
 }

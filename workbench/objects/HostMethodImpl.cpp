@@ -1,5 +1,6 @@
 #include "workbench/objects/HostMethodImpl.h"
 
+#include "platform/TextCase.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/ObjectChecks.h"
 
@@ -30,13 +31,13 @@ void HostMethodImpl::SetParam(const std::string& key, ValueType type, const Vari
 
 Variant HostMethodImpl::GetDisplayValue(const std::string& key, const Variant& defaultValue) const {
     for (const DisplayValue& d : display_)
-        if (ObjectChecks::SameKey(d.key, key)) return d.value;
+        if (EqualsNoCase(d.key, key)) return d.value;
     return defaultValue;
 }
 
 void HostMethodImpl::SetDisplayValue(const std::string& key, ValueType type, const Variant& value) {
     for (DisplayValue& d : display_) {
-        if (ObjectChecks::SameKey(d.key, key)) {
+        if (EqualsNoCase(d.key, key)) {
             d.type = type;
             d.value = value;
             return;

@@ -1,9 +1,5 @@
 #include "workbench/objects/ObjectChecks.h"
 
-#include "platform/TextCase.h"
-
-#include <cctype>
-
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 
@@ -26,14 +22,6 @@ void CheckCount(int32_t count, const std::string& what) {
 void CheckObject(const void* object, const std::string& what) {
     if (object) return;
     Raise(ErrorNumbers::kObjectNotSet, "Object variable not set: " + what);
-}
-
-bool SameKey(const std::string& a, const std::string& b) { return EqualsNoCase(a, b); }
-
-std::string LowerKey(const std::string& key) {
-    std::string out = key;
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 }  // namespace zuno::workbench::ObjectChecks

@@ -28,10 +28,6 @@ void CheckCount(int32_t count, const std::string& what);
 // Raises object not set (91) for an empty reference.
 void CheckObject(const void* object, const std::string& what);
 
-// Keys and IDs are compared without regard to case, as the host does.
-bool SameKey(const std::string& a, const std::string& b);
-std::string LowerKey(const std::string& key);
-
 }  // namespace ObjectChecks
 
 }  // namespace zuno::workbench

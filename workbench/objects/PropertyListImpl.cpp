@@ -1,5 +1,6 @@
 #include "workbench/objects/PropertyListImpl.h"
 
+#include "platform/TextCase.h"
 #include "workbench/objects/BufferLayout.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/ObjectChecks.h"
@@ -26,7 +27,7 @@ void PropertyListImpl::SetItemValue(int32_t i, const Variant& value) {
 
 int32_t PropertyListImpl::IndexOf(const std::string& key) const {
     for (size_t i = 0; i < fields_.size(); ++i) {
-        if (ObjectChecks::SameKey(fields_[i].desc->ID(), key)) return static_cast<int32_t>(i + 1);
+        if (EqualsNoCase(fields_[i].desc->ID(), key)) return static_cast<int32_t>(i + 1);
     }
     return 0;
 }

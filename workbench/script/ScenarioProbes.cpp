@@ -1,5 +1,6 @@
 #include "workbench/script/ScenarioProbes.h"
 
+#include "host/MissingValues.h"
 #include "platform/Conversions.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
@@ -10,7 +11,6 @@
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/script/ScriptParser.h"
-#include "workbench/services/MissingValues.h"
 
 namespace zuno::workbench::ScenarioProbes {
 namespace {

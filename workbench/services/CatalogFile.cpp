@@ -1,35 +1,24 @@
 #include "workbench/services/CatalogFile.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
 
+#include "platform/AsciiText.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno::workbench {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Trim(std::string_view s) { return std::string(AsciiText::Trim(s)); }
 
 bool IsName(std::string_view s) {
-    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    if (s.empty() || AsciiText::IsDigit(s[0])) return false;
     for (char c : s) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+        if (!AsciiText::IsLetterOrDigit(c) && c != '_') return false;
     }
     return true;
 }
@@ -54,7 +43,7 @@ bool IsValidUtf8(std::string_view s) {
 bool IsLanguageCode(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+        if (!AsciiText::IsLetterOrDigit(c) && c != '-' && c != '_') return false;
     }
     return true;
 }
@@ -66,7 +55,7 @@ class Parser {
     CatalogContent Run(const std::string& content) {
         CatalogContent result;
         result.dictionary = std::make_shared<LocalizationDictionaryImpl>();
-        result.language = Lower(std::filesystem::path(fileName_).stem().string());
+        result.language = ToLowerAscii(std::filesystem::path(fileName_).stem().string());
         std::string_view rest(content);
         if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
         do {
@@ -90,7 +79,7 @@ class Parser {
 
     // A quoted or plain item starting at pos; pos ends after it.
     std::string Item(std::string_view s, size_t& pos, bool isKey) const {
-        while (pos < s.size() && IsBlank(s[pos])) ++pos;
+        while (pos < s.size() && AsciiText::IsBlank(s[pos])) ++pos;
         if (pos < s.size() && s[pos] == '"') {
             std::string out;
             for (++pos; pos < s.size(); ++pos) {
@@ -139,19 +128,19 @@ class Parser {
         std::string_view s(line);
         size_t pos = 0;
         std::string key = Item(s, pos, true);
-        while (pos < s.size() && IsBlank(s[pos])) ++pos;
+        while (pos < s.size() && AsciiText::IsBlank(s[pos])) ++pos;
         if (pos >= s.size() || s[pos] != '=') Fail("expected key = text");
         ++pos;
         std::string text = Item(s, pos, false);
-        while (pos < s.size() && IsBlank(s[pos])) ++pos;
+        while (pos < s.size() && AsciiText::IsBlank(s[pos])) ++pos;
         if (pos < s.size()) Fail("unexpected characters after the closing quote");
         if (key.empty()) Fail("empty key");
 
         switch (mode_) {
             case Mode::Preamble:
-                if (Lower(key) != "language") Fail("'" + key + "' before the first section");
+                if (ToLowerAscii(key) != "language") Fail("'" + key + "' before the first section");
                 if (!IsLanguageCode(text)) Fail("bad language code '" + text + "'");
-                result.language = Lower(text);
+                result.language = ToLowerAscii(text);
                 return;
             case Mode::Texts:
                 if (!result.texts.emplace(key, text).second) Fail("duplicate key '" + key + "'");
@@ -164,15 +153,16 @@ class Parser {
     void Header(const std::string& line, CatalogContent& result) {
         if (line.back() != ']') Fail("missing ']'");
         std::string inner = Trim(std::string_view(line).substr(1, line.size() - 2));
-        if (Lower(inner) == "texts") {
+        if (ToLowerAscii(inner) == "texts") {
             if (!sectionsSeen_.insert("").second) Fail("second [texts] section");
             mode_ = Mode::Texts;
             return;
         }
-        if (Lower(inner.substr(0, 8)) == "control " || Lower(inner.substr(0, 8)) == "control\t") {
+        if (ToLowerAscii(inner.substr(0, 8)) == "control " ||
+            ToLowerAscii(inner.substr(0, 8)) == "control\t") {
             std::string name = Trim(std::string_view(inner).substr(8));
             if (!IsName(name)) Fail("bad user control name '" + name + "'");
-            if (!sectionsSeen_.insert(Lower(name)).second)
+            if (!sectionsSeen_.insert(ToLowerAscii(name)).second)
                 Fail("second section for control " + name);
             section_ = result.dictionary->SectionFor(name);
             mode_ = Mode::Control;

@@ -1,17 +1,11 @@
 #include "workbench/services/DisplayFormatImpl.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/TextCase.h"
 
 namespace zuno::workbench {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool SameName(const std::string& a, const std::string& b) { return EqualsNoCase(a, b); }
 
 }  // namespace
 

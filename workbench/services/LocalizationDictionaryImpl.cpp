@@ -1,14 +1,10 @@
 #include "workbench/services/LocalizationDictionaryImpl.h"
 
-#include <cctype>
+#include "platform/TextCase.h"
 
 namespace zuno::workbench {
 
-std::string LocalizationDictionaryImpl::Key(const std::string& name) {
-    std::string key;
-    for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+std::string LocalizationDictionaryImpl::Key(const std::string& name) { return ToLowerAscii(name); }
 
 std::shared_ptr<LocalizationSection> LocalizationDictionaryImpl::Section(
     const std::string& name) const {

@@ -1,15 +1,12 @@
 #include "workbench/services/LocalizationSectionImpl.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/TextCase.h"
 
 namespace zuno::workbench {
 
 std::string LocalizationSectionImpl::Key(const std::string& controlName,
                                          const std::string& indexText) {
-    std::string key;
-    for (char c : controlName)
-        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string key = ToLowerAscii(controlName);
     key += '\0';
     key += indexText;
     return key;
@@ -25,12 +22,7 @@ bool LocalizationSectionImpl::Add(const std::string& controlName, const std::str
                                   const std::string& property, const std::string& text) {
     auto& entry = entries_[Key(controlName, indexText)];
     for (const auto& [name, value] : entry.properties) {
-        if (name.size() == property.size() &&
-            std::equal(name.begin(), name.end(), property.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            }))
-            return false;
+        if (EqualsNoCase(name, property)) return false;
     }
     entry.properties.emplace_back(property, text);
     return true;

@@ -1,20 +1,14 @@
 #include "workbench/services/MessageRegistryImpl.h"
 
-#include <cctype>
-
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno::workbench {
 
 std::string MessageRegistryImpl::Key(const std::string& section, const std::string& id) {
     // Section and ID are names, compared without regard to case; NUL cannot occur in either.
-    std::string key;
-    key.reserve(section.size() + id.size() + 1);
-    for (char c : section) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    key += '\0';
-    for (char c : id) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return ToLowerAscii(section) + '\0' + ToLowerAscii(id);
 }
 
 int32_t MessageRegistryImpl::BaseCode(const std::string& section, const std::string& id) {

@@ -1,38 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <limits>
-
-#include "platform/Variant.h"
+// The markers belong to the host's interfaces; this name stays for the callers that still use
+// the workbench's spelling (workbench::Missing).
+#include "host/MissingValues.h"
 
 namespace zuno::workbench {
-
-// The host's markers for "no value", one per value type. Host objects fill unmeasured points with
-// them and NumUtil::MissingValue hands them out, so both must use these.
-namespace Missing {
-inline constexpr double kNumber = std::numeric_limits<double>::lowest();
-inline constexpr int32_t kLong = std::numeric_limits<int32_t>::min();
-inline constexpr Date kDate{-657434.0};  // 0100-01-01, before any real measurement
-inline constexpr bool kBoolean = false;
-inline constexpr const char* kText = "";
-
-// Whether a value is empty or holds its type's marker. Texts and Booleans have no marker of
-// their own here: whether an empty text counts as missing is the caller's to say.
-inline bool IsMarker(const Variant& value) {
-    switch (value.Type()) {
-        case ValueType::Empty:
-            return true;
-        case ValueType::Number:
-            return value.AsDouble() == kNumber;
-        case ValueType::Long:
-            return value.AsLong() == kLong;
-        case ValueType::Date:
-            return value.AsDate() == kDate;
-        default:
-            return false;
-    }
-}
-
-}  // namespace Missing
-
+namespace Missing = ::zuno::Missing;
 }  // namespace zuno::workbench

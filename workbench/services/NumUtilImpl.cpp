@@ -1,10 +1,10 @@
 #include "workbench/services/NumUtilImpl.h"
 
+#include "host/MissingValues.h"
 #include "platform/AsciiText.h"
 #include "platform/Conversions.h"
 #include "platform/DateTime.h"
 #include "platform/TextCase.h"
-#include "workbench/services/MissingValues.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {

@@ -1,5 +1,6 @@
 #include "workbench/services/TextUtilImpl.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 
@@ -7,11 +8,10 @@ namespace zuno::workbench {
 
 std::vector<std::string> TextUtilImpl::ListItems(const std::string& list) {
     // Blanks around the braces are tolerated; blanks inside belong to the items.
-    size_t open = list.find_first_not_of(" \t");
-    size_t close = list.find_last_not_of(" \t");
-    if (open == std::string::npos || list[open] != '{' || list[close] != '}' || close == open)
+    const std::string_view braced = AsciiText::Trim(list);
+    if (braced.size() < 2 || braced.front() != '{' || braced.back() != '}')
         Raise(ErrorNumbers::kInvalidProcedureCall, "Not a list text: '" + list + "'");
-    std::string inner = list.substr(open + 1, close - open - 1);
+    std::string inner(braced.substr(1, braced.size() - 2));
     if (inner.empty()) return {};
     std::vector<std::string> items;
     size_t start = 0;

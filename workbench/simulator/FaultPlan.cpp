@@ -1,5 +1,7 @@
 #include "workbench/simulator/FaultPlan.h"
 
+#include "platform/AsciiText.h"
+#include "platform/TextCase.h"
 #include "workbench/simulator/SimNumbers.h"
 
 namespace zuno::workbench {
@@ -39,8 +41,7 @@ Fault Fault::StayBusy(std::string target, int64_t until) {
 
 bool Fault::Matches(const std::string& name) const {
     if (anyCall) return false;  // counted per server call by CheckCall, never by name
-    return prefix ? SimNumbers::StartsWithNoCase(name, target)
-                  : SimNumbers::EqualNoCase(name, target);
+    return prefix ? AsciiText::StartsWithNoCase(name, target) : EqualsNoCase(name, target);
 }
 
 void FaultPlan::Add(const Fault& fault) { entries_.push_back({fault, 0, 0}); }

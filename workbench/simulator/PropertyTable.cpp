@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/AsciiText.h"
+#include "platform/TextCase.h"
 #include "workbench/simulator/SimNumbers.h"
 #include "workbench/simulator/SimulatorMessages.h"
 
@@ -85,7 +87,7 @@ void PropertyTable::AddChoice(const std::string& key, std::vector<std::string> c
 
 const PropertyTable::Property* PropertyTable::Find(const std::string& key) const {
     for (const auto& p : properties_) {
-        if (SimNumbers::EqualNoCase(p.key, key)) return &p;
+        if (EqualsNoCase(p.key, key)) return &p;
     }
     return nullptr;
 }
@@ -98,11 +100,11 @@ std::string PropertyTable::Normalise(const Property& p, const std::string& value
                                      double& number, std::string& choice) {
     namespace M = SimulatorMessages;
     if (p.kind == Kind::Choice) {
-        std::string_view text = SimNumbers::Trim(valueText);
+        std::string_view text = AsciiText::Trim(valueText, AsciiText::kWhiteSpace);
         // The modules show transmission as "%T"; the instrument calls it "T".
-        if (p.key == "Ordinate" && SimNumbers::EqualNoCase(text, "%T")) text = "T";
+        if (p.key == "Ordinate" && EqualsNoCase(text, "%T")) text = "T";
         for (const auto& c : p.choices) {
-            if (SimNumbers::EqualNoCase(c, text)) {
+            if (EqualsNoCase(c, text)) {
                 choice = c;
                 return {};
             }

@@ -17,11 +17,6 @@ std::optional<double> Parse(std::string_view text);
 std::string Fixed(double value, int decimals);
 std::string Shortest(double value);
 
-// Text helpers of the parser: blanks trimmed; comparison without regard to letter case.
-std::string_view Trim(std::string_view text);
-bool EqualNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-
 }  // namespace SimNumbers
 
 }  // namespace zuno::workbench

@@ -7,8 +7,10 @@
 #include "host/FieldDesc.h"
 #include "host/FieldList.h"
 #include "host/ProgIds.h"
+#include "platform/AsciiText.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "workbench/simulator/SampleModel.h"
 #include "workbench/simulator/SimNumbers.h"
 #include "workbench/simulator/SimulatorMessages.h"
@@ -29,7 +31,7 @@ constexpr const char* kMeasured[] = {"Intensity", "TempCurr", "Scan.Intensity"};
 
 const char* MeasuredKey(std::string_view key) {
     for (const char* k : kMeasured) {
-        if (SimNumbers::EqualNoCase(k, key)) return k;
+        if (EqualsNoCase(k, key)) return k;
     }
     return nullptr;
 }
@@ -231,20 +233,21 @@ std::string SimulatedInstrument::Admit(int32_t client) const {
 }
 
 std::string SimulatedInstrument::Parse(const std::string& text, Command& command) const {
-    std::string_view line = SimNumbers::Trim(text);
+    std::string_view line = AsciiText::Trim(text, AsciiText::kWhiteSpace);
     size_t blank = line.find(' ');
     std::string_view verb = line.substr(0, blank);
-    std::string_view rest =
-        blank == std::string_view::npos ? std::string_view() : SimNumbers::Trim(line.substr(blank));
+    std::string_view rest = blank == std::string_view::npos
+                                ? std::string_view()
+                                : AsciiText::Trim(line.substr(blank), AsciiText::kWhiteSpace);
     std::string unknown = M::Status(M::kUnknownCommand, "'" + std::string(line) + "'");
 
-    if (SimNumbers::EqualNoCase(verb, "Set")) {
+    if (EqualsNoCase(verb, "Set")) {
         size_t eq = rest.find('=');
         if (eq == std::string_view::npos) {
             return rest.empty() ? unknown : M::Status(M::kMissingValue, std::string(rest));
         }
-        std::string key(SimNumbers::Trim(rest.substr(0, eq)));
-        std::string value(SimNumbers::Trim(rest.substr(eq + 1)));
+        std::string key(AsciiText::Trim(rest.substr(0, eq), AsciiText::kWhiteSpace));
+        std::string value(AsciiText::Trim(rest.substr(eq + 1), AsciiText::kWhiteSpace));
         if (key.empty()) return unknown;
         if (const char* measured = MeasuredKey(key)) return M::Status(M::kReadOnly, measured);
         std::string status = properties_.Check(key, value);
@@ -254,7 +257,7 @@ std::string SimulatedInstrument::Parse(const std::string& text, Command& command
         command.value = value;
         return {};
     }
-    if (SimNumbers::EqualNoCase(verb, "Get")) {
+    if (EqualsNoCase(verb, "Get")) {
         if (rest.empty()) return unknown;
         command.verb = Command::Verb::Get;
         if (const char* measured = MeasuredKey(rest)) {
@@ -266,15 +269,15 @@ std::string SimulatedInstrument::Parse(const std::string& text, Command& command
         }
         return {};
     }
-    if (SimNumbers::EqualNoCase(verb, "Enable") && SimNumbers::EqualNoCase(rest, "Scan")) {
+    if (EqualsNoCase(verb, "Enable") && EqualsNoCase(rest, "Scan")) {
         command.verb = Command::Verb::EnableScan;
         return {};
     }
-    if (SimNumbers::EqualNoCase(verb, "Enable") && SimNumbers::EqualNoCase(rest, "TD")) {
+    if (EqualsNoCase(verb, "Enable") && EqualsNoCase(rest, "TD")) {
         command.verb = Command::Verb::EnableTD;
         return {};
     }
-    if (SimNumbers::EqualNoCase(verb, "Run") && SimNumbers::EqualNoCase(rest, "Scan")) {
+    if (EqualsNoCase(verb, "Run") && EqualsNoCase(rest, "Scan")) {
         command.verb = Command::Verb::RunScan;
         return {};
     }

@@ -8,12 +8,12 @@
 #include <limits>
 #include <vector>
 
+#include "host/MissingValues.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/objects/DataVectorImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
-#include "workbench/services/MissingValues.h"
 #include "workbench/storage/SqliteDatabase.h"
 
 namespace zuno::workbench {

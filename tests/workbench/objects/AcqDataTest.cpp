@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "ErrorMatchers.h"
+#include "host/MissingValues.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/CurveSetImpl.h"
 #include "workbench/objects/DataVectorImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
-#include "workbench/services/MissingValues.h"
 
 using namespace zuno;
 using namespace zuno::workbench;

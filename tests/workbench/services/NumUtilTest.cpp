@@ -4,9 +4,9 @@
 #include <limits>
 #include <memory>
 
+#include "host/MissingValues.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
-#include "workbench/services/MissingValues.h"
 #include "workbench/services/NumUtilImpl.h"
 
 namespace zuno::workbench {

@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "TempFolder.h"
+#include "host/MissingValues.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/objects/DataVectorImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
-#include "workbench/services/MissingValues.h"
 #include "workbench/storage/DataStore.h"
 
 using namespace zuno;
@@ -71,7 +71,6 @@ std::shared_ptr<AcqDataImpl> FilledData() {
 bool SameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (a != a && b != b);
 }
-
 
 void ExpectSameData(const AcqDataImpl& a, const AcqDataImpl& b) {
     EXPECT_EQ(a.DataName(), b.DataName());

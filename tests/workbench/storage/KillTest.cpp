@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "workbench/services/MissingValues.h"
+#include "host/MissingValues.h"
 #include "workbench/storage/DataStore.h"
 
 using namespace zuno;

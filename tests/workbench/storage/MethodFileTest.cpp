@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "TempFolder.h"
+#include "host/MissingValues.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/ResultDefImpl.h"
 #include "workbench/services/DisplayFormatImpl.h"
-#include "workbench/services/MissingValues.h"
 #include "workbench/services/OnlineResultImpl.h"
 #include "workbench/services/ResultAxesImpl.h"
 #include "workbench/storage/MethodFile.h"
