@@ -68,6 +68,10 @@ inline constexpr const char* kDescTime = "Time";
 inline constexpr const char* kDescTemp = "Temp";
 inline constexpr const char* kDescWl = "Wl";
 
+// The ID of the background (baseline) record both modules store as correction record 1 and hand
+// to the instrument.
+inline constexpr const char* kBaseCorrID = "BaseCorrID";
+
 // User configuration.
 inline constexpr const char* kAutoClearResults = "AutoClearResults";
 

@@ -1,18 +1,17 @@
 #include "scan3d/Scan3DBackground.h"
 
 #include "framework/base/ModMain.h"
-#include "host/ProgIds.h"
+#include "framework/base/RunSteps.h"
+#include "host/DXConst.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "scan3d/Scan3DResults.h"
 
 namespace zuno::scan3d {
 namespace {
 
-void Check(int32_t code) {
-    ModMain::Messages().CheckResult(code, "*");
-    if (code != 0) Raise(code);
-}
+using RunSteps::Check;
 
 }  // namespace
 
@@ -28,7 +27,7 @@ int32_t Scan3DBackground::MeasureBackground(HostMethod& method, const AcqDataPtr
         data->SetCorrectionCount(1);
         CorrectionDataPtr record = data->Correction(1);
         if (!record) Raise(ErrorNumbers::kObjectNotSet, "The background record is not set");
-        record->SetID("BaseCorrID");
+        record->SetID(DXConst::kBaseCorrID);
         record->SetXDesc(method.DimDesc(1, 1));
         auto defs = method.ResultDefs();
         if (!defs) Raise(ErrorNumbers::kObjectNotSet, "The method has no result definitions");
@@ -42,18 +41,15 @@ int32_t Scan3DBackground::MeasureBackground(HostMethod& method, const AcqDataPtr
         if (!x || !y) Raise(ErrorNumbers::kObjectNotSet, "The background record has no values");
         for (int32_t i = 1; i <= n; ++i) x->SetItem(i, method.DimValue(1, 1, n - i + 1));
 
-        Check(proxy.SendProperty("BaseCorr", "Off"));
+        Check(proxy.SendProperty(DXConst::kBaseCorr, DXConst::kOff));
 
         int32_t column = -1;
         int32_t curve = -1;
         if (context_.ShowBackground()) {
             FieldDescPtr ordinate = context_.ShownOrdinateField();
             if (!ordinate) Raise(ErrorNumbers::kObjectNotSet, "The shown ordinate is not set");
-            auto field = New<FieldDesc>(ProgIds::kFieldDesc);
-            field->CopyFrom(*ordinate);
-            field->SetID(ordinate->ID() + "Base");
-            field->SetName(ordinate->Name() + "(Background)");
-            column = context_.ResultTable().AddColumn(field, 1300);
+            column = context_.ResultTable().AddColumn(Scan3DResults::BackgroundField(*ordinate),
+                                                      Scan3DResults::kColumnWidth);
             std::string name = record->Name();
             if (context_.KeepResults()) name = data->DataName() + "." + name;
             curve = context_.ResultGraph().AddCurve(name);
@@ -65,18 +61,19 @@ int32_t Scan3DBackground::MeasureBackground(HostMethod& method, const AcqDataPtr
         // A scan that ended before its last wavelength is no background: stamped valid, its
         // partial curve would be handed to the instrument and reused for hours.
         if (y->Count() < n)
-            Raise(ErrorNumbers::kInvalidProcedureCall,
-                  "The background scan ended after " + std::to_string(y->Count()) + " of " +
-                      std::to_string(n) + " wavelengths");
+            Raise(ErrorNumbers::kInvalidProcedureCall, "The background scan ended after " +
+                                                           std::to_string(y->Count()) + " of " +
+                                                           std::to_string(n) + " wavelengths");
         proxy.SetSimVal(3, 1.0);
         env.ShowStatus("");
         data->SetCorrectionTime(1, DateTime::Now());
         proxy.UpdateCalibration(*record);
-        Check(proxy.SendProperty("BaseCorr", "On"));
+        Check(proxy.SendProperty(DXConst::kBaseCorr, DXConst::kOn));
     });
     if (number != 0) {
         // The instrument's own correction must be back on for the samples that follow.
-        (void)TrapErrors([&] { (void)context_.Proxy().SendProperty("BaseCorr", "On"); });
+        (void)TrapErrors(
+            [&] { (void)context_.Proxy().SendProperty(DXConst::kBaseCorr, DXConst::kOn); });
     }
     return number;
 }

@@ -11,12 +11,12 @@ namespace zuno::scan3d {
 // record 1 of the acquisition data, handed to the instrument; the correction is switched on
 // again on every exit.
 class Scan3DBackground {
-public:
+  public:
     Scan3DBackground(Scan3DRunContext& context, Scan3DRun& run) : context_(context), run_(run) {}
 
     int32_t MeasureBackground(HostMethod& method, const AcqDataPtr& data);
 
-private:
+  private:
     Scan3DRunContext& context_;
     Scan3DRun& run_;
 };

@@ -12,8 +12,6 @@
 namespace zuno::scan3d::Scan3DResults {
 namespace {
 
-constexpr int32_t kColumnWidth = 1300;
-
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -62,12 +60,7 @@ void ShowBackground(QVGraph& graph, QVSpread& table, const AcqData& data, const 
     if (!x || !y) Raise(ErrorNumbers::kObjectNotSet, "The background record has no values");
     graph.SetCurveData(graph.AddCurve(name), *x, *y);
 
-    const FieldDesc& ordinate = Ordinate(layout);
-    FieldDescPtr field = New<FieldDesc>(ProgIds::kFieldDesc);
-    field->CopyFrom(ordinate);
-    field->SetID(ordinate.ID() + "Base");
-    field->SetName(ordinate.Name() + "(Background)");
-    const int32_t column = table.AddColumn(field, kColumnWidth);
+    const int32_t column = table.AddColumn(BackgroundField(Ordinate(layout)), kColumnWidth);
 
     // The record holds the scan's order (highest wavelength first) while the rows ascend.
     const int32_t n = std::min(x->Count(), y->Count());
@@ -78,6 +71,14 @@ void ShowBackground(QVGraph& graph, QVSpread& table, const AcqData& data, const 
 }
 
 }  // namespace
+
+FieldDescPtr BackgroundField(const FieldDesc& ordinate) {
+    FieldDescPtr field = New<FieldDesc>(ProgIds::kFieldDesc);
+    field->CopyFrom(ordinate);
+    field->SetID(ordinate.ID() + "Base");
+    field->SetName(ordinate.Name() + "(Background)");
+    return field;
+}
 
 void ResetResultTable(QVSpread& table, const Layout& layout) {
     table.SetRowCount(0);

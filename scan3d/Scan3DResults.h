@@ -39,6 +39,12 @@ void ResetGraphRange(QVGraph& graph, const Layout& layout);
 void ShowResults(QVGraph& graph, QVSpread& table, const AcqDataPtr& data, ResType type,
                  int32_t index, const Layout& layout);
 
+// The background's table column: a copy of the shown ordinate's descriptor with ID ordinate +
+// "Base" and caption ordinate caption + "(Background)".
+FieldDescPtr BackgroundField(const FieldDesc& ordinate);
+// The width of every scan and background column of the table.
+inline constexpr int32_t kColumnWidth = 1300;
+
 // Adds the result's information and curve to info and curve when one of the graph's selected
 // curves carries its name (letter case ignored).
 bool FindCurve(QVGraph& graph, const AcqData& data, const std::string& name, ResType type,

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "framework/base/ModMain.h"
+#include "framework/base/RunSteps.h"
+#include "framework/base/UVConst.h"
+#include "host/DXConst.h"
 #include "host/ProgIds.h"
 #include "platform/Conversions.h"
 #include "platform/Error.h"
@@ -16,20 +18,12 @@
 namespace zuno::scan3d {
 namespace {
 
-// A code of the proxy or the host ends the step; a registry that let a failure pass must not
-// turn it into success.
-void Check(int32_t code) {
-    ModMain::Messages().CheckResult(code, "*");
-    if (code != 0) Raise(code);
-}
-
-// The single trap of a step: a raised error gives its number, otherwise the body's own code.
-template <class Body>
-int32_t TrapCode(Body&& body) {
-    int32_t code = 0;
-    const int32_t raised = TrapErrors([&] { code = body(); });
-    return raised != 0 ? raised : code;
-}
+using RunSteps::Check;
+using RunSteps::InstrumentNumber;
+using RunSteps::Require;
+using RunSteps::TickAfter;
+using RunSteps::TicksBetween;
+using RunSteps::TrapCode;
 
 std::string Lookup(const std::string& text) { return ModMain::Catalog().Lookup(text, ""); }
 
@@ -38,60 +32,23 @@ int32_t StopCode() { return ModMain::Messages().MessageCode(ModMain::Env().StopR
 
 }  // namespace
 
-int32_t Scan3DRun::TickAfter(int32_t base, double offset) {
-    // The sum is rounded as a whole; adding the even part of base afterwards changes neither the
-    // nearest tick nor which neighbour is even, so only its lowest bit takes part in the
-    // rounding and the rest is added on the wrapping counter.
-    const auto ubase = static_cast<uint32_t>(base);
-    const uint32_t low = ubase & 1u;
-    const int32_t rounded = ToLong(static_cast<double>(low) + offset);
-    return static_cast<int32_t>((ubase - low) + static_cast<uint32_t>(rounded));
-}
-
-int32_t Scan3DRun::TicksUntil(int32_t target, int32_t now) {
-    return static_cast<int32_t>(static_cast<uint32_t>(target) - static_cast<uint32_t>(now));
-}
-
-double Scan3DRun::InstrumentNumber(const std::string& text, const std::string& what) {
-    // Only the invariant form counts; a value the instrument garbled must not be stored as 0.
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-    size_t digits = begin;
-    if (digits < end && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    bool valid = digits < end &&
-                 (std::isdigit(static_cast<unsigned char>(text[digits])) || text[digits] == '.');
-    if (valid) {
-        double value = 0;
-        const char* first = text.data() + digits;
-        const char* last = text.data() + end;
-        auto [ptr, ec] = std::from_chars(first, last, value);
-        valid = ec == std::errc() && ptr == last && std::isfinite(value);
-    }
-    if (!valid) {
-        Raise(ErrorNumbers::kTypeMismatch,
-              "The instrument answered \"" + text + "\" for " + what + ", which is no number");
-    }
-    return ModMain::Num().TextToNum(text.substr(begin, end - begin));
-}
-
 int32_t Scan3DRun::PrepareRun(HostMethod& method, const AcqDataPtr& data) {
     return TrapErrors([&] {
-        CZUNOProxy& proxy = context_.Proxy();
-        Check(proxy.SetLock(true));
+        // The instrument is the run's from here until Exit.
+        Check(context_.Proxy().SetLock(true));
         if (data) {
             context_.SetCurrentAcqData(data);
             data->SetInstrumentInfo(1, context_.InstrumentInfo());
         }
-        const double high = method.GetParam("WLStart", Variant(500.0)).AsDouble();
-        const double low = method.GetParam("WLEnd", Variant(400.0)).AsDouble();
-        const double step = method.GetParam("WLStep", Variant(1.0)).AsDouble();
-        const double speed = method.GetParam("WLSpeed", Variant(1920.0)).AsDouble();
+        const double high = method.GetParam(UVConst::kWLStart, Variant(500.0)).AsDouble();
+        const double low = method.GetParam(UVConst::kWLEnd, Variant(400.0)).AsDouble();
+        const double step = method.GetParam(UVConst::kWLStep, Variant(1.0)).AsDouble();
+        const double speed = method.GetParam(UVConst::kWLSpeed, Variant(1920.0)).AsDouble();
         ModMain::Env().ShowStatus(Lookup("Setting up instrument..."));
         auto setup = method.InstrumentSetup();
         auto desc = context_.SetupDesc();
         if (!setup || !desc) Raise(ErrorNumbers::kObjectNotSet, "The instrument setup is not set");
+        CZUNOProxy& proxy = context_.Proxy();
         Check(proxy.SetupStatus(*setup, *desc));
         Check(proxy.SetupScan(high, low, step, speed));
     });
@@ -129,13 +86,13 @@ void Scan3DRun::SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
     auto one = New<DataVector>(ProgIds::kDataVector);
     one->SetCount(1);
 
-    if (!sample) Raise(ErrorNumbers::kObjectNotSet, "The sample information is not set");
-    const std::string name = sample->Value(app.SampleNameKey()).AsText();
+    const std::string name =
+        Require(sample, "The sample information").Value(app.SampleNameKey()).AsText();
     env.ShowStatus(Lookup("Measure sample:") + " " + name);
     proxy.SetSimConc(type, *sample);
 
-    FieldDescPtr paramDesc = method.DimDesc(2, 1);
-    if (!paramDesc) Raise(ErrorNumbers::kObjectNotSet, "The scan parameter is not set");
+    const FieldDescPtr paramDesc = method.DimDesc(2, 1);
+    (void)Require(paramDesc, "The scan parameter");
     const std::string unit = paramDesc->Unit();
     double factor = 1;
     if (!unit.empty()) {
@@ -145,17 +102,17 @@ void Scan3DRun::SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
     }
     auto instrument = context_.Instrument();
     if (!instrument) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
-    const double tolerance = num.TextToNum(instrument->ConfigValue("TempAcc"));
+    const double tolerance = num.TextToNum(instrument->ConfigValue(DXConst::kTempAcc));
 
     const int32_t t0 = env.TickCount();
     const int32_t scans = method.DimLength(2);
     for (int32_t k = 1; k <= scans; ++k) {
         const double point = method.DimValue(2, 1, k);
-        if (EqualsNoCase(paramDesc->ID(), "Temp")) {
+        if (EqualsNoCase(paramDesc->ID(), DXConst::kDescTemp)) {
             Check(WaitForTemperature(point, tolerance));
             const int32_t t1 = env.TickCount();
             Check(WaitForScanTime(TickAfter(t1, 100 * method.DimValue(2, 2, k))));
-        } else if (EqualsNoCase(paramDesc->ID(), "Time")) {
+        } else if (EqualsNoCase(paramDesc->ID(), DXConst::kDescTime)) {
             // Every time of a series counts from the start of the sample.
             Check(WaitForScanTime(TickAfter(t0, 100 * factor * point)));
         }
@@ -184,13 +141,13 @@ int32_t Scan3DRun::WaitForScanTime(int32_t target) {
         HostEnv& env = ModMain::Env();
         HostApp& app = ModMain::App();
         int32_t last = env.TickCount();
-        int32_t remaining = TicksUntil(target, last);
+        int32_t remaining = TicksBetween(last, target);
         while (!env.StopRequested() && remaining > 100 && !app.Aborted()) {
             env.ShowStatus(Lookup("Next measurement in ") +
                            ModMain::Num().IntToText(remaining / 100, "") + " s");
             env.WaitUntil(TickAfter(last, 100));
             last = env.TickCount();
-            remaining = TicksUntil(target, last);
+            remaining = TicksBetween(last, target);
         }
         int32_t code = 0;
         if (app.Aborted())
@@ -208,7 +165,7 @@ int32_t Scan3DRun::WaitForTemperature(double target, double tolerance) {
         HostApp& app = ModMain::App();
         NumUtil& num = ModMain::Num();
         CZUNOProxy& proxy = context_.Proxy();
-        Check(proxy.SendProperty("TempSet", num.NumToText(target, "0.0", false)));
+        Check(proxy.SendProperty(DXConst::kTempSet, num.NumToText(target, "0.0", false)));
         // No time limit: a controller that never gets there is ended by a stop or an abort.
         bool aborted = false;
         bool stopped = false;
@@ -216,11 +173,12 @@ int32_t Scan3DRun::WaitForTemperature(double target, double tolerance) {
         do {
             env.Pause(0.5);
             std::string answer;
-            Check(proxy.ReadProperty("TempCurr", answer));
+            Check(proxy.ReadProperty(DXConst::kTempCurr, answer));
             // "sample;block"
             const std::string first = ModMain::Text().NextToken(answer, ";");
-            current = InstrumentNumber(first, "TempCurr");
-            const double other = answer.empty() ? 0.0 : InstrumentNumber(answer, "TempCurr");
+            current = InstrumentNumber(first, DXConst::kTempCurr);
+            const double other =
+                answer.empty() ? 0.0 : InstrumentNumber(answer, DXConst::kTempCurr);
             env.ShowStatus(Lookup("Waiting for temperature") + " " +
                            num.NumToText(target, "0.0", true) + Lookup(" current: ") +
                            num.NumToText(current, "0.0", true) + " (" +
@@ -247,7 +205,7 @@ int32_t Scan3DRun::ScanBody(const DataVector& wavelengths, DataVector& values, i
     env.ResetStopRequest();
     values.SetCount(0);
     std::string answer;
-    Check(proxy.ExecCommandSynch("Run Scan", answer));
+    Check(proxy.ExecCommandSynch(DXConst::kRunScan, answer));
 
     const int32_t w = wavelengths.Count();
     int32_t total = 0;
@@ -257,14 +215,14 @@ int32_t Scan3DRun::ScanBody(const DataVector& wavelengths, DataVector& values, i
     while (true) {
         env.Pause(1.0);
         answer.clear();
-        code = proxy.ReadProperty("Scan.Intensity", answer);
+        code = proxy.ReadProperty(DXConst::kScanIntensity, answer);
         int32_t added = 0;
         if (!answer.empty() && code == 0) {
             const std::vector<std::string> texts = ModMain::Text().SplitList(answer, ";");
             std::vector<double> read;
             read.reserve(texts.size());
             for (const std::string& text : texts)
-                read.push_back(InstrumentNumber(text, "Scan.Intensity"));
+                read.push_back(InstrumentNumber(text, DXConst::kScanIntensity));
             // Values beyond the wavelength grid have no row and no point to go to.
             added = static_cast<int32_t>(
                 std::min<size_t>(read.size(), static_cast<size_t>(std::max(w - total, 0))));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "host/DataVector.h"
 #include "host/HostMethod.h"
@@ -14,6 +13,7 @@ namespace zuno::scan3d {
 // the number of the error that ended it; every proxy code is checked at once.
 class Scan3DRun {
   public:
+    // The context is the control's and outlives the run, which is made for one call.
     explicit Scan3DRun(Scan3DRunContext& context) : context_(context) {}
 
     int32_t PrepareRun(HostMethod& method, const AcqDataPtr& data);
@@ -27,20 +27,11 @@ class Scan3DRun {
     int32_t ScanRun(const DataVector& wavelengths, DataVector& values, int32_t curve,
                     int32_t column);
 
-    // The tick `offset` hundredths after `base`, to the nearest tick (halves to even, as the
-    // sum itself would round), wrapping as the 32-bit tick counter does; an offset beyond the
-    // counter's half range raises overflow (6).
-    static int32_t TickAfter(int32_t base, double offset);
-    // Ticks from `now` until `target` on the wrapping counter (negative once passed).
-    static int32_t TicksUntil(int32_t target, int32_t now);
-
   private:
     void SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
                     const SampleInfoPtr& sample);
     int32_t ScanBody(const DataVector& wavelengths, DataVector& values, int32_t curve,
                      int32_t column);
-    // The numbers of one instrument answer that must hold only numbers; garbage raises 13.
-    static double InstrumentNumber(const std::string& text, const std::string& what);
 
     Scan3DRunContext& context_;
 };

@@ -15,13 +15,13 @@ namespace zuno::scan3d {
 // proxy, result views, acquisition data and the display state of the page. The control
 // implements it; the steps hold it only during a call.
 class Scan3DRunContext {
-public:
+  public:
     virtual ~Scan3DRunContext() = default;
 
-    virtual CZUNOProxy& Proxy() = 0;            // raises 91 when no instrument is assigned
+    virtual CZUNOProxy& Proxy() = 0;  // raises 91 when no instrument is assigned
     virtual QVGraph& ResultGraph() = 0;
     virtual QVSpread& ResultTable() = 0;
-    virtual AcqDataPtr CurrentAcqData() = 0;    // may be empty
+    virtual AcqDataPtr CurrentAcqData() = 0;  // may be empty
     virtual void SetCurrentAcqData(const AcqDataPtr& data) = 0;
     virtual PropertyListPtr InstrumentInfo() = 0;
     virtual FieldListPtr SetupDesc() = 0;

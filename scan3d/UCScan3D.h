@@ -1,11 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "framework/module/ModuleBase.h"
 #include "instrument/ProxyScan3D.h"
+#include "scan3d/Scan3DPage.h"
 #include "scan3d/Scan3DResults.h"
 #include "scan3d/Scan3DRunContext.h"
 
@@ -18,19 +17,17 @@ class UCScan3D : public ModuleBase<ProxyVariant::Scan3D>, public Scan3DRunContex
     // A new control with its creation steps run (the host's creation of the control).
     static std::shared_ptr<UCScan3D> Make();
 
-    // Page state the host and tests may look at.
-    int32_t ScanParamIdx() const { return scanParamIdx_; }
-    int32_t OrdinateFieldIndex() const { return ordinateFieldIndex_; }
-    bool RegionUpdating() const { return regionUpdating_; }
+    // Page state the host and tests may look at; 0 and false until the page exists.
+    int32_t ScanParamIdx() const { return page_ ? page_->ScanParamIdx() : 0; }
+    int32_t OrdinateFieldIndex() const { return page_ ? page_->OrdinateFieldIndex() : 0; }
+    bool RegionUpdating() const { return page_ && page_->RegionUpdating(); }
 
-    // Page operations (also used by the method's load and reset).
-    void ApplyOrdinate(int32_t position);         // 1 transmission, 2 absorbance
-    void ApplyScanParam(int32_t position);        // 1 Time, 2 Temp
-    void ApplyTimeUnit(const std::string& unit);  // "s", "m" or "h"
-    int32_t ValidateSetup();                      // 0 or the code of "Invalid entry detected"
+    // The page's validation, and the method's reading and writing, each returning 0 or the
+    // number of the error that stopped it.
+    int32_t ValidateSetup();
     int32_t ReadSetup(HostMethod& method);
     int32_t WriteSetup(HostMethod& method);
-    void ResetSetup();
+    // Shows one stored result; nothing when data is absent or the index is outside its results.
     int32_t ShowResults(const AcqDataPtr& data, ResType type, int32_t index);
 
     // Scan3DRunContext.
@@ -42,7 +39,7 @@ class UCScan3D : public ModuleBase<ProxyVariant::Scan3D>, public Scan3DRunContex
     PropertyListPtr InstrumentInfo() override { return instrumentInfo_; }
     FieldListPtr SetupDesc() override { return setupDesc_; }
     InstInfoPtr Instrument() override { return instInfo_; }
-    bool ShowBackground() override { return showBackground_; }
+    bool ShowBackground() override { return page_ && page_->ShowBackground(); }
     bool KeepResults() override { return keepResults_; }
     FieldDescPtr ShownOrdinateField() override;
     void RaiseNewDataAvail() override { ModuleBase::RaiseNewDataAvail(); }
@@ -53,7 +50,7 @@ class UCScan3D : public ModuleBase<ProxyVariant::Scan3D>, public Scan3DRunContex
     void BuildResultViews() override;
     void RegisterPageEntries() override;
     void ApplyConfigLimits() override;
-    void ResetMethodPage() override { ResetSetup(); }
+    void ResetMethodPage() override;
     void ReadMethodPage(HostMethod& method) override;
     void ValidatePage() override;
     void WriteMethodPage(HostMethod& method) override;
@@ -69,32 +66,11 @@ class UCScan3D : public ModuleBase<ProxyVariant::Scan3D>, public Scan3DRunContex
     FieldListPtr scanParamFields_;  // "Time" and "Temp"
 
   private:
-    void WirePageHandlers();
-    void OnEntryChanged(const std::string& name);
-    void OnSettingsChanged();
-    void OnRegionButton(int32_t index);
-    void OnRegionCellChanged();
-    void OnPageMouseDown(int32_t button, int32_t x, int32_t y);
+    Scan3DPage& Page() const;  // raises 91 when the creation did not get as far as the page
+    Scan3DResults::Layout CurrentLayout() const;
     void CopyMethod();
 
-    void ReadSetupBody(HostMethod& method);
-    void WriteSetupBody(HostMethod& method);
-    void ReadRegions(HostMethod& method);
-    void ReadOrdinate(HostMethod& method, const Variant& before);
-    void WriteGrid(HostMethod& method);
-    void ResetResultTable();
-    Scan3DResults::Layout CurrentLayout() const;
-    std::vector<Scan3DPoints::Region> PageRegions() const;
-    FieldDescPtr ScanParamField() const;  // nullptr before a scan parameter is applied
-    double EntryNumber(const char* name) const;
-    QVEntry& Entry(const char* name) const;
-    QVSpread& RegionGrid() const;
-
-    int32_t scanParamIdx_ = 0;
-    int32_t ordinateFieldIndex_ = 0;
-    bool regionUpdating_ = false;
-    bool showBackground_ = false;
-    std::string ordinateList_;  // the ordinate entry's list as registered: the method's language
+    std::unique_ptr<Scan3DPage> page_;
 };
 
 }  // namespace zuno::scan3d

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/RunSteps.h"
 #include "tests/scan3d/run/RunFixture.h"
 
 namespace zuno::scan3d::testing {
@@ -168,6 +169,26 @@ TEST_F(RunTest, TemperatureSeriesWaitsWithinToleranceThenForTheEquilibration) {
         EXPECT_EQ(StoredPoints(*data, 3, 1, static_cast<int32_t>(k + 1)), 11);
     }
     EXPECT_EQ(context.graph->CurveName(1), "S1(30°C)");
+}
+
+// An instrument that puts its unit after the temperature is read by the number it leads with.
+TEST_F(RunTest, ATemperatureAnswerWithAUnitIsReadAsItsLeadingNumber) {
+    MethodShape shape;
+    shape.kind = "Temp";
+    shape.unit = "°C";
+    shape.points = {30};
+    shape.equil = {0};
+    auto method = MakeMethod(shape);
+    auto data = Prepare(*method);
+    ASSERT_EQ(run->PrepareRun(*method, data), 0);
+    Instrument().Faults().Add(Fault::Garbage("Get TempCurr", "30.0 C;29.5 C"));
+
+    ASSERT_EQ(Measure(*method), 0);
+    EXPECT_EQ(StoredPoints(*data, 3, 1, 1), 11);
+    bool shown = false;
+    for (const StatusLine& line : statuses)
+        shown = shown || line.text == "Waiting for temperature 30.0 current: 30.0 (29.5)";
+    EXPECT_TRUE(shown);
 }
 
 // A user abort ends a wait at once and is otherwise noticed after the scan; what was stored
@@ -439,7 +460,7 @@ TEST_P(WaitTest, WaitForScanTimeCountsDownAndReachesItsTarget) {
     Services().env->SetStartTick(c.startTick);
     const int64_t start = Clock().Now();
     if (c.stopAt >= 0) ScheduleStop(start + c.stopAt);
-    const int32_t target = Scan3DRun::TickAfter(Services().env->TickCount(), c.offset);
+    const int32_t target = RunSteps::TickAfter(Services().env->TickCount(), c.offset);
 
     EXPECT_EQ(run->WaitForScanTime(target), c.stopped ? StopCode() : 0);
     EXPECT_EQ(Clock().Now() - start, c.waited);
@@ -485,17 +506,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TickAfterTest, RoundsTheSumHalvesToEvenAndWraps) {
-    EXPECT_EQ(Scan3DRun::TickAfter(1, 0.5), 2);  // 1.5 -> 2
-    EXPECT_EQ(Scan3DRun::TickAfter(2, 0.5), 2);  // 2.5 -> 2
-    EXPECT_EQ(Scan3DRun::TickAfter(3, 0.5), 4);
-    EXPECT_EQ(Scan3DRun::TickAfter(-3, 0.5), -2);
-    EXPECT_EQ(Scan3DRun::TickAfter(10, 0.4), 10);
-    EXPECT_EQ(Scan3DRun::TickAfter(INT32_MAX, 1), INT32_MIN);
-    EXPECT_EQ(Scan3DRun::TickAfter(INT32_MAX - 10, 60000), INT32_MIN + 59989);
-    EXPECT_EQ(Scan3DRun::TicksUntil(INT32_MIN + 5, INT32_MAX - 4), 10);
-    EXPECT_EQ(Scan3DRun::TicksUntil(INT32_MAX - 4, INT32_MIN + 5), -10);
+    EXPECT_EQ(RunSteps::TickAfter(1, 0.5), 2);  // 1.5 -> 2
+    EXPECT_EQ(RunSteps::TickAfter(2, 0.5), 2);  // 2.5 -> 2
+    EXPECT_EQ(RunSteps::TickAfter(3, 0.5), 4);
+    EXPECT_EQ(RunSteps::TickAfter(-3, 0.5), -2);
+    EXPECT_EQ(RunSteps::TickAfter(10, 0.4), 10);
+    EXPECT_EQ(RunSteps::TickAfter(INT32_MAX, 1), INT32_MIN);
+    EXPECT_EQ(RunSteps::TickAfter(INT32_MAX - 10, 60000), INT32_MIN + 59989);
+    EXPECT_EQ(RunSteps::TicksBetween(INT32_MAX - 4, INT32_MIN + 5), 10);
+    EXPECT_EQ(RunSteps::TicksBetween(INT32_MIN + 5, INT32_MAX - 4), -10);
     try {
-        (void)Scan3DRun::TickAfter(0, 3e9);
+        (void)RunSteps::TickAfter(0, 3e9);
         ADD_FAILURE() << "no overflow";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.Number(), 6);
