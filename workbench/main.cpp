@@ -1,6 +1,7 @@
 // zuno-workbench: the reference host for the acquisition modules, on a simulated instrument.
 
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
 #include "workbench/app/Commands.h"
+#include "workbench/app/TerminalText.h"
 #include "workbench/script/RunScenario.h"
 
 using namespace zuno;
@@ -114,7 +116,14 @@ int main(int argc, char** argv) {
         }
         return RunModules(moduleDir, names, language, runOptions);
     } catch (const RuntimeError& e) {
-        std::cerr << "zuno-workbench: error " << e.Number() << ": " << e.Text() << "\n";
+        std::cout << std::flush;
+        std::cerr << "zuno-workbench: error " << e.Number() << ": "
+                  << TerminalText::Escape(e.Text()) << std::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        // A file-system or library failure that no command turned into a run-time error.
+        std::cout << std::flush;
+        std::cerr << "zuno-workbench: error: " << TerminalText::Escape(e.what()) << std::endl;
         return 1;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -11,9 +12,11 @@
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "workbench/app/PagePrinter.h"
+#include "workbench/app/RunFolder.h"
 #include "workbench/app/RunProgress.h"
 #include "workbench/app/RunSession.h"
 #include "workbench/app/StatusLine.h"
+#include "workbench/app/TerminalText.h"
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
@@ -98,6 +101,58 @@ RunPlan DefaultPlan(const KnownModule& module, const std::string& outputDir) {
     return plan;
 }
 
+// The command line's entry edits, checked for their form; their values are checked against the
+// entries when they are typed.
+std::vector<std::pair<std::string, Variant>> ParseSets(const std::vector<std::string>& sets) {
+    std::vector<std::pair<std::string, Variant>> edits;
+    for (const std::string& set : sets) {
+        const size_t eq = set.find('=');
+        if (eq == std::string::npos || eq == 0) Raise(5, "--set needs CONTROL=VALUE: " + set);
+        edits.emplace_back(set.substr(0, eq), ParseValue(set.substr(eq + 1)));
+    }
+    return edits;
+}
+
+std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& regions) {
+    std::vector<std::vector<double>> rows;
+    for (const std::string& region : regions) {
+        std::vector<double> numbers = ParseNumbers(region);
+        if (numbers.size() < 3 || numbers.size() > 4)
+            Raise(5, "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
+                         std::to_string(numbers.size()));
+        for (double n : numbers)
+            if (!std::isfinite(n)) Raise(5, "--region " + region + ": numbers must be finite");
+        rows.push_back(std::move(numbers));
+    }
+    return rows;
+}
+
+std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
+    std::vector<SampleEntry> entries;
+    for (const std::string& sample : samples) {
+        // NAME[:CONCENTRATION[:RESULT TYPE]]
+        const size_t colon = sample.find(':');
+        SampleEntry entry{sample.substr(0, colon)};
+        if (colon != std::string::npos) {
+            std::string rest = sample.substr(colon + 1);
+            for (char& c : rest) c = c == ':' ? ',' : c;
+            const std::vector<double> numbers = ParseNumbers(rest);
+            if (numbers.size() > 2 || !std::isfinite(numbers[0]))
+                Raise(5, "--sample " + sample + ": NAME[:CONCENTRATION[:RESULT TYPE]]");
+            entry.concentration = numbers[0];
+            if (numbers.size() > 1) entry.type = ToLong(numbers[1]);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+const KnownModule& Known(const std::string& name) {
+    const KnownModule* m = FindKnownModule(name);
+    if (!m) Raise(5, "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
+    return *m;
+}
+
 }  // namespace
 
 // Loads both modules into one host, sets each up as a measurement application would and shows
@@ -107,11 +162,7 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
     WorkbenchHost host([](const std::string& line) { std::cout << line << "\n"; });
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     std::vector<const KnownModule*> modules;
-    for (const std::string& name : names) {
-        const KnownModule* m = FindKnownModule(name);
-        if (!m) Raise(5, "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
-        modules.push_back(m);
-    }
+    for (const std::string& name : names) modules.push_back(&Known(name));
     for (const KnownModule* m : modules) host.RegisterLibrary(LibraryPath(moduleDir, *m));
     for (const KnownModule* m : modules) {
         auto instance = host.CreateModule(*m);
@@ -126,68 +177,63 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
 
 int RunModules(const std::string& moduleDir, const std::vector<std::string>& names,
                const std::string& language, const RunOptions& options) {
-    const std::string& outputDir = options.outputDir;
-    const auto& sets = options.sets;
-    const auto& regions = options.regions;
-    const auto& samples = options.samples;
+    // Everything the command line says is checked before the first module is loaded.
+    std::vector<const KnownModule*> modules;
+    for (const std::string& name : names) modules.push_back(&Known(name));
+    const auto edits = ParseSets(options.sets);
+    const auto regions = ParseRegions(options.regions);
+    const auto samples = ParseSamples(options.samples);
+    if (options.noEditRight && (!edits.empty() || !regions.empty()))
+        Raise(5, "--set and --region edit the method, which --no-edit-right does not allow");
+
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     StatusLine status(std::cout, terminal);
     std::unique_ptr<RunProgress> progress;
     std::string lastStatus;
     WorkbenchHost host([&](const std::string& line) {
         if (line.rfind("status \"", 0) == 0) {
-            lastStatus = line.substr(8, line.size() - 9);
-            status.Show(lastStatus + (progress ? progress->Suffix() : ""));
+            lastStatus = TerminalText::Escape(line.substr(8, line.size() - 9));
+            status.Show(lastStatus, progress ? progress->Suffix() : "");
             return;
         }
         status.Finish();
-        std::cout << line << "\n";
+        std::cout << TerminalText::Escape(line) << std::endl;
     });
-    progress = std::make_unique<RunProgress>(host.Services().clock);
+    progress = std::make_unique<RunProgress>(host.Services().clock, *host.Services().catalog);
     host.UserRights()->AllowAll(!options.noEditRight);
     host.UserConfig()->SetAutoClearResults(!options.keepResults);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     host.Services().clock.SetRealTime(options.realTime);
     if (options.realTime) WatchInterrupts(host);
     int result = 0;
-    for (const std::string& name : names) {
-        const KnownModule* m = FindKnownModule(name);
-        if (!m) Raise(5, "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
+    for (const KnownModule* m : modules) {
+        if (interrupts.load() > 0) break;  // the user ended the run before this module began
         host.RegisterLibrary(LibraryPath(moduleDir, *m));
         auto instance = host.CreateModule(*m);
         host.Configure(instance, 11475, 9285);
-        RunPlan plan = DefaultPlan(*m, outputDir);
-        for (const std::string& set : sets) {
-            const size_t eq = set.find('=');
-            if (eq == std::string::npos) Raise(5, "--set needs CONTROL=VALUE: " + set);
-            plan.edits.emplace_back(set.substr(0, eq), ParseValue(set.substr(eq + 1)));
-        }
-        if (!regions.empty()) plan.regions.clear();
-        for (const std::string& region : regions) plan.regions.push_back(ParseNumbers(region));
-        if (!samples.empty()) {
-            plan.samples.clear();
-            for (const std::string& sample : samples) {
-                // NAME[:CONCENTRATION[:RESULT TYPE]]
-                const size_t colon = sample.find(':');
-                SampleEntry entry{sample.substr(0, colon)};
-                if (colon != std::string::npos) {
-                    std::string rest = sample.substr(colon + 1);
-                    for (char& c : rest) c = c == ':' ? ',' : c;
-                    const std::vector<double> numbers = ParseNumbers(rest);
-                    entry.concentration = numbers.at(0);
-                    if (numbers.size() > 1) entry.type = ToLong(numbers[1]);
-                }
-                plan.samples.push_back(entry);
-            }
-        }
+        // The demonstration's own method is typed only over a new method the user may edit:
+        // a loaded method, or one the user may not edit, runs as it is.
+        const RunPlan demo = DefaultPlan(*m, options.outputDir);
+        RunPlan plan;
+        plan.samples = demo.samples;
+        if (options.methodFile.empty() && !options.noEditRight) plan = demo;
+        plan.edits.insert(plan.edits.end(), edits.begin(), edits.end());
+        if (!regions.empty()) plan.regions = regions;
+        if (!samples.empty()) plan.samples = samples;
         plan.methodFile = options.methodFile;
+        std::unique_ptr<RunFolder> folder;
+        plan.claimOutputDir = [&] {
+            folder = RunFolder::Claim(options.outputDir, m->name);
+            return folder->Path();
+        };
+        plan.userEnded = [] { return interrupts.load() > 0; };
         const int32_t sampleCount = static_cast<int32_t>(plan.samples.size());
         plan.onDataReady = [&](const AcqDataImpl& data) { progress->Begin(data, sampleCount); };
         const bool printPoints = options.printPoints;
         plan.onPoint = [&, printPoints](ResType type, int32_t sample, int32_t point, int32_t scan,
                                         double v) {
             progress->OnPoint(sample, point, scan);
-            if (terminal && !lastStatus.empty()) status.Show(lastStatus + progress->Suffix());
+            status.Show(lastStatus, progress->Suffix(), progress->AtEnd());
             if (printPoints) {
                 status.Finish();
                 std::cout << "point " << type << " " << sample << " " << point << " " << scan << " "
@@ -195,10 +241,16 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
             }
         };
         RunOutcome outcome = RunMeasurement(host, instance, plan);
+        status.Finish();
         if (outcome.code != 0) result = 2;
+        if (!outcome.measured) {
+            std::cout << m->name << ": nothing was measured" << std::endl;
+            continue;
+        }
+        std::cout << m->name << ": results in "
+                  << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
+                  << std::endl;
     }
-    status.Finish();
-    std::cout << "results in " << std::filesystem::absolute(outputDir).string() << "\n";
     return result;
 }
 

@@ -5,25 +5,36 @@
 #include <memory>
 #include <string>
 
+#include "host/TextCatalog.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/services/VirtualClock.h"
 
 namespace zuno::workbench {
 
-// Progress of a long run for the terminal: which sample, which scan or point of how many, and
-// how much simulated and real time has passed since the run began.
+// Progress of a long run for the terminal: which sample, which scan or point of how many, how
+// much simulated and real time has passed since the run began and how much simulated time is
+// still to go. The words are looked up in the user's language.
 class RunProgress {
-public:
-    explicit RunProgress(const VirtualClock& clock) : clock_(clock) {}
+  public:
+    RunProgress(const VirtualClock& clock, const TextCatalog& catalog)
+        : clock_(clock), catalog_(catalog) {}
 
     // The run's data is ready: its grid tells how many points and scans a sample has.
     void Begin(const AcqDataImpl& data, int32_t samples);
     void OnPoint(int32_t sample, int32_t point, int32_t scan);
-    // " [sample 2/3, point 14/71 | 00:23:10 simulated, 0.2 s real]", or "" before Begin.
+    // Every value of the last sample is stored.
+    bool AtEnd() const;
+    // "[sample 2/3, point 14/71 | 00:23:10 simulated, 0.2 s real, 00:40:00 to go]", or ""
+    // before Begin. The time to go follows from the pace so far; it is left out until the
+    // first value is stored.
     std::string Suffix() const;
 
-private:
+  private:
+    std::string Word(const char* english) const { return catalog_.Lookup(english, english); }
+    int32_t PerSample() const;  // values stored for one sample
+
     const VirtualClock& clock_;
+    const TextCatalog& catalog_;
     bool begun_ = false;
     int64_t startTick_ = 0;
     std::chrono::steady_clock::time_point startReal_;

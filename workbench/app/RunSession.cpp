@@ -4,13 +4,14 @@
 
 #include "platform/Error.h"
 #include "platform/Services.h"
+#include "workbench/app/EntryCheck.h"
+#include "workbench/app/PagePicture.h"
 #include "workbench/app/SvgPlot.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
-#include "workbench/app/PagePicture.h"
 #include "workbench/objects/PropertyListImpl.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The save dialog answered with the run's output file, as the user would pick it.
 class ChosenFile : public FileDialogs {
-public:
+  public:
     explicit ChosenFile(std::string path) : path_(std::move(path)) {}
     int32_t GetOpenFileName(OpenFileName&) override { return 0; }
     int32_t GetSaveFileName(OpenFileName& ofn) override {
@@ -28,7 +29,7 @@ public:
         return 1;
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -72,17 +73,24 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         return code == 0;
     };
 
-    std::filesystem::create_directories(plan.outputDir);
-    const std::string base = plan.outputDir + "/" + m.module->name;
+    auto reportInvalid = [&](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) host.Report(who + "invalid " + line);
+    };
     if (plan.methodFile.empty()) {
         acq.ClearMethod();
         host.Report(who + "ClearMethod");
     } else {
         auto stored = MethodFile::Load(plan.methodFile, m.module->methodModuleId);
-        if (!step("LoadMethod " + plan.methodFile, acq.LoadMethod(stored))) return outcome;
+        if (!step("LoadMethod " + plan.methodFile, acq.LoadMethod(stored))) {
+            reportInvalid(EntryCheck::InvalidParams(*stored));
+            reportInvalid(EntryCheck::InvalidEntries(*m.control));
+            return outcome;
+        }
     }
     for (const auto& [name, value] : plan.edits) {
         auto entry = Find<QVEntryControl>(m, name);
+        const std::string refused = EntryCheck::RefusedValue(*entry, value);
+        if (!refused.empty()) Raise(380, refused);
         if (!entry->UserEdit(value)) Raise(5, name + " cannot be edited on the page");
         host.Report(who + "edit " + name + " = " + value.AsText());
     }
@@ -100,7 +108,13 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
 
     outcome.method = std::make_shared<HostMethodImpl>();
     outcome.method->SetName(plan.dataName + " method");
-    if (!step("UpdateMethod", acq.UpdateMethod(outcome.method))) return outcome;
+    if (!step("UpdateMethod", acq.UpdateMethod(outcome.method))) {
+        reportInvalid(EntryCheck::InvalidEntries(*m.control));
+        return outcome;
+    }
+    const std::string outputDir = plan.claimOutputDir ? plan.claimOutputDir() : plan.outputDir;
+    std::filesystem::create_directories(outputDir);
+    const std::string base = outputDir + "/" + m.module->name;
     outcome.methodPath = base + "-method.json";
     MethodFile::Save(*outcome.method, outcome.methodPath);
     host.Report(who + "method " + outcome.methodPath);
@@ -117,9 +131,15 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     auto store = DataStore::Create(outcome.dataPath, outcome.data, outcome.method->ModuleID());
     host.Report(who + "data " + outcome.dataPath);
 
+    outcome.measured = true;
     if (step("InitMeasurement", acq.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
             const SampleEntry& s = plan.samples[i];
+            if (plan.userEnded && plan.userEnded()) {
+                host.Report(who + "ended by the user: " + std::to_string(plan.samples.size() - i) +
+                            " sample(s) not started");
+                break;
+            }
             if (acq.CorrectionRequired(outcome.method, outcome.data)) {
                 host.Report(who + "CorrectionRequired: yes");
                 if (!step("MeasureCorrection", acq.MeasureCorrection(outcome.method, outcome.data)))
@@ -137,7 +157,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     }
     step("ExitMeasurement", acq.ExitMeasurement(outcome.method));
     store->Sync();
-    RunOutcome shown = ShowStoredResults(host, m, outcome.data, plan.outputDir);
+    RunOutcome shown = ShowStoredResults(host, m, outcome.data, outputDir);
     if (shown.code != 0 && outcome.code == 0) {
         outcome.code = shown.code;
         outcome.failedStep = shown.failedStep;
@@ -170,7 +190,8 @@ RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleIns
     const bool saved = table->UserRequestSave();
     table->UserRequestGraph();
     PlatformServices::SetFileDialogs(nullptr);
-    if (saved && std::filesystem::exists(base + "-table.txt")) outcome.tablePath = base + "-table.txt";
+    if (saved && std::filesystem::exists(base + "-table.txt"))
+        outcome.tablePath = base + "-table.txt";
     outcome.graphPath = base + "-graph.svg";
     WriteGraphSvg(*graph, m.module->name + " " + data->DataName(), outcome.graphPath);
     outcome.pagePath = base + "-page.svg";

@@ -31,8 +31,14 @@ struct RunPlan {
     std::vector<SampleEntry> samples{{"Sample 1"}};
     std::string dataName = "Run1";
     std::string outputDir = ".";
+    // When set, asked for the run's folder once the method is valid, instead of outputDir: a
+    // run that stops at its method leaves no folder behind.
+    std::function<std::string()> claimOutputDir;
     // A method file to start from instead of a new method (the edits apply on top of it).
     std::string methodFile;
+    // Asked before each sample: true once the user ended the run (stop or abort), so that no
+    // further sample starts; the run then ends as usual and keeps what was measured.
+    std::function<bool()> userEnded;
     // Told of every point as it is stored (before the data file commits it).
     std::function<void(ResType type, int32_t sample, int32_t point, int32_t scan, double value)>
         onPoint;
@@ -41,23 +47,27 @@ struct RunPlan {
 };
 
 struct RunOutcome {
-    int32_t code = 0;          // the first operation that failed, or 0
-    std::string failedStep;    // its name
+    int32_t code = 0;        // the first operation that failed, or 0
+    std::string failedStep;  // its name
+    bool measured = false;   // InitMeasurement was reached: the run folder holds data
     std::shared_ptr<HostMethodImpl> method;
     std::shared_ptr<AcqDataImpl> data;
-    std::string methodPath;    // the method as stored (method file)
-    std::string dataPath;      // the acquisition data, every point committed as it was stored
-    std::string tablePath;     // written through the result table's own save
-    std::string graphPath;     // the result graph as SVG
-    std::string pagePath;      // the whole page as SVG
+    std::string methodPath;  // the method as stored (method file)
+    std::string dataPath;    // the acquisition data, every point committed as it was stored
+    std::string tablePath;   // written through the result table's own save
+    std::string graphPath;   // the result graph as SVG
+    std::string pagePath;    // the whole page as SVG
 };
 
 // Shows stored results as a host does outside a run: LoadAcqData, then the table through its
 // own save, the graph and the page as pictures, under outputDir/<module>-*.
 RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& module,
-                             const std::shared_ptr<AcqDataImpl>& data, const std::string& outputDir);
+                             const std::shared_ptr<AcqDataImpl>& data,
+                             const std::string& outputDir);
 
-// Runs a measurement on a configured module: ClearMethod, the edits, UpdateMethod,
+// Runs a measurement on a configured module: ClearMethod or LoadMethod, the edits (each value
+// checked against its entry first: raises 380 naming the entry when it is refused), UpdateMethod
+// (a refused page is reported entry by entry and ends the run before anything is measured),
 // InitMeasurement, per sample CorrectionRequired, MeasureCorrection when due and MeasureSample,
 // ExitMeasurement; then shows the stored data (LoadAcqData), saves the table and draws the graph.
 RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& module,

@@ -10,20 +10,25 @@ std::string StatusLine::Shape(const std::string& text) {
     return shape;
 }
 
-void StatusLine::Show(const std::string& text) {
+void StatusLine::Show(const std::string& text, const std::string& progress, bool milestone) {
+    const std::string line = text.empty()       ? progress
+                             : progress.empty() ? text
+                                                : text + " " + progress;
     if (terminal_) {
-        out_ << "\r\033[K" << text << std::flush;
+        if (line.empty()) return;
+        out_ << "\r\033[K" << line << std::flush;
         open_ = true;
         return;
     }
+    if (text.empty() && !milestone) return;
     const std::string shape = Shape(text);
-    if (shape == lastShape_) return;
+    if (shape == lastShape_ && !milestone) return;
     lastShape_ = shape;
-    out_ << "status: " << text << "\n";
+    out_ << "status: " << line << std::endl;
 }
 
 void StatusLine::Finish() {
-    if (open_) out_ << "\n";
+    if (open_) out_ << "\n" << std::flush;
     open_ = false;
 }
 

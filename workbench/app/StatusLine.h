@@ -5,19 +5,23 @@
 
 namespace zuno::workbench {
 
-// The terminal's live status line. On a terminal each status overwrites the last; elsewhere
-// (a log, a pipe) a status is printed only when it differs from the last one in more than its
-// numbers, so a countdown gives one line instead of one per second.
+// The terminal's live status line: the module's status text and the run's progress. On a
+// terminal each status overwrites the last; elsewhere (a log, a pipe) a status is printed only
+// when its text differs from the last one in more than its numbers, so a countdown gives one
+// line instead of one per second, and every line is flushed as it is written. An empty status
+// text shows no line in a log.
 class StatusLine {
-public:
+  public:
     StatusLine(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
     ~StatusLine() { Finish(); }
 
-    void Show(const std::string& text);
+    // A milestone (the last value of a run) is printed in a log even when only its numbers
+    // changed, so the log's counter reaches its end.
+    void Show(const std::string& text, const std::string& progress, bool milestone = false);
     // Ends the overwritten line, so the next output starts on a line of its own.
     void Finish();
 
-private:
+  private:
     static std::string Shape(const std::string& text);  // the text without its digits
 
     std::ostream& out_;

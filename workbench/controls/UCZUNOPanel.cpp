@@ -87,11 +87,10 @@ void UCZUNOPanel::LoadSettings(const PropertyList& settings) {
         FieldDescPtr d = settings.Desc(i);
         if (!d) continue;
         const Variant value = settings.ItemValue(i);
+        // A method's setup holds every method parameter; the panel keeps only the instrument's
+        // settings, or merging the panel back into the method would undo the page's edits.
         const int32_t at = Find(d->ID());
-        if (at == 0) {
-            list.AddField(CopyDesc(*d), value);
-            continue;
-        }
+        if (at == 0) continue;
         // A value of another type is taken over as it came rather than dropped.
         Variant converted = value;
         TrapErrors([&] { converted = RangeText::Convert(value, list.Desc(at)->Type()); });

@@ -23,7 +23,7 @@ class UCZUNOPanel : public ControlBase, public UCZUNO {
     void* QueryInterface(const InterfaceId& iid) override;
 
     void ResetSettings() override;
-    // Values of keys the panel has (ignoring case) are taken over, other keys are added.
+    // Values of keys the panel has (ignoring case) are taken over; other keys are left out.
     void LoadSettings(const PropertyList& settings) override;
     // Converted to the setting's type (13 when it cannot be); an unknown name is added.
     void SetSetting(const std::string& name, const Variant& value) override;

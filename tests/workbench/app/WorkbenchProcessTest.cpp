@@ -2,6 +2,8 @@
 // during a run in real time ends the run cleanly with the data kept.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -11,9 +13,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/CurveSetImpl.h"
@@ -29,12 +28,12 @@ namespace fs = std::filesystem;
 // A workbench run in real time: three 3D scans of 100 nm at the fastest speed, one after the
 // other, every point printed as it is stored.
 class WorkbenchProcess : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterHostObjectClasses();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("zuno-process-") + info->name() + "-" +
-                                            std::to_string(getpid()));
+        dir_ = fs::temp_directory_path() /
+               (std::string("zuno-process-") + info->name() + "-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -51,7 +50,7 @@ protected:
             close(pipeFds[0]);
             const std::string registry = (dir_ / "registry").string();
             setenv("ZUNO_REGISTRY", registry.c_str(), 1);
-            const std::string out = dir_.string();
+            const std::string out = (dir_ / "runs").string();
             execl(ZUNO_WORKBENCH, ZUNO_WORKBENCH, "run", "ZUNOScan3D", "--real-time",
                   "--print-points", "--out", out.c_str(), "--set", "QVEWLHigh=400", "--set",
                   "QVEWLLow=300", "--set", "QVEWLSpeed=2880", "--set", "QVETimeUnit=sec",
@@ -69,8 +68,8 @@ protected:
         while (points.size() < count && fgets(line, sizeof line, out_)) {
             int type, sample, point, scan;
             double value;
-            if (std::sscanf(line, "point %d %d %d %d %lf", &type, &sample, &point, &scan,
-                            &value) == 5)
+            if (std::sscanf(line, "point %d %d %d %d %lf", &type, &sample, &point, &scan, &value) ==
+                5)
                 points[{point, scan}] = value;
         }
         return points;
@@ -81,6 +80,15 @@ protected:
         char line[512];
         while (fgets(line, sizeof line, out_)) rest += line;
         return rest;
+    }
+
+    // The run's own folder under --out.
+    fs::path RunFolder() const {
+        std::vector<fs::path> folders;
+        for (const auto& e : fs::directory_iterator(dir_ / "runs"))
+            if (e.is_directory()) folders.push_back(e.path());
+        EXPECT_EQ(folders.size(), 1u);
+        return folders.empty() ? dir_ : folders.front();
     }
 
     int Wait() {
@@ -103,7 +111,7 @@ TEST_F(WorkbenchProcess, AKilledRunKeepsEveryPointStoredBeforeTheKill) {
     kill(child_, SIGKILL);
     Wait();
 
-    auto data = DataStore::Open((dir_ / "ZUNOScan3D-data.sqlite").string());
+    auto data = DataStore::Open((RunFolder() / "ZUNOScan3D-data.sqlite").string());
     std::vector<std::vector<double>> scans;
     auto x = std::make_shared<DataVectorImpl>();
     auto curves = std::make_shared<CurveSetImpl>();
@@ -112,7 +120,8 @@ TEST_F(WorkbenchProcess, AKilledRunKeepsEveryPointStoredBeforeTheKill) {
     for (const auto& [at, value] : reported) {
         const auto [point, scan] = at;
         ASSERT_LE(scan, curves->Count());
-        EXPECT_EQ(curves->Vector(scan)->Item(point), value) << "point " << point << " scan " << scan;
+        EXPECT_EQ(curves->Vector(scan)->Item(point), value)
+            << "point " << point << " scan " << scan;
     }
 }
 
@@ -126,8 +135,8 @@ TEST_F(WorkbenchProcess, CtrlCStopsTheRunCleanlyAndKeepsTheData) {
     ASSERT_TRUE(WIFEXITED(status)) << rest;
     EXPECT_NE(rest.find("interrupt: stop requested"), std::string::npos) << rest;
     EXPECT_NE(rest.find("ExitMeasurement code 0"), std::string::npos) << rest;
-    EXPECT_TRUE(fs::exists(dir_ / "ZUNOScan3D-table.txt"));
-    auto data = DataStore::Open((dir_ / "ZUNOScan3D-data.sqlite").string());
+    EXPECT_TRUE(fs::exists(RunFolder() / "ZUNOScan3D-table.txt"));
+    auto data = DataStore::Open((RunFolder() / "ZUNOScan3D-data.sqlite").string());
     EXPECT_GE(data->ResultCount(1), 1);
 }
 

@@ -54,8 +54,8 @@ TEST_F(PanelTest, OnlyTheUserAndLoadSettingsRaiseSettingsChanged) {
     panel_->LoadSettings(*loaded);
     EXPECT_EQ(changes_, 2);
     EXPECT_EQ(panel_->Setting("Wl"), Variant(320.0)) << "keys match ignoring case";
-    EXPECT_EQ(panel_->Setting("Speed"), Variant(240.0)) << "other keys are added";
-    EXPECT_EQ(panel_->Settings()->Count(), 5);
+    EXPECT_TRUE(panel_->Setting("Speed").IsEmpty()) << "other keys are no instrument settings";
+    EXPECT_EQ(panel_->Settings()->Count(), 4);
 }
 
 TEST_F(PanelTest, SetupDescriptionDefinesTheSettings) {

@@ -1,0 +1,137 @@
+// `zuno-workbench run` as a lab user meets it: the method that runs, the run folders, the
+// messages for values that cannot be right, and what ends up on the terminal.
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/workbench/app/WorkbenchRun.h"
+#include "workbench/app/RunFolder.h"
+#include "workbench/objects/HostObjects.h"
+#include "workbench/storage/DataStore.h"
+#include "workbench/storage/MethodFile.h"
+
+namespace zuno::workbench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three spectra ten seconds apart: a 3D run that is quick even in real time.
+const std::vector<std::string> kQuick3D = {"run",      "ZUNOScan3D", "--set", "QVETimeUnit=sec",
+                                           "--region", "0,20,10"};
+
+class RunCommand : public WorkbenchRun {
+  protected:
+    void SetUp() override {
+        WorkbenchRun::SetUp();
+        RegisterHostObjectClasses();
+    }
+
+    Result RunInto(std::vector<std::string> args, const std::string& out) const {
+        args.push_back("--out");
+        args.push_back(out);
+        return Run(args);
+    }
+
+    static std::shared_ptr<HostMethodImpl> MethodOf(const std::string& runFolder,
+                                                    const std::string& module) {
+        return MethodFile::Load(runFolder + "/" + module + "-method.json");
+    }
+};
+
+TEST_F(RunCommand, ALoadedMethodRunsAsStored) {
+    const Result first = RunInto({"run", "ZUNOTempScan"}, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    auto method = MethodOf(OnlyRunFolder(Path("first"), "ZUNOTempScan"), "ZUNOTempScan");
+    method->SetParam("TempStart", ValueType::Number, 30.0);
+    method->SetParam("TempEnd", ValueType::Number, 40.0);
+    method->SetParam("TempStep", ValueType::Number, 2.0);
+    MethodFile::Save(*method, Path("edited.json"));
+
+    const Result loaded =
+        RunInto({"run", "ZUNOTempScan", "--method", Path("edited.json")}, Path("loaded"));
+    ASSERT_EQ(loaded.status, 0) << loaded.All();
+    EXPECT_FALSE(Contains(loaded.out, "edit QVETempStart")) << loaded.out;
+    const std::string folder = OnlyRunFolder(Path("loaded"), "ZUNOTempScan");
+    auto ran = MethodOf(folder, "ZUNOTempScan");
+    EXPECT_EQ(ran->GetParam("TempStart", {}), Variant(30.0));
+    EXPECT_EQ(ran->GetParam("TempEnd", {}), Variant(40.0));
+    EXPECT_EQ(ran->GetParam("TempStep", {}), Variant(2.0));
+    auto data = DataStore::Open(folder + "/ZUNOTempScan-data.sqlite");
+    EXPECT_EQ(data->DimLength(1), 6) << "30 to 40 in steps of 2";
+}
+
+// The page's edit reaches the stored method even though the method came from a file (whose
+// parameters the instrument panel must not take over and write back).
+TEST_F(RunCommand, SetEditsApplyOnTopOfALoadedMethod) {
+    const Result first = RunInto({"run", "ZUNOTempScan"}, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    auto method = MethodOf(OnlyRunFolder(Path("first"), "ZUNOTempScan"), "ZUNOTempScan");
+    method->SetParam("TempStart", ValueType::Number, 30.0);
+    MethodFile::Save(*method, Path("edited.json"));
+    const Result edited =
+        RunInto({"run", "ZUNOTempScan", "--method", Path("edited.json"), "--set", "QVETempEnd=36"},
+                Path("edited"));
+    ASSERT_EQ(edited.status, 0) << edited.All();
+    auto editedMethod = MethodOf(OnlyRunFolder(Path("edited"), "ZUNOTempScan"), "ZUNOTempScan");
+    EXPECT_EQ(editedMethod->GetParam("TempStart", {}), Variant(30.0));
+    EXPECT_EQ(editedMethod->GetParam("TempEnd", {}), Variant(36.0));
+    EXPECT_EQ(editedMethod->GetParam("Wl", {}), Variant(260.0)) << "the panel's own setting";
+}
+
+TEST_F(RunCommand, The3DModuleRunsItsOwnStoredMethodAgain) {
+    const Result first = RunInto(kQuick3D, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string methodPath =
+        OnlyRunFolder(Path("first"), "ZUNOScan3D") + "/ZUNOScan3D-method.json";
+
+    const Result again = RunInto({"run", "ZUNOScan3D", "--method", methodPath}, Path("again"));
+    ASSERT_EQ(again.status, 0) << again.All();
+    EXPECT_TRUE(Contains(again.out, "MeasureCorrection code 0")) << again.out;
+    const std::string folder = OnlyRunFolder(Path("again"), "ZUNOScan3D");
+    auto data = DataStore::Open(folder + "/ZUNOScan3D-data.sqlite");
+    EXPECT_EQ(data->DimLength(2), 3) << "the stored region: 0 to 20 s in steps of 10";
+}
+
+// Two runs into one --out at the same time: each has a folder of its own and keeps its data.
+TEST_F(RunCommand, RunsIntoOneFolderNeverShareARunFolder) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < 3; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const Result r = RunInto(kQuick3D, Path("runs"));
+            _exit(r.status);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::vector<std::string> folders = RunFolders(Path("runs"));
+    ASSERT_EQ(folders.size(), 3u);
+    const std::regex name(R"(\d{4}-\d{2}-\d{2}_\d{6}_ZUNOScan3D(-\d+)?)");
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(std::regex_match(fs::path(folder).filename().string(), name));
+        auto data = DataStore::Open(folder + "/ZUNOScan3D-data.sqlite");
+        EXPECT_EQ(data->ResultCount(1), 2) << "both samples";
+        EXPECT_FALSE(fs::exists(folder + "/run.lock")) << "the lock goes with the run";
+    }
+}
+
+TEST_F(RunCommand, ARunFolderIsLockedWhileItsRunWritesAndTakenNamesGetASuffix) {
+    auto first = RunFolder::Claim(Path("runs"), "ZUNOTempScan");
+    auto second = RunFolder::Claim(Path("runs"), "ZUNOTempScan");
+    EXPECT_NE(first->Path(), second->Path());
+    EXPECT_TRUE(RunFolder::Locked(first->Path()));
+    const std::string path = first->Path();
+    first.reset();
+    EXPECT_FALSE(RunFolder::Locked(path));
+    EXPECT_TRUE(fs::is_directory(path)) << "the folder stays, only the lock goes";
+}
+
+}  // namespace
+}  // namespace zuno::workbench

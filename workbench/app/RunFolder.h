@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace zuno::workbench {
+
+// The folder of one run under the parent folder the user names: "<date>_<time>_<module>", e.g.
+// "2026-12-18_193012_ZUNOTempScan", with "-2", "-3", ... when that name is taken. The folder is
+// made with one mkdir, so two runs never share one, and it is locked while its run writes: the
+// file "run.lock" in it holds the run's process id under an exclusive flock and goes when the
+// run ends (a run that was killed leaves it behind, unlocked).
+class RunFolder {
+  public:
+    // Makes the parent when it is missing. Raises path not found (76) naming the parent when it
+    // is no folder or cannot be made, and 75 when no run folder can be made in it.
+    static std::unique_ptr<RunFolder> Claim(const std::string& parent, const std::string& module);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Whether another process holds the lock of the run folder at path (a run writing there).
+    static bool Locked(const std::string& path);
+
+  private:
+    RunFolder(std::string path, int lockFd) : path_(std::move(path)), lockFd_(lockFd) {}
+
+    std::string path_;
+    int lockFd_;
+};
+
+}  // namespace zuno::workbench
