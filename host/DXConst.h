@@ -26,6 +26,10 @@ inline constexpr const char* kSimFactor = "SimFactor";
 inline constexpr const char* kOn = "On";
 inline constexpr const char* kOff = "Off";
 
+// Values of "Ordinate" as the instrument spells them: transmission (%) and absorbance.
+inline constexpr const char* kOrdinateT = "T";
+inline constexpr const char* kOrdinateA = "A";
+
 // Scan and time-drive set-up, and the data of a running scan.
 inline constexpr const char* kScanStart = "Scan.Start";
 inline constexpr const char* kScanEnd = "Scan.End";
@@ -54,6 +58,7 @@ inline constexpr const char* kInstType = "InstType";
 inline constexpr const char* kInstID = "InstID";
 inline constexpr const char* kInstSerial = "InstSerial";
 inline constexpr const char* kInstFirmRev = "InstFirmRev";
+inline constexpr const char* kInstName = "InstName";
 
 // Settings of the instrument panel; the same keys as the method's parameters, so the panel's
 // list merges into a method unchanged.

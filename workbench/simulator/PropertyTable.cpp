@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/DXConst.h"
 #include "platform/AsciiText.h"
 #include "platform/TextCase.h"
 #include "workbench/simulator/SimNumbers.h"
@@ -36,23 +37,23 @@ std::string RangeDetail(const PropertyTable::Property& p) {
 }  // namespace
 
 PropertyTable::PropertyTable() {
-    AddRange("Wl", 190, 1100, 500);
-    AddNumbers("Slit", {0.5, 1, 2, 4}, 2);
-    AddRange("IntTime", 0.1, 10, 0.5);
-    AddChoice("Ordinate", {"T", "A"}, "A");
-    AddChoice("BaseCorr", {"On", "Off"}, "Off");
-    AddRange("TempSet", -10, 110, 22);
-    AddRange("SimFactor", 0, 10, 1);
-    AddRange("Scan.Start", 190, 1100, 500);
-    AddRange("Scan.End", 190, 1100, 400);
-    AddRange("Scan.Interval", 0.01, 100, 1);
-    AddRange("Scan.Speed", 7.5, 2880, 1920);
-    AddRange("Scan.Resp", 0, 100, 1);
+    AddRange(DXConst::kWl, 190, 1100, 500);
+    AddNumbers(DXConst::kSlit, {0.5, 1, 2, 4}, 2);
+    AddRange(DXConst::kIntTime, 0.1, 10, 0.5);
+    AddChoice(DXConst::kOrdinate, {DXConst::kOrdinateT, DXConst::kOrdinateA}, DXConst::kOrdinateA);
+    AddChoice(DXConst::kBaseCorr, {DXConst::kOn, DXConst::kOff}, DXConst::kOff);
+    AddRange(DXConst::kTempSet, -10, 110, 22);
+    AddRange(DXConst::kSimFactor, 0, 10, 1);
+    AddRange(DXConst::kScanStart, 190, 1100, 500);
+    AddRange(DXConst::kScanEnd, 190, 1100, 400);
+    AddRange(DXConst::kScanInterval, 0.01, 100, 1);
+    AddRange(DXConst::kScanSpeed, 7.5, 2880, 1920);
+    AddRange(DXConst::kScanResp, 0, 100, 1);
     // Time drive: seconds after "Run Scan".
-    AddRange("TD.Start", 0, 1e6, 0);
-    AddRange("TD.End", 0, 1e6, 60);
-    AddRange("TD.Interval", 0.01, 3600, 1);
-    AddRange("TD.Resp", 0, 100, 1);
+    AddRange(DXConst::kTDStart, 0, 1e6, 0);
+    AddRange(DXConst::kTDEnd, 0, 1e6, 60);
+    AddRange(DXConst::kTDInterval, 0.01, 3600, 1);
+    AddRange(DXConst::kTDResp, 0, 100, 1);
 }
 
 void PropertyTable::AddRange(const std::string& key, double min, double max, double initial) {
@@ -102,7 +103,7 @@ std::string PropertyTable::Normalise(const Property& p, const std::string& value
     if (p.kind == Kind::Choice) {
         std::string_view text = AsciiText::Trim(valueText, AsciiText::kWhiteSpace);
         // The modules show transmission as "%T"; the instrument calls it "T".
-        if (p.key == "Ordinate" && EqualsNoCase(text, "%T")) text = "T";
+        if (p.key == DXConst::kOrdinate && EqualsNoCase(text, "%T")) text = DXConst::kOrdinateT;
         for (const auto& c : p.choices) {
             if (EqualsNoCase(c, text)) {
                 choice = c;

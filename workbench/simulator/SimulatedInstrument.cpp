@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "host/DXConst.h"
 #include "host/FieldDesc.h"
 #include "host/FieldList.h"
 #include "host/ProgIds.h"
@@ -11,6 +12,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
+#include "workbench/simulator/CommandLanguage.h"
 #include "workbench/simulator/SampleModel.h"
 #include "workbench/simulator/SimNumbers.h"
 #include "workbench/simulator/SimulatorMessages.h"
@@ -25,16 +27,6 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 constexpr double kSettleTicks = 20;      // the monochromator settles 0.2 s after a move
 constexpr size_t kMaxCalibrations = 64;  // older records are dropped
 constexpr double kMaxAbsorbance = 5.0;   // the photometric range
-
-// Properties the instrument measures; they can be read, never set.
-constexpr const char* kMeasured[] = {"Intensity", "TempCurr", "Scan.Intensity"};
-
-const char* MeasuredKey(std::string_view key) {
-    for (const char* k : kMeasured) {
-        if (EqualsNoCase(k, key)) return k;
-    }
-    return nullptr;
-}
 
 FieldDescPtr MakeDesc(const std::string& id, const std::string& name, const std::string& unit,
                       const std::string& format, const std::string& range, ValueType type) {
@@ -58,10 +50,10 @@ struct SetupItem {
     ValueType type;
 };
 constexpr SetupItem kSetup[] = {
-    {"Slit", "Slit", "nm", "0.0", "{0.5;1;2;4}", ValueType::Number},
-    {"Wl", "Wavelength", "nm", "0.0", "[190;1100]", ValueType::Number},
-    {"IntTime", "Integration time", "s", "0.0", "[0.1;10]", ValueType::Number},
-    {"Ordinate", "Ordinate", "", "", "{T;A}", ValueType::Text},
+    {DXConst::kSlit, "Slit", "nm", "0.0", "{0.5;1;2;4}", ValueType::Number},
+    {DXConst::kWl, "Wavelength", "nm", "0.0", "[190;1100]", ValueType::Number},
+    {DXConst::kIntTime, "Integration time", "s", "0.0", "[0.1;10]", ValueType::Number},
+    {DXConst::kOrdinate, "Ordinate", "", "", "{T;A}", ValueType::Text},
 };
 
 struct InfoItem {
@@ -70,11 +62,11 @@ struct InfoItem {
     const char* value;
 };
 constexpr InfoItem kInfo[] = {
-    {"InstType", "Type", "UV/Vis spectrophotometer"},
-    {"InstID", "ID", "UVSIM-01"},
-    {"InstSerial", "Serial number", "SN-0000417"},
-    {"InstFirmRev", "FirmRev", "1.00.00 (simulated)"},
-    {"InstName", "Name", "Simulated UV/Vis with Peltier cell holder"},
+    {DXConst::kInstType, "Type", "UV/Vis spectrophotometer"},
+    {DXConst::kInstID, "ID", "UVSIM-01"},
+    {DXConst::kInstSerial, "Serial number", "SN-0000417"},
+    {DXConst::kInstFirmRev, "FirmRev", "1.00.00 (simulated)"},
+    {DXConst::kInstName, "Name", "Simulated UV/Vis with Peltier cell holder"},
 };
 
 }  // namespace
@@ -119,10 +111,10 @@ void SimulatedInstrument::Disconnect(int32_t client) {
 
 void SimulatedInstrument::PowerOnSettings() {
     properties_.Reset();
-    const auto* tempSet = properties_.Find("TempSet");
+    const auto* tempSet = properties_.Find(DXConst::kTempSet);
     double ambient = std::clamp(settings_.ambient, tempSet->min, tempSet->max);
-    properties_.Set("TempSet", SimNumbers::Shortest(ambient));
-    temperature_.SetTarget(properties_.Number("TempSet"));
+    properties_.Set(DXConst::kTempSet, SimNumbers::Shortest(ambient));
+    temperature_.SetTarget(properties_.Number(DXConst::kTempSet));
 }
 
 // ---- model time ----------------------------------------------------------------------------
@@ -232,75 +224,25 @@ std::string SimulatedInstrument::Admit(int32_t client) const {
     return {};
 }
 
-std::string SimulatedInstrument::Parse(const std::string& text, Command& command) const {
-    std::string_view line = AsciiText::Trim(text, AsciiText::kWhiteSpace);
-    size_t blank = line.find(' ');
-    std::string_view verb = line.substr(0, blank);
-    std::string_view rest = blank == std::string_view::npos
-                                ? std::string_view()
-                                : AsciiText::Trim(line.substr(blank), AsciiText::kWhiteSpace);
-    std::string unknown = M::Status(M::kUnknownCommand, "'" + std::string(line) + "'");
-
-    if (EqualsNoCase(verb, "Set")) {
-        size_t eq = rest.find('=');
-        if (eq == std::string_view::npos) {
-            return rest.empty() ? unknown : M::Status(M::kMissingValue, std::string(rest));
-        }
-        std::string key(AsciiText::Trim(rest.substr(0, eq), AsciiText::kWhiteSpace));
-        std::string value(AsciiText::Trim(rest.substr(eq + 1), AsciiText::kWhiteSpace));
-        if (key.empty()) return unknown;
-        if (const char* measured = MeasuredKey(key)) return M::Status(M::kReadOnly, measured);
-        std::string status = properties_.Check(key, value);
-        if (!status.empty()) return status;
-        command.verb = Command::Verb::Set;
-        command.key = properties_.Find(key)->key;
-        command.value = value;
-        return {};
-    }
-    if (EqualsNoCase(verb, "Get")) {
-        if (rest.empty()) return unknown;
-        command.verb = Command::Verb::Get;
-        if (const char* measured = MeasuredKey(rest)) {
-            command.key = measured;
-        } else if (const auto* p = properties_.Find(std::string(rest))) {
-            command.key = p->key;
-        } else {
-            return M::Status(M::kUnknownProperty, std::string(rest));
-        }
-        return {};
-    }
-    if (EqualsNoCase(verb, "Enable") && EqualsNoCase(rest, "Scan")) {
-        command.verb = Command::Verb::EnableScan;
-        return {};
-    }
-    if (EqualsNoCase(verb, "Enable") && EqualsNoCase(rest, "TD")) {
-        command.verb = Command::Verb::EnableTD;
-        return {};
-    }
-    if (EqualsNoCase(verb, "Run") && EqualsNoCase(rest, "Scan")) {
-        command.verb = Command::Verb::RunScan;
-        return {};
-    }
-    return unknown;
-}
-
 std::string SimulatedInstrument::Execute(const Command& command, std::string& answer) {
     answer.clear();
     switch (command.verb) {
         case Command::Verb::Set: {
             std::string status = properties_.Set(command.key, command.value);
             if (!status.empty()) return status;
-            if (command.key == "TempSet") temperature_.SetTarget(properties_.Number("TempSet"));
-            if (command.key == "SimFactor") sampleStart_ = modelTick_;  // a new sample went in
+            if (command.key == DXConst::kTempSet)
+                temperature_.SetTarget(properties_.Number(DXConst::kTempSet));
+            if (command.key == DXConst::kSimFactor)
+                sampleStart_ = modelTick_;  // a new sample went in
             return {};
         }
         case Command::Verb::Get:
-            if (command.key == "Intensity") {
-                answer = OrdinateText(properties_.Number("Wl"));
-            } else if (command.key == "TempCurr") {
+            if (command.key == DXConst::kIntensity) {
+                answer = OrdinateText(properties_.Number(DXConst::kWl));
+            } else if (command.key == DXConst::kTempCurr) {
                 answer = SimNumbers::Fixed(SampleReading(), 1) + ";" +
                          SimNumbers::Fixed(BlockReading(), 1);
-            } else if (command.key == "Scan.Intensity") {
+            } else if (command.key == DXConst::kScanIntensity) {
                 if (scan_.Read(answer) == SimulatedScan::ReadResult::EndOfData) {
                     return M::Status(M::kEndOfData);
                 }
@@ -309,8 +251,10 @@ std::string SimulatedInstrument::Execute(const Command& command, std::string& an
             }
             return {};
         case Command::Verb::EnableScan: {
-            ScanSetup s{properties_.Number("Scan.Start"), properties_.Number("Scan.End"),
-                        properties_.Number("Scan.Interval"), properties_.Number("Scan.Speed")};
+            ScanSetup s{properties_.Number(DXConst::kScanStart),
+                        properties_.Number(DXConst::kScanEnd),
+                        properties_.Number(DXConst::kScanInterval),
+                        properties_.Number(DXConst::kScanSpeed)};
             // The scan runs from the high start down to the low end.
             if (!(s.start > s.end))
                 return M::Status(M::kBadScan, "(Scan.Start must exceed Scan.End)");
@@ -326,8 +270,8 @@ std::string SimulatedInstrument::Execute(const Command& command, std::string& an
             return {};
         }
         case Command::Verb::EnableTD: {
-            ScanSetup s{properties_.Number("TD.Start"), properties_.Number("TD.End"),
-                        properties_.Number("TD.Interval"), 0.0};
+            ScanSetup s{properties_.Number(DXConst::kTDStart), properties_.Number(DXConst::kTDEnd),
+                        properties_.Number(DXConst::kTDInterval), 0.0};
             if (!(s.end > s.start))
                 return M::Status(M::kBadTimeDrive, "(TD.End must exceed TD.Start)");
             if (s.interval > s.end - s.start + 1e-9) {
@@ -347,7 +291,7 @@ std::string SimulatedInstrument::Execute(const Command& command, std::string& an
                                 scanSetup_.speed);
             } else if (mode_ == RunMode::TimeDrive) {
                 scan_.StartTimeDrive(modelTick_, driveSetup_.start, driveSetup_.end,
-                                     driveSetup_.interval, properties_.Number("Wl"));
+                                     driveSetup_.interval, properties_.Number(DXConst::kWl));
             } else {
                 return M::Status(M::kNoScan);
             }
@@ -357,13 +301,13 @@ std::string SimulatedInstrument::Execute(const Command& command, std::string& an
 }
 
 double SimulatedInstrument::Duration(const Command& command) const {
-    if (command.verb == Command::Verb::Set && command.key == "Wl") {
-        double from = properties_.Number("Wl");
+    if (command.verb == Command::Verb::Set && command.key == DXConst::kWl) {
+        double from = properties_.Number(DXConst::kWl);
         double to = SimNumbers::Parse(command.value).value_or(from);
         return std::fabs(to - from) / settings_.monochromatorSpeed * 6000.0 + kSettleTicks;
     }
-    if (command.verb == Command::Verb::Get && command.key == "Intensity") {
-        return properties_.Number("IntTime") * 100.0;
+    if (command.verb == Command::Verb::Get && command.key == DXConst::kIntensity) {
+        return properties_.Number(DXConst::kIntTime) * 100.0;
     }
     return 0.0;
 }
@@ -392,12 +336,13 @@ double SimulatedInstrument::BlockReading() const {
 
 double SimulatedInstrument::Absorbance(double wavelength) const {
     double minutes = (modelTick_ - sampleStart_) / 6000.0;
-    double a = properties_.Number("SimFactor") *
+    double a = properties_.Number(DXConst::kSimFactor) *
                SampleModel::Absorbance(wavelength, minutes, temperature_.Sample());
     // Without the correction the instrument's own baseline shows; with it the stored baseline
     // (the instrument's own, from its last calibration) is taken off again.
-    if (properties_.Choice("BaseCorr") == "Off") a += SampleModel::Baseline(wavelength);
-    double intTime = std::max(properties_.Number("IntTime"), 0.1);
+    if (properties_.Choice(DXConst::kBaseCorr) == DXConst::kOff)
+        a += SampleModel::Baseline(wavelength);
+    double intTime = std::max(properties_.Number(DXConst::kIntTime), 0.1);
     auto channel = static_cast<uint64_t>(1000 + std::llround(wavelength * 100.0));
     a += settings_.ordinateNoise / std::sqrt(intTime) * Noise(channel);
     if (!std::isfinite(a)) return 0.0;
@@ -406,11 +351,13 @@ double SimulatedInstrument::Absorbance(double wavelength) const {
 
 double SimulatedInstrument::OrdinateValue(double wavelength) const {
     double a = Absorbance(wavelength);
-    return properties_.Choice("Ordinate") == "T" ? 100.0 * std::pow(10.0, -a) : a;
+    return properties_.Choice(DXConst::kOrdinate) == DXConst::kOrdinateT
+               ? 100.0 * std::pow(10.0, -a)
+               : a;
 }
 
 std::string SimulatedInstrument::OrdinateText(double wavelength) const {
-    bool transmission = properties_.Choice("Ordinate") == "T";
+    bool transmission = properties_.Choice(DXConst::kOrdinate) == DXConst::kOrdinateT;
     return SimNumbers::Fixed(OrdinateValue(wavelength), transmission ? 4 : 5);
 }
 
@@ -565,7 +512,7 @@ void SimulatedInstrument::ReadStatus(int32_t, int32_t& status, double& intensity
     } else {
         status = 2;
     }
-    intensity = OrdinateValue(properties_.Number("Wl"));
+    intensity = OrdinateValue(properties_.Number(DXConst::kWl));
     temperature = SampleReading();
 }
 
@@ -592,12 +539,12 @@ void SimulatedInstrument::StopInstrument(int32_t client) {
     Started& s = found->second;
     if (s.finished && !s.held) return;  // its answer is ready; the stop comes too late
     // The monochromator stops where it is; a hung one (a fault) has not moved.
-    if (!s.finished && !s.held && s.command.verb == Command::Verb::Set && s.command.key == "Wl" &&
-        s.doneTick > s.startTick) {
-        double from = properties_.Number("Wl");
+    if (!s.finished && !s.held && s.command.verb == Command::Verb::Set &&
+        s.command.key == DXConst::kWl && s.doneTick > s.startTick) {
+        double from = properties_.Number(DXConst::kWl);
         double to = SimNumbers::Parse(s.command.value).value_or(from);
         double part = std::clamp((modelTick_ - s.startTick) / (s.doneTick - s.startTick), 0.0, 1.0);
-        properties_.Set("Wl", SimNumbers::Fixed(from + (to - from) * part, 2));
+        properties_.Set(DXConst::kWl, SimNumbers::Fixed(from + (to - from) * part, 2));
     }
     s.finished = true;
     s.held = false;
@@ -618,7 +565,7 @@ std::string SimulatedInstrument::RunCommand(int32_t client, const std::string& c
     } else {
         Command parsed;
         status = Admit(client);
-        if (status.empty()) status = Parse(command, parsed);
+        if (status.empty()) status = CommandLanguage::Parse(command, properties_, parsed);
         if (status.empty()) status = Execute(parsed, answer);
         if (fault && fault->kind == Fault::Kind::Garbage) {
             status.clear();
@@ -652,7 +599,7 @@ std::string SimulatedInstrument::StartCommand(int32_t client, const std::string&
 
     Command parsed;
     std::string status = Admit(client);
-    if (status.empty()) status = Parse(command, parsed);
+    if (status.empty()) status = CommandLanguage::Parse(command, properties_, parsed);
     if (!status.empty()) return reject(status);
     auto running = started_.find(client);
     if (running != started_.end() && !running->second.finished) {

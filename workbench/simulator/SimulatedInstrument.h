@@ -11,6 +11,7 @@
 #include "host/DataBuffer.h"
 #include "host/PropertyList.h"
 #include "workbench/services/VirtualClock.h"
+#include "workbench/simulator/CommandLanguage.h"
 #include "workbench/simulator/FaultPlan.h"
 #include "workbench/simulator/PropertyTable.h"
 #include "workbench/simulator/SimulatedScan.h"
@@ -118,12 +119,7 @@ class SimulatedInstrument {
     const std::vector<CorrectionDataPtr>& Calibrations() const { return calibrations_; }
 
   private:
-    struct Command {
-        enum class Verb { Set, Get, EnableScan, EnableTD, RunScan };
-        Verb verb = Verb::Get;
-        std::string key;  // the property's own spelling
-        std::string value;
-    };
+    using Command = InstrumentCommand;
 
     struct Started {
         std::string text;
@@ -154,7 +150,6 @@ class SimulatedInstrument {
     void Finish(Started& s);  // executes a started command at its completion time
 
     std::string Admit(int32_t client) const;  // "" when the client may command now
-    std::string Parse(const std::string& text, Command& command) const;
     std::string Execute(const Command& command, std::string& answer);
     double Duration(const Command& command) const;  // ticks a started command takes
 

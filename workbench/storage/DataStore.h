@@ -19,9 +19,6 @@ class SqliteDatabase;
 // file that cannot be written.
 class DataStore {
   public:
-    static constexpr const char* kFormat = "zuno-data";
-    static constexpr int kVersion = 1;
-
     // Writes everything the data holds to a new file (replacing one at path only once it is
     // complete) and attaches the store to the data until the store is destroyed.
     static std::unique_ptr<DataStore> Create(const std::string& path,

@@ -11,9 +11,6 @@ namespace zuno::workbench {
 // Errors are raised as "<path>: <problem>": 321 for content that is not a method file of this
 // or an older version, 53 for a missing file, 75 for a file that cannot be written or read.
 namespace MethodFile {
-inline constexpr const char* kFormat = "zuno-method";
-inline constexpr int kVersion = 1;
-
 // Writes the whole method; a value that JSON cannot hold (NaN, infinity) raises 380 before
 // anything is written, and a failed write leaves the previous file intact.
 void Save(const HostMethodImpl& method, const std::string& path);

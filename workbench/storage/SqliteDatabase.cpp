@@ -49,6 +49,19 @@ bool SqliteDatabase::TryExec(const std::string& sql) noexcept {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& db) : db_(db) {
+    db_.Exec("BEGIN IMMEDIATE");
+}
+
+SqliteDatabase::Transaction::~Transaction() {
+    if (!done_) db_.TryExec("ROLLBACK");
+}
+
+void SqliteDatabase::Transaction::Commit() {
+    db_.Exec("COMMIT");
+    done_ = true;
+}
+
 SqliteDatabase::Statement::Statement(SqliteDatabase& db, const std::string& sql)
     : db_(db), sql_(sql) {
     int rc = sqlite3_prepare_v2(db.db_, sql.c_str(), -1, &stmt_, nullptr);

@@ -50,6 +50,20 @@ class SqliteDatabase {
         std::string sql_;
     };
 
+    // Rolls back unless committed, so a failed write leaves the file as it was before.
+    class Transaction {
+      public:
+        explicit Transaction(SqliteDatabase& db);  // BEGIN IMMEDIATE: takes the write lock now
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+      private:
+        SqliteDatabase& db_;
+        bool done_ = false;
+    };
+
     SqliteDatabase(const std::string& path, Mode mode);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
