@@ -32,7 +32,9 @@ namespace zuno {
 // number of the error that stopped it (a host message code or a failed call's number); what it
 // did before the failure stays done. The operations marked "no trap" let a RuntimeError reach
 // the host as a failed call; the module shows no message box of its own (except the question
-// of CorrectionRequired).
+// of CorrectionRequired). A control whose form could not be built (a control class or design
+// property the host lacks) answers every operation that needs its page with the error that
+// stopped the form: a code, or a failed call where there is no trap; it never crashes.
 class ZUNO_API AcqModule : public virtual Unknown {
   public:
     static constexpr InterfaceId kIID{"AcqModule.1"};

@@ -62,6 +62,8 @@ class CZUNOProxyT {
     void EmergencyStop();
     int32_t UpdateCurrSetup(PropertyList& pInfo);
     int32_t SetupStatus(const PropertyList& pStatus, const FieldList& pSetup);
+    // Start, End and Interval with one decimal, the speed whole or as the speed list writes it
+    // (7.5), then "Enable Scan"; the first failure ends it.
     int32_t SetupScan(double pScHigh, double pScLow, double pScStep,
                       double pScSpeed) requires(!kTempScan) {
         return ScanSetup(pScHigh, pScLow, pScStep, pScSpeed, std::nullopt);
@@ -90,9 +92,16 @@ class CZUNOProxyT {
     int32_t StartCommandAsynch(const std::string& pCmd);
     // pAnsw only seeds the poll; the command's answer is not handed back.
     int32_t WaitCommandAsynch(const std::string& pAnsw);
+    // Starts pCmd and polls every 0.1 s until it ends; once stopped, the instrument has
+    // StopTimeout() ticks to end it, else the code of "Instrument does not respond to stop".
     int32_t ExecCommandAsynch(const std::string& pCmd, std::string& pAnsw);
     // As ExecCommandAsynch, also stopped by the user's abort.
     int32_t ExecCommandAsynchGraceStop(const std::string& pCmd, std::string& pAnsw);
+    // How long (host ticks, hundredths of a second) an asynchronous command may stay busy after
+    // it was stopped before the wait gives up; module-wide, 60 s unless set.
+    static constexpr int32_t kDefaultStopTimeout = 6000;
+    static void SetStopTimeout(int32_t ticks) { stopTimeout_ = ticks; }
+    static int32_t StopTimeout() { return stopTimeout_; }
     bool IsInSimulation();
     void SetSimConc(int32_t pResType, const SampleInfo& pSampleInfo);
     void SetSimVal(int32_t pDataType, double pSimVal);
@@ -106,18 +115,22 @@ class CZUNOProxyT {
     int32_t ScanSetup(double high, double low, double step, double speed,
                       std::optional<double> response);
     int32_t TimedriveSetup(double start, double end, double step, std::optional<double> response);
+    // "Scan.Speed" text: a whole speed without decimals, any other as the speed list writes it.
+    static std::string SpeedText(double speed);
     // Defined out of line without the constraint, which clang 14 cannot match there.
     int32_t OrdinateRead(double response, double& ordinate);
     std::string StartCommandChecked(const std::string& cmd);
     // Polls until the server stops answering busy. A stop request (or, with graceStop, the
-    // user's abort) makes every following poll be chased by StopInstrument; the loop itself
-    // ends only when the server leaves the busy state. A poll that fails stops the instrument
-    // before the failure goes on.
+    // user's abort) makes every following poll be chased by StopInstrument; the loop ends when
+    // the server leaves the busy state, or raises "Instrument does not respond to stop" when it
+    // is still busy StopTimeout() ticks after the first StopInstrument. A poll that fails stops
+    // the instrument before the failure goes on.
     std::string PollWhileBusy(const std::string& busyText, std::string& answer, double pause,
                               bool graceStop);
     int32_t ExecAsynch(const std::string& cmd, std::string& answer, bool graceStop);
 
     ServerPtr serverObj_;
+    static inline int32_t stopTimeout_ = kDefaultStopTimeout;
 };
 
 }  // namespace zuno

@@ -1,6 +1,7 @@
 // Implementation of CZUNOProxyT; included by CZUNOProxy.h only.
 
 #include <cctype>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -216,13 +217,23 @@ int32_t CZUNOProxyT<V>::ScanSetup(double high, double low, double step, double s
         RunSteps::Check(SendProperty(DXConst::kScanStart, num.NumToText(high, "0.0", false)));
         RunSteps::Check(SendProperty(DXConst::kScanEnd, num.NumToText(low, "0.0", false)));
         RunSteps::Check(SendProperty(DXConst::kScanInterval, num.NumToText(step, "0.0", false)));
-        RunSteps::Check(SendProperty(DXConst::kScanSpeed, num.NumToText(speed, "0", false)));
+        RunSteps::Check(SendProperty(DXConst::kScanSpeed, SpeedText(speed)));
         if (response)
             RunSteps::Check(SendProperty(DXConst::kScanResp, num.NumToText(*response, "0", false)));
         std::string answer;
         RunSteps::Check(ExecCommandSynch(DXConst::kEnableScan, answer));
         return 0;
     });
+}
+
+template <ProxyVariant V>
+std::string CZUNOProxyT<V>::SpeedText(double speed) {
+    // The instrument's speeds are a list with fractional members (7.5 nm/min); the whole-number
+    // pattern would send the next speed up instead. Whole speeds keep that pattern, the others
+    // go out as the list writes them.
+    NumUtil& num = ModMain::Num();
+    if (std::isfinite(speed) && speed == std::floor(speed)) return num.NumToText(speed, "0", false);
+    return num.NumToText(speed, "", false);
 }
 
 template <ProxyVariant V>
@@ -352,6 +363,8 @@ std::string CZUNOProxyT<V>::PollWhileBusy(const std::string& busyText, std::stri
     std::string status;
     bool running = false;
     bool first = true;
+    std::optional<int32_t> stoppedAt;  // the tick of the first StopInstrument
+    bool gaveUp = false;
     try {
         do {
             status = Srv().PollCommand(answer);
@@ -371,14 +384,21 @@ std::string CZUNOProxyT<V>::PollWhileBusy(const std::string& busyText, std::stri
             first = false;
             if (running) env.Pause(pause);
             // The instrument stops at once, but the command still ends through its own status.
-            if (env.StopRequested() || (graceStop && ModMain::App().Aborted()))
+            if (env.StopRequested() || (graceStop && ModMain::App().Aborted())) {
                 Srv().StopInstrument();
-        } while (running);
+                if (!stoppedAt) stoppedAt = env.TickCount();
+            }
+            // An instrument that stays busy after being stopped would hold the host's stop
+            // forever; it gets a bounded time to answer.
+            gaveUp = running && stoppedAt &&
+                     RunSteps::TicksBetween(*stoppedAt, env.TickCount()) >= StopTimeout();
+        } while (running && !gaveUp);
     } catch (...) {
         // The command may still be running, and a running command refuses the next one.
         proxy_detail::Swallow([&] { Srv().StopInstrument(); });
         throw;
     }
+    if (gaveUp) RunSteps::Check(ModMain::Messages().MessageCode(ModMain::InstNoResponse()));
     return status;
 }
 

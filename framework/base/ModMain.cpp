@@ -69,6 +69,13 @@ void RegisterLoadTimeMessages(bool withInvGF) {
 MessageRef InstOffline() { return State().instOffline; }
 MessageRef InvGF() { return State().invGF; }
 
+MessageRef InstNoResponse() {
+    // Registered where it is needed: registering again gives the same reference, and a host
+    // whose registry was replaced since load still knows the message.
+    return Messages().RegisterMessage("AcqModule", "InstNoResponse",
+                                      "Instrument does not respond to stop", 0);
+}
+
 void ReleaseServices() {
     ModuleState& s = State();
     MessageRef offline = s.instOffline, invGF = s.invGF;

@@ -27,6 +27,8 @@ PathUtil& Paths();
 void RegisterLoadTimeMessages(bool withInvGF);
 MessageRef InstOffline();
 MessageRef InvGF();  // 0 unless registered
+// "Instrument does not respond to stop": a command still busy long after it was stopped.
+MessageRef InstNoResponse();
 
 // Drops every service, so the next use creates it anew (a host that replaced its services, or a
 // module being unloaded).

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/base/RunSteps.h"
 #include "framework/module/FormDescription.h"
 #include "framework/module/ModuleTraits.h"
 #include "host/AcqModule.h"
@@ -92,10 +93,10 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
     // Hooks of the module: its result views and page, and the bodies of the method and
     // measurement operations. Each body raises its failures; the public operation's trap
     // returns the number.
-    virtual void BuildResultViews() = 0;         // descriptor lists, instrument objects, views
-    virtual void RegisterPageEntries() = 0;      // the setup page's entries and handlers
-    virtual void ApplyConfigLimits() = 0;        // the page takes over the instrument's limits
-    virtual void ResetMethodPage() = 0;          // ClearMethod after the panel's ResetSettings
+    virtual void BuildResultViews() = 0;     // descriptor lists, instrument objects, views
+    virtual void RegisterPageEntries() = 0;  // the setup page's entries and handlers
+    virtual void ApplyConfigLimits() = 0;    // the page takes over the instrument's limits
+    virtual void ResetMethodPage() = 0;      // ClearMethod after the panel's ResetSettings
     virtual void ReadMethodPage(HostMethod& method) = 0;   // LoadMethod after the title
     virtual void ValidatePage() = 0;                       // raises "Invalid entry detected"
     virtual void WriteMethodPage(HostMethod& method) = 0;  // UpdateMethod after validation
@@ -123,9 +124,12 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
     std::shared_ptr<T> Ctl(const std::string& name, int32_t index = -1) const {
         return controls_.Get<T>(name, index);
     }
-    QVGraph& Graph() const { return *graph_; }
-    QVSpread& Table() const { return *table_; }
-    UCZUNO& Panel() const { return *panel_; }
+    QVGraph& Graph() const { return RunSteps::Require(graph_, "The result graph"); }
+    QVSpread& Table() const { return RunSteps::Require(table_, "The result table"); }
+    UCZUNO& Panel() const { return RunSteps::Require(panel_, "The instrument panel"); }
+    // Raises the error that kept the form from being built; every operation that reaches the
+    // page or a module body calls it first.
+    void RequireForm() const;
 
     const ModuleTraits traits_;
     ControlCollection controls_;
@@ -145,6 +149,7 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
 
   private:
     void WireCommonHandlers();
+    int32_t formError_ = 0;  // the number of the error that kept the form from being built
     int32_t width_ = 0;
     int32_t height_ = 0;
     WindowHandle window_ = 0;

@@ -28,14 +28,28 @@ template <ProxyVariant V>
 ModuleBase<V>::ModuleBase(ModuleTraits traits, const FormDescription& form)
     : traits_(std::move(traits)) {
     LiveObjects::Add();
-    // A form whose controls cannot be made leaves an empty control; every operation then fails
-    // with a code instead of crashing.
-    (void)TrapErrors([&] {
+    // A form whose controls cannot be made (a class or a design property the host's control
+    // library lacks) leaves an empty control; every operation then fails with the creation's
+    // error instead of reaching for controls that are not there.
+    formError_ = TrapErrors([&] {
         controls_ = ControlCollection::Build(form);
         graph_ = Ctl<QVGraph>("QVGResult");
         table_ = Ctl<QVSpread>("QVSResult");
         panel_ = Ctl<UCZUNO>("UCZUNO");
     });
+    if (formError_ != 0) {
+        controls_.Clear();
+        graph_.reset();
+        table_.reset();
+        panel_.reset();
+    }
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::RequireForm() const {
+    if (formError_ != 0)
+        Raise(formError_,
+              "The control's form could not be built (error " + std::to_string(formError_) + ")");
 }
 
 template <ProxyVariant V>
@@ -50,6 +64,7 @@ ModuleBase<V>::~ModuleBase() {
 template <ProxyVariant V>
 void ModuleBase<V>::Create() {
     (void)TrapErrors([&] {
+        RequireForm();
         auto page = Ctl<Control>("PgSetup");
         page->SetLeft(0);
         page->SetTop(0);
@@ -94,6 +109,7 @@ PageListPtr ModuleBase<V>::AvailPages() {
 template <ProxyVariant V>
 void ModuleBase<V>::DisplayPage(int32_t /*pPageID*/, bool pLocked) {
     (void)TrapErrors([&] {
+        RequireForm();
         auto first = Ctl<Control>(traits_.firstSetupPanel);
         auto second = Ctl<Control>(traits_.secondSetupPanel);
         auto inst = Ctl<Control>("PnlInst");
@@ -110,9 +126,7 @@ void ModuleBase<V>::DisplayPage(int32_t /*pPageID*/, bool pLocked) {
         Ctl<Control>("QVPShowDetails")->SetVisible(mayEdit && !detailsShown_);
         Ctl<Control>("QVPHideDetails")->SetVisible(mayEdit && detailsShown_);
 
-        setupHeight_ = 0;
-        if (mayEdit) setupHeight_ = second->Height() + first->Height() + 45;
-        if (detailsShown_) setupHeight_ += inst->Height();
+        RecomputeSetupHeight();
 
         const int32_t graphCode = graphShown_ ? Graph().PopupCode() : 0;
         const int32_t tableCode = graphShown_ ? 0 : Table().PopupCode();
@@ -177,6 +191,7 @@ template <ProxyVariant V>
 int32_t ModuleBase<V>::UpdateConfigDisplay() {
     return TrapErrors([&] {
         using RunSteps::Require;
+        RequireForm();
         if (!proxy_) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
         proxy_->GetInstSetupDesc(Require(setupDesc_, "SetupDesc"));
         Panel().SetInstInfo(instInfo_);
@@ -200,6 +215,7 @@ int32_t ModuleBase<V>::UpdateConfigDisplay() {
 template <ProxyVariant V>
 void ModuleBase<V>::ClearMethod() {
     (void)TrapErrors([&] {
+        RequireForm();
         moduleTitle_ = ModMain::Catalog().Lookup("New", "") + traits_.titleSuffix;
         Panel().ResetSettings();
         ResetMethodPage();
@@ -210,6 +226,7 @@ void ModuleBase<V>::ClearMethod() {
 template <ProxyVariant V>
 int32_t ModuleBase<V>::LoadMethod(const HostMethodPtr& pMethod) {
     return TrapErrors([&] {
+        RequireForm();
         HostMethod& method = RunSteps::Require(pMethod, "Method");
         moduleTitle_ = method.Name();
         ReadMethodPage(method);
@@ -220,6 +237,7 @@ int32_t ModuleBase<V>::LoadMethod(const HostMethodPtr& pMethod) {
 template <ProxyVariant V>
 int32_t ModuleBase<V>::UpdateMethod(const HostMethodPtr& pMethod) {
     return TrapErrors([&] {
+        RequireForm();
         HostMethod& method = RunSteps::Require(pMethod, "Method");
         ValidatePage();
         WriteMethodPage(method);
@@ -241,19 +259,28 @@ void ModuleBase<V>::DefineOnlineResult(HostMethod& method) {
 
 template <ProxyVariant V>
 int32_t ModuleBase<V>::InitMeasurement(const HostMethodPtr& pMethod, const AcqDataPtr& pAcqData) {
-    return TrapErrors([&] { InitMeasurementBody(pMethod, pAcqData); });
+    return TrapErrors([&] {
+        RequireForm();
+        InitMeasurementBody(pMethod, pAcqData);
+    });
 }
 
 template <ProxyVariant V>
 int32_t ModuleBase<V>::ExitMeasurement(const HostMethodPtr& pMethod) {
-    (void)TrapErrors([&] { ExitMeasurementBody(pMethod); });
+    (void)TrapErrors([&] {
+        RequireForm();
+        ExitMeasurementBody(pMethod);
+    });
     return 0;
 }
 
 template <ProxyVariant V>
 int32_t ModuleBase<V>::MeasureSample(const HostMethodPtr& pMethod, ResType pResType,
                                      int32_t pSampleNo, const SampleInfoPtr& pSampleInfo) {
-    return TrapErrors([&] { MeasureSampleBody(pMethod, pResType, pSampleNo, pSampleInfo); });
+    return TrapErrors([&] {
+        RequireForm();
+        MeasureSampleBody(pMethod, pResType, pSampleNo, pSampleInfo);
+    });
 }
 
 template <ProxyVariant V>
@@ -297,28 +324,39 @@ bool ModuleBase<V>::CorrectionRequired(const HostMethodPtr& /*pMethod*/, const A
 
 template <ProxyVariant V>
 int32_t ModuleBase<V>::MeasureCorrection(const HostMethodPtr& pMethod, const AcqDataPtr& pData) {
-    return TrapErrors([&] { MeasureCorrectionBody(pMethod, pData); });
+    return TrapErrors([&] {
+        RequireForm();
+        MeasureCorrectionBody(pMethod, pData);
+    });
 }
 
 // ---- Results ------------------------------------------------------------------------------------
 
 template <ProxyVariant V>
 void ModuleBase<V>::ClearAcqData() {
+    RequireForm();
     ClearAcqDataBody();
 }
 
 template <ProxyVariant V>
 int32_t ModuleBase<V>::LoadAcqData(const AcqDataPtr& pData) {
-    return TrapErrors([&] { LoadAcqDataBody(pData); });
+    return TrapErrors([&] {
+        RequireForm();
+        LoadAcqDataBody(pData);
+    });
 }
 
 template <ProxyVariant V>
 void ModuleBase<V>::GetSelectedCurves(const CurveInfoPtr& pInfo, const CurveInfoPtr& pCurve) {
-    (void)TrapErrors([&] { GetSelectedCurvesBody(pInfo, pCurve); });
+    (void)TrapErrors([&] {
+        RequireForm();
+        GetSelectedCurvesBody(pInfo, pCurve);
+    });
 }
 
 template <ProxyVariant V>
 void ModuleBase<V>::HandleMenuCommand(const std::string& pType, std::string& pCommand) {
+    RequireForm();
     if (EqualsNoCase(pType, "Graph"))
         Graph().HandleMenu(pCommand);
     else if (EqualsNoCase(pType, "Table"))
@@ -346,6 +384,7 @@ void ModuleBase<V>::Resize(int32_t width, int32_t height) {
 template <ProxyVariant V>
 void ModuleBase<V>::Layout() {
     using module_detail::SkipOnError;
+    if (formError_ != 0) return;  // nothing to lay out
     const int32_t h = height_;
     const int32_t w = width_ + 15;
     auto find = [this](const std::string& name) { return controls_.Find(name); };
@@ -415,7 +454,9 @@ void ModuleBase<V>::RecomputeSetupHeight() {
         setupHeight_ = Ctl<Control>(traits_.secondSetupPanel)->Height() +
                        Ctl<Control>(traits_.firstSetupPanel)->Height() + 45;
     }
-    if (detailsShown_) setupHeight_ += Ctl<Control>("PnlInst")->Height();
+    // A user who may not edit sees no instrument panel, so it takes no room either, whatever
+    // the details flag says: the views fill the control.
+    if (canEditMethod_ != 0 && detailsShown_) setupHeight_ += Ctl<Control>("PnlInst")->Height();
 }
 
 // ---- Result views -------------------------------------------------------------------------------

@@ -126,6 +126,89 @@ TEST_F(ProxyCommands, StopRequestChasesEveryFollowingPollWithStopInstrument) {
                             "PollCommand", "StopInstrument"));         // the last poll too
 }
 
+// A server that stays busy and ignores StopInstrument: after the stop, the wait ends at the
+// bound with a message that says so, whichever member waits and whatever stopped it.
+TEST_F(ProxyCommands, AnInstrumentThatIgnoresStopEndsTheWaitAfterTheBound) {
+    const int32_t notResponding = services_.messages->MessageCode(ModMain::InstNoResponse());
+    ASSERT_NE(notResponding, 0);
+    EXPECT_EQ(services_.messages->MessageText(notResponding),
+              "Instrument does not respond to stop");
+    struct Case {
+        const char* name;
+        std::function<int32_t(Proxy&)> wait;
+        int pauseTicks;
+        bool byAbort;
+    };
+    const Case cases[] = {
+        {"ExecCommandAsynch",
+         [](Proxy& p) {
+             std::string answer;
+             return p.ExecCommandAsynch("Run Scan", answer);
+         },
+         10, false},
+        {"the wavelength", [](Proxy& p) { return p.SendProperty("wl", "300.0"); }, 10, false},
+        {"GraceStop by the abort",
+         [](Proxy& p) {
+             std::string answer;
+             return p.ExecCommandAsynchGraceStop("Run Scan", answer);
+         },
+         10, true},
+        {"WaitCommandAsynch",
+         [](Proxy& p) {
+             EXPECT_EQ(p.StartCommandAsynch("Run Scan"), 0);
+             return p.WaitCommandAsynch("");
+         },
+         20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services_.app->ClearAbort();
+        auto env = std::make_shared<fakes::CountingHostEnv>(*services_.messages);
+        ComponentRuntime::RegisterClass(ProgIds::kHostEnv, [env] { return UnknownPtr(env); });
+        ModMain::ReleaseServices();
+        if (c.byAbort) {
+            env->OnPause([&](int n, double) {
+                if (n == 3) services_.app->RequestAbort();
+            });
+        } else {
+            env->StopAfterPauses(3);
+        }
+        server_->ClearLog();
+        server_->Script("Run Scan", {.busyPolls = 1000000});
+        server_->Script("Set wl =300.0", {.busyPolls = 1000000});
+        server_->SetHonourStop(false);
+        Proxy proxy;
+        EXPECT_EQ(c.wait(proxy), notResponding);
+        // Stopped after the third pause, then 60 s of stopping.
+        EXPECT_EQ(env->TickCount(), 3 * c.pauseTicks + Proxy::kDefaultStopTimeout);
+        EXPECT_EQ(server_->CountOf("StopInstrument"),
+                  1 + Proxy::kDefaultStopTimeout / c.pauseTicks);
+    }
+}
+
+TEST_F(ProxyCommands, WithoutAStopALongCommandIsWaitedForAndTheBoundIsASetting) {
+    // Twenty minutes busy, never stopped: waited for to the end.
+    server_->Script("Run Scan", {.status = "E4:Scan failed", .busyPolls = 12000});
+    server_->SetHonourStop(false);
+    Proxy proxy;
+    std::string answer;
+    EXPECT_EQ(proxy.ExecCommandAsynch("Run Scan", answer), CodeOf("E4"));
+    EXPECT_EQ(env_->TickCount(), 120000);
+    EXPECT_EQ(server_->CountOf("StopInstrument"), 0);
+
+    // A shorter bound for this module: half a second after the stop.
+    struct Restore {
+        ~Restore() { Proxy::SetStopTimeout(Proxy::kDefaultStopTimeout); }
+    } restore;
+    Proxy::SetStopTimeout(50);
+    env_->StopAfterPauses(env_->Pauses().size() + 2);
+    server_->Script("Run Scan", {.busyPolls = 1000000});
+    const int32_t before = env_->TickCount();
+    EXPECT_EQ(proxy.ExecCommandAsynch("Run Scan", answer),
+              services_.messages->MessageCode(ModMain::InstNoResponse()));
+    EXPECT_EQ(env_->TickCount() - before, 20 + 50);
+}
+
 TEST_F(ProxyCommands, UserAbortStopsOnlyTheGraceStopVariant) {
     for (bool grace : {false, true}) {
         SCOPED_TRACE(grace ? "GraceStop" : "plain");

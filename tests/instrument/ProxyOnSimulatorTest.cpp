@@ -71,6 +71,21 @@ TEST_F(ProxyOnSimulator, AScanDeliversEveryValueOnceInOrderAtTheSetSpeed) {
     EXPECT_EQ(second.size(), values.size());
 }
 
+TEST_F(ProxyOnSimulator, TheSlowestListedSpeedIsTheSpeedTheScanRunsAt) {
+    // 7.5 nm/min, the first speed of the instrument's list: 15 nm take two minutes, not the
+    // 112.5 s of a speed rounded to 8.
+    ASSERT_EQ(proxy_->SetupScan(600, 585, 1, 7.5), 0);
+    std::string answer;
+    ASSERT_EQ(proxy_->ReadProperty("Scan.Speed", answer), 0);
+    EXPECT_EQ(ModMain::Num().TextToNum(answer), 7.5);
+    const double start = Seconds();
+    ASSERT_EQ(proxy_->ExecCommandSynch("Run Scan", answer), 0);
+    int32_t endCode = 0;
+    EXPECT_EQ(ReadScan(endCode).size(), 16u);
+    EXPECT_GE(Seconds() - start, 120.0);
+    EXPECT_LE(Seconds() - start, 123.0);
+}
+
 TEST_F(ProxyOnSimulator, AStoppedScanEndsWithTheNextRead) {
     ASSERT_EQ(proxy_->SetupScan(600, 200, 1, 240), 0);
     std::string answer;

@@ -22,6 +22,31 @@ TEST_F(ProxySetups, ScanRunsFromTheHighWavelengthDown) {
                             "Set Scan.Interval =1.0", "Set Scan.Speed =240", "Enable Scan"));
 }
 
+TEST_F(ProxySetups, ScanSpeedGoesOutAsTheSpeedListWritesIt) {
+    const struct {
+        double speed;
+        const char* command;
+    } speeds[] = {
+        {7.5, "Set Scan.Speed =7.5"},  // the slowest speed, not rounded up to 8
+        {240, "Set Scan.Speed =240"},   {2880, "Set Scan.Speed =2880"},
+        {0.25, "Set Scan.Speed =0.25"}, {1920.5, "Set Scan.Speed =1920.5"},
+    };
+    for (const auto& c : speeds) {
+        SCOPED_TRACE(c.speed);
+        server_->ClearLog();
+        Proxy proxy;
+        EXPECT_EQ(proxy.SetupScan(600, 200, 1, c.speed), 0);
+        EXPECT_THAT(server_->Commands(), ::testing::Contains(c.command));
+    }
+    // The temperature module's copy sends the same speed text before its response time.
+    server_->ClearLog();
+    tempscan::CZUNOProxy temp;
+    EXPECT_EQ(temp.SetupScan(600, 200, 1, 7.5, 2), 0);
+    EXPECT_THAT(server_->Commands(), ElementsAre("Set Scan.Start =600.0", "Set Scan.End =200.0",
+                                                 "Set Scan.Interval =1.0", "Set Scan.Speed =7.5",
+                                                 "Set Scan.Resp =2", "Enable Scan"));
+}
+
 TEST_F(ProxySetups, ScanSetupStopsAtTheFirstFailure) {
     server_->Script("Set Scan.End =200.0", {.status = "E5:Value out of range"});
     Proxy proxy;

@@ -18,7 +18,7 @@ using scan3d::UCScan3D;
 using tempscan::UCTempScan;
 
 class ModuleLayout : public ModuleFixture {
-protected:
+  protected:
     bool Click(UserControl& m, const char* button) {
         return Query<workbench::QVPicButtonControl>(m.FindControl(button, -1))->UserClick();
     }
@@ -49,6 +49,44 @@ TEST_F(ModuleLayout, ShowAndHideDetailsStackThePanelsBelowTheViews) {
     EXPECT_FALSE(m->FindControl("PnlInst", -1)->Visible());
     EXPECT_TRUE(m->FindControl("QVPShowDetails", -1)->Visible());
     EXPECT_FALSE(m->FindControl("QVPHideDetails", -1)->Visible());
+}
+
+// The host withdraws the edit right while the details are shown: the instrument panel goes and
+// leaves no band behind; with the right back it returns, details still shown.
+TEST_F(ModuleLayout, WithdrawnEditRightWithDetailsShownLetsTheViewsFillTheControl) {
+    auto check = [&](auto& m, int32_t withRight, const char* first) {
+        m.DisplayPage(1, false);
+        ASSERT_TRUE(Click(m, "QVPShowDetails"));
+        host_->UserRights()->AllowAll(false);
+        ASSERT_EQ(m.SetupModule(host_->UserConfig(), host_->UserRights()), 0);
+        m.DisplayPage(1, false);
+        EXPECT_FALSE(m.FindControl("PnlInst", -1)->Visible());
+        EXPECT_FALSE(m.FindControl(first, -1)->Visible());
+        EXPECT_EQ(Height(m, "QVGResult"), 9000);
+        EXPECT_EQ(Height(m, "QVSResult"), 9000);
+
+        host_->UserRights()->AllowAll(true);
+        ASSERT_EQ(m.SetupModule(host_->UserConfig(), host_->UserRights()), 0);
+        m.DisplayPage(1, false);
+        EXPECT_TRUE(m.FindControl("PnlInst", -1)->Visible());
+        EXPECT_TRUE(m.FindControl("QVPHideDetails", -1)->Visible());
+        EXPECT_EQ(Height(m, "QVGResult"), 9000 - withRight);
+    };
+    {
+        SCOPED_TRACE("UCScan3D");
+        auto m = Make<UCScan3D>();
+        SetUpModule(*m, true);
+        m->Resize(11475, 9000);
+        check(*m, 5220, "PnlSetupScan1");
+        EXPECT_EQ(m->SetupHeight(), 5220);
+    }
+    {
+        SCOPED_TRACE("UCTempScan");
+        auto m = Make<UCTempScan>();
+        SetUpModule(*m, true);
+        m->Resize(10665, 9000);
+        check(*m, 960 + 960 + 45 + 3585, "PnlScan");
+    }
 }
 
 TEST_F(ModuleLayout, TemperatureModuleMovesItsFirstPanelBelowTheResultPanel) {
@@ -122,7 +160,7 @@ TEST_F(ModuleLayout, SwitchingViewsAnnouncesTheVisibleViewsMenu) {
 
 // A save dialog that chooses the given file, or cancels when it is empty.
 class ChosenFileDialog : public FileDialogs {
-public:
+  public:
     explicit ChosenFileDialog(std::string file) : file_(std::move(file)) {}
     int32_t GetOpenFileName(OpenFileName&) override { return 0; }
     int32_t GetSaveFileName(OpenFileName& ofn) override {
@@ -133,12 +171,12 @@ public:
     }
     int shown = 0;
 
-private:
+  private:
     std::string file_;
 };
 
 class TableSave : public ModuleLayout {
-protected:
+  protected:
     void TearDown() override {
         PlatformServices::SetFileDialogs(nullptr);
         ModuleLayout::TearDown();
@@ -147,7 +185,8 @@ protected:
         dialog_ = std::make_shared<ChosenFileDialog>(chosen);
         PlatformServices::SetFileDialogs(dialog_);
         auto m = Make<UCScan3D>();
-        host_->Services().env->AddErrorObserver([this](const std::string& t) { errors_.push_back(t); });
+        host_->Services().env->AddErrorObserver(
+            [this](const std::string& t) { errors_.push_back(t); });
         auto graph = Query<workbench::QVGraphControl>(m->FindControl("QVGResult", -1));
         auto table = Query<workbench::QVSpreadControl>(m->FindControl("QVSResult", -1));
         ASSERT_TRUE(graph->UserRequestTable());
