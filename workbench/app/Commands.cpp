@@ -119,9 +119,10 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
         std::vector<double> numbers = ParseNumbers(region);
         if (numbers.size() < 3 || numbers.size() > 4)
             Raise(5, "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
-                         std::to_string(numbers.size()));
+                         std::to_string(numbers.size()) + "; nothing was measured");
         for (double n : numbers)
-            if (!std::isfinite(n)) Raise(5, "--region " + region + ": numbers must be finite");
+            if (!std::isfinite(n))
+                Raise(5, "--region " + region + ": numbers must be finite; nothing was measured");
         rows.push_back(std::move(numbers));
     }
     return rows;

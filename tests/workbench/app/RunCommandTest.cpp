@@ -133,5 +133,74 @@ TEST_F(RunCommand, ARunFolderIsLockedWhileItsRunWritesAndTakenNamesGetASuffix) {
     EXPECT_TRUE(fs::is_directory(path)) << "the folder stays, only the lock goes";
 }
 
+// Values that cannot be right are refused before anything is measured, naming the entry, the
+// value and what the entry allows; no run folder is left behind.
+TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {{"--set", "QVETimeUnit=weeks"}, {"QVETimeUnit", "\"weeks\"", "sec, min, hour"}},
+        {{"--set", "QVEWLHigh=2000"}, {"QVEWLHigh", "2000", "from 190 to 1100"}},
+        {{"--set", "QVEWLSpeed=100"}, {"QVEWLSpeed (Speed)", "100", "one of 7.5, 15"}},
+        {{"--set", "QVEWLLow=inf"}, {"QVEWLLow", "no finite number"}},
+        {{"--set", "QVEWLLow=far"}, {"QVEWLLow", "\"far\"", "no number"}},
+        {{"--set", "QVENoSuchEntry=1"}, {"QVENoSuchEntry"}},
+        {{"--set", "QVEWLLow"}, {"CONTROL=VALUE", "QVEWLLow"}},
+        {{"--region", "0,10"}, {"--region 0,10", "3 or 4 numbers"}},
+        {{"--region", "0,10,nan"}, {"--region 0,10,nan", "finite"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"run", "ZUNOScan3D"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.back());
+        const Result r = RunInto(args, Path("runs"));
+        EXPECT_EQ(r.status, 1) << r.All();
+        for (const std::string& part : c.said) EXPECT_TRUE(Contains(r.err, part)) << r.err;
+        EXPECT_TRUE(RunFolders(Path("runs")).empty());
+    }
+}
+
+// A method the module refuses: each entry at fault is named with its value and range, and the
+// run stops before InitMeasurement, saying so.
+TEST_F(RunCommand, ARefusedMethodNamesItsEntriesAndMeasuresNothing) {
+    const Result first = RunInto(kQuick3D, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    auto method = MethodOf(OnlyRunFolder(Path("first"), "ZUNOScan3D"), "ZUNOScan3D");
+    method->SetParam("WLStep", ValueType::Number, 20.0);
+    method->SetParam("Slit", ValueType::Number, 3.0);
+    MethodFile::Save(*method, Path("bad.json"));
+
+    const Result r = RunInto({"run", "ZUNOScan3D", "--method", Path("bad.json")}, Path("runs"));
+    EXPECT_EQ(r.status, 2) << r.All();
+    EXPECT_TRUE(
+        Contains(r.out, "invalid QVEWLStep (Step): 20 is not allowed (allowed from 0.1 to 10)"))
+        << r.out;
+    EXPECT_TRUE(
+        Contains(r.out, "invalid QVESlit (Slit): 3 is not allowed (allowed: one of 0.5, 1, 2, 4)"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "parameter Slit (Slit Width): 3 is not allowed")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "ZUNOScan3D: nothing was measured")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "InitMeasurement")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "results in")) << r.out;
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
+// Without the right to edit methods the method runs as it is: nothing is typed on the page,
+// and an edit asked for on the command line is refused before anything starts.
+TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
+    const Result r = RunInto({"run", "ZUNOTempScan", "--no-edit-right"}, Path("runs"));
+    ASSERT_EQ(r.status, 0) << r.All();
+    EXPECT_FALSE(Contains(r.out, ": edit ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "ExitMeasurement code 0")) << r.out;
+
+    const Result edit =
+        RunInto({"run", "ZUNOTempScan", "--no-edit-right", "--set", "QVETempEnd=30"}, Path("edit"));
+    EXPECT_EQ(edit.status, 1) << edit.All();
+    EXPECT_TRUE(Contains(edit.err, "--no-edit-right")) << edit.err;
+    EXPECT_TRUE(RunFolders(Path("edit")).empty());
+}
+
 }  // namespace
 }  // namespace zuno::workbench

@@ -262,6 +262,25 @@ TEST_F(ModulePagePicture, ResultViewsShowTheMeasuredCurvesAndTheTable) {
     }
 }
 
+// Once the user ended the run no further sample starts, even when the module cleared the
+// request at the end of the sample it was measuring; the run still ends and shows its data.
+TEST_F(ModulePagePicture, NoSampleStartsOnceTheUserEndedTheRun) {
+    auto m = Open<tempscan::UCTempScan>(10665, 10215);
+    const WorkbenchHost::ModuleInstance instance{FindKnownModule("ZUNOTempScan"), m, m};
+    RunPlan plan;
+    plan.edits = {{"QVETempEnd", Variant(27.0)}};
+    plan.samples = {{"First"}, {"Second"}, {"Third"}};
+    plan.outputDir = ::testing::TempDir();
+    int32_t lastSample = 0;
+    plan.onPoint = [&](ResType, int32_t sample, int32_t, int32_t, double) { lastSample = sample; };
+    plan.userEnded = [&] { return lastSample >= 1; };
+    const RunOutcome outcome = RunMeasurement(*host_, instance, plan);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_TRUE(outcome.measured);
+    EXPECT_EQ(lastSample, 1) << "the second sample never started";
+    EXPECT_FALSE(outcome.graphPath.empty());
+}
+
 TEST_F(ModulePagePicture, GermanPagesShowTheGermanCaptions) {
     host_->Services().catalog->LoadLanguage("de");
     auto scan = Open<scan3d::UCScan3D>(11475, 9285);
