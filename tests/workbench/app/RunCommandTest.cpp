@@ -2,6 +2,7 @@
 // messages for values that cannot be right, and what ends up on the terminal.
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -200,6 +201,63 @@ TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
     EXPECT_EQ(edit.status, 1) << edit.All();
     EXPECT_TRUE(Contains(edit.err, "--no-edit-right")) << edit.err;
     EXPECT_TRUE(RunFolders(Path("edit")).empty());
+}
+
+// A wrong --out, a missing or foreign data file: every command ends with a message naming what
+// is wrong and a non-zero status, never with an uncaught exception.
+TEST_F(RunCommand, BadFoldersAndFilesEndEveryCommandWithAMessage) {
+    const Result first = RunInto(kQuick3D, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string data = OnlyRunFolder(Path("first"), "ZUNOScan3D") + "/ZUNOScan3D-data.sqlite";
+    const std::string file = Path("a-file.txt");
+    std::ofstream(file) << "not a folder\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"run", "ZUNOScan3D", "--out", file}, file + " is not a folder"},
+        {{"run", "ZUNOScan3D", "--out", file + "/below"}, file + "/below is not a folder"},
+        {{"run", "ZUNOScan3D", "--out", ""}, "--out names no folder"},
+        {{"show-data", data, "--out", file}, file + " is not a folder"},
+        {{"show-data", Path("missing.sqlite")}, "missing.sqlite"},
+        {{"show-data", file}, "a-file.txt"},
+        {{"run", "ZUNOScan3D", "--method", Path("missing.json")}, "missing.json"},
+        {{"run", "ZUNOScan3D", "--method", file}, "a-file.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.err, "zuno-workbench: error")) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
+    }
+}
+
+// A registry file that cannot be read: every command that uses it says which file and line.
+TEST_F(RunCommand, EveryCommandNamesTheFaultOfABrokenRegistry) {
+    const Result first = RunInto(kQuick3D, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string data = OnlyRunFolder(Path("first"), "ZUNOScan3D") + "/ZUNOScan3D-data.sqlite";
+    std::ofstream(registry_) << "garbage without tabs\n";
+    const std::string library =
+        std::string(ZUNO_WORKBENCH).substr(0, std::string(ZUNO_WORKBENCH).rfind("/workbench/")) +
+        "/modules/libZUNOTempScan.so";
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},
+        {"register", library},
+        {"unregister", library},
+        {"run", "ZUNOTempScan", "--out", Path("runs")},
+        {"show", "ZUNOTempScan"},
+        {"show-data", data, "--out", Path("shown")},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const Result r = Run(command);
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.err, registry_ + ": line 1")) << r.err;
+    }
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
 }
 
 }  // namespace
