@@ -234,6 +234,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         plan.userEnded = [] { return interrupts.load() > 0; };
         const int32_t sampleCount = static_cast<int32_t>(plan.samples.size());
         plan.onDataReady = [&](const AcqDataImpl& data) { progress->Begin(data, sampleCount); };
+        plan.onSampleStart = [&](int32_t sample) { progress->OnSampleStart(sample); };
         const bool printPoints = options.printPoints;
         plan.onPoint = [&, printPoints](ResType type, int32_t sample, int32_t point, int32_t scan,
                                         double v) {

@@ -150,6 +150,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
                             " sample(s) not started");
                 break;
             }
+            if (plan.onSampleStart) plan.onSampleStart(static_cast<int32_t>(i + 1));
             if (acq.CorrectionRequired(outcome.method, outcome.data)) {
                 host.Report(who + "CorrectionRequired: yes");
                 if (!step("MeasureCorrection", acq.MeasureCorrection(outcome.method, outcome.data)))

@@ -1,6 +1,7 @@
 // `zuno-workbench run` as a lab user meets it: the method that runs, the run folders, the
 // messages for values that cannot be right, and what ends up on the terminal.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -258,6 +259,45 @@ TEST_F(RunCommand, EveryCommandNamesTheFaultOfABrokenRegistry) {
         EXPECT_TRUE(Contains(r.err, registry_ + ": line 1")) << r.err;
     }
     EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
+// Whether python3's XML parser reads the file: a reader no one here wrote.
+bool WellFormedXml(const std::string& path) {
+    const std::string command =
+        "python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' '" + path +
+        "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// Sample names holding an escape character, a line break, markup and a byte that is no UTF-8
+// reach the data as they are, the terminal as visible escapes and the pictures as valid XML.
+TEST_F(RunCommand, OddSampleNamesStayIntactInTheDataAndSafeOnTheTerminalAndInPictures) {
+    const std::vector<std::string> names = {"Red\x1b[31m", "Two\nlines & <b>", "Bad\xff byte"};
+    std::vector<std::string> args = {"run", "ZUNOTempScan", "--set", "QVETempEnd=27"};
+    for (const std::string& name : names) {
+        args.push_back("--sample");
+        args.push_back(name);
+    }
+    const Result r = RunInto(args, Path("runs"));
+    ASSERT_EQ(r.status, 0) << r.All();
+    for (char c : r.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(byte >= 0x20 || c == '\n') << "a raw control character " << int(byte);
+    }
+    EXPECT_TRUE(Contains(r.out, "MeasureSample Red\\x1b[31m code 0")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "MeasureSample Two\\nlines & <b> code 0")) << r.out;
+
+    const std::string folder = OnlyRunFolder(Path("runs"), "ZUNOTempScan");
+    auto data = DataStore::Open(folder + "/ZUNOTempScan-data.sqlite");
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(data->ResultName(3, static_cast<int32_t>(i + 1)), names[i]);
+    int pictures = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".svg") continue;
+        ++pictures;
+        EXPECT_TRUE(WellFormedXml(e.path().string())) << e.path();
+    }
+    EXPECT_GE(pictures, 2);
 }
 
 }  // namespace

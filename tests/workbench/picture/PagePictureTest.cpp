@@ -135,12 +135,12 @@ TEST_F(PagePicture, ShowsNumbersInTheEntrysFormatWithTheLanguagesSeparator) {
     EXPECT_FALSE(Has(PageToSvg(page_), "stroke-width=\"1.8\""));
 }
 
-TEST_F(PagePicture, EscapesTextsAndDropsControlCharacters) {
+TEST_F(PagePicture, EscapesTextsAndShowsControlCharactersAsEscapes) {
     BuildPage();
     entry_->SetCaption("a<b & \"c\" 'd'\x01>");
     button_->SetIdentity("Q&\"", -1);
     const std::string svg = PageToSvg(page_);
-    EXPECT_TRUE(Has(svg, ">a&lt;b &amp; &quot;c&quot; &apos;d&apos; &gt;<")) << svg;
+    EXPECT_TRUE(Has(svg, ">a&lt;b &amp; &quot;c&quot; &apos;d&apos;\\x01&gt;<")) << svg;
     EXPECT_TRUE(Has(svg, "data-control=\"Q&amp;&quot;\""));
     EXPECT_FALSE(Has(svg, "a<b"));
     EXPECT_FALSE(Has(svg, "\x01"));
