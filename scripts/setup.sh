@@ -6,6 +6,8 @@ preset="${1:-default}"
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev)
+# The workbench tests read its pictures with an XML parser no one here wrote.
+packages+=(python3)
 # The fuzz harnesses need clang and its runtime libraries (libFuzzer and the sanitizers).
 [ "$preset" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 missing=()

@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         if (*reg || *unreg) {
-            WorkbenchHost host([](const std::string& line) { std::cout << line << "\n"; });
+            WorkbenchHost host([](const std::string& line) {
+                std::cout << TerminalText::Escape(line) << std::endl;
+            });
             for (const std::string& lib : libraries) {
                 if (*reg)
                     host.RegisterLibrary(lib);
@@ -100,10 +102,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (app.got_subcommand("list")) {
-            std::cout << "registry " << RegistryFile::Path() << "\n";
+            std::cout << "registry " << TerminalText::Escape(RegistryFile::Path()) << "\n";
             for (const RegisteredClass& c : RegistryFile::Read())
-                std::cout << c.clsid.ToString() << "\t" << c.progId << "\t" << c.libraryPath
-                          << "\n";
+                std::cout << c.clsid.ToString() << "\t" << TerminalText::Escape(c.progId) << "\t"
+                          << TerminalText::Escape(c.libraryPath) << "\n";
             return 0;
         }
         if (*show) return ShowModules(moduleDir, names, language, details);

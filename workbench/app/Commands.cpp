@@ -24,6 +24,9 @@
 namespace zuno::workbench {
 namespace {
 
+// A trace line on standard output, as it happens and safe for a terminal.
+void PrintLine(const std::string& line) { std::cout << TerminalText::Escape(line) << std::endl; }
+
 std::string LibraryPath(const std::string& dir, const KnownModule& module) {
     return dir + "/" + module.libraryFile;
 }
@@ -119,9 +122,10 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
         std::vector<double> numbers = ParseNumbers(region);
         if (numbers.size() < 3 || numbers.size() > 4)
             Raise(5, "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
-                         std::to_string(numbers.size()));
+                         std::to_string(numbers.size()) + "; nothing was measured");
         for (double n : numbers)
-            if (!std::isfinite(n)) Raise(5, "--region " + region + ": numbers must be finite");
+            if (!std::isfinite(n))
+                Raise(5, "--region " + region + ": numbers must be finite; nothing was measured");
         rows.push_back(std::move(numbers));
     }
     return rows;
@@ -159,7 +163,7 @@ const KnownModule& Known(const std::string& name) {
 // what happened: events, pages and the page layout.
 int ShowModules(const std::string& moduleDir, const std::vector<std::string>& names,
                 const std::string& language, bool details) {
-    WorkbenchHost host([](const std::string& line) { std::cout << line << "\n"; });
+    WorkbenchHost host(PrintLine);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     std::vector<const KnownModule*> modules;
     for (const std::string& name : names) modules.push_back(&Known(name));
@@ -185,6 +189,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     const auto samples = ParseSamples(options.samples);
     if (options.noEditRight && (!edits.empty() || !regions.empty()))
         Raise(5, "--set and --region edit the method, which --no-edit-right does not allow");
+    RunFolder::PrepareParent(options.outputDir);
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     StatusLine status(std::cout, terminal);
@@ -229,6 +234,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         plan.userEnded = [] { return interrupts.load() > 0; };
         const int32_t sampleCount = static_cast<int32_t>(plan.samples.size());
         plan.onDataReady = [&](const AcqDataImpl& data) { progress->Begin(data, sampleCount); };
+        plan.onSampleStart = [&](int32_t sample) { progress->OnSampleStart(sample); };
         const bool printPoints = options.printPoints;
         plan.onPoint = [&, printPoints](ResType type, int32_t sample, int32_t point, int32_t scan,
                                         double v) {
@@ -260,7 +266,9 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     const KnownModule* m = FindKnownModule(DataStore::ModuleIDOf(path));
     if (!m) Raise(321, path + ": the data was not measured by a known module");
     auto data = DataStore::Open(path, m->methodModuleId);
-    WorkbenchHost host([](const std::string& line) { std::cout << line << "\n"; });
+    // Shown data goes into a folder of its own too, so it never replaces a run's outputs.
+    const auto folder = RunFolder::Claim(outputDir, m->name + "-shown");
+    WorkbenchHost host(PrintLine);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     host.RegisterLibrary(LibraryPath(moduleDir, *m));
     auto instance = host.CreateModule(*m);
@@ -281,7 +289,10 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
         const int32_t code = instance.acq->LoadMethod(MethodFile::Load(method, m->methodModuleId));
         host.Report(m->name + ": LoadMethod " + method + " " + DescribeCode(host.Services(), code));
     }
-    RunOutcome shown = ShowStoredResults(host, instance, data, outputDir);
+    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path());
+    std::cout << m->name << ": shown in "
+              << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
+              << std::endl;
     return shown.code == 0 ? 0 : 2;
 }
 

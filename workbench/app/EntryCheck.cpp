@@ -10,6 +10,7 @@ namespace {
 
 std::string Shown(const Variant& value) {
     if (value.IsEmpty()) return "(empty)";
+    if (value.Type() == ValueType::Number || value.Type() == ValueType::Long) return value.AsText();
     return "\"" + value.AsText() + "\"";
 }
 

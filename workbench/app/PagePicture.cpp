@@ -10,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "workbench/app/SvgPlot.h"
+#include "workbench/app/XmlText.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/LabelControl.h"
 #include "workbench/controls/MenuItemControl.h"
@@ -69,35 +70,6 @@ std::string Num(double v) {
         if (s.back() == '.') s.pop_back();
     }
     return s == "-0" ? "0" : s;
-}
-
-// Text for XML content and attribute values. Control characters are not allowed in XML, so a
-// caption holding one still gives a readable picture.
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-        }
-    }
-    return out;
 }
 
 // The panels' colours are BGR integers.
@@ -202,7 +174,7 @@ class PageWriter {
     void Draw(const ControlPtr& control, const Placement& at) {
         if (Query<MenuItemControl>(control)) return;  // menus only show when they pop up
         grey_ = !at.enabled;
-        out_ << "<g data-control=\"" << Escape(Identity(*control)) << "\"";
+        out_ << "<g data-control=\"" << XmlText::Escape(Identity(*control)) << "\"";
         if (grey_) out_ << " data-disabled=\"true\"";
         out_ << ">\n";
         const bool clipped = !Inside(at.box, at.clip);
@@ -264,7 +236,8 @@ class PageWriter {
         if (anchor == Anchor::Middle) out_ << " text-anchor=\"middle\"";
         if (anchor == Anchor::End) out_ << " text-anchor=\"end\"";
         if (bold) out_ << " font-weight=\"bold\"";
-        out_ << " fill=\"" << (grey_ ? kGreyText : kText) << "\">" << Escape(text) << "</text>\n";
+        out_ << " fill=\"" << (grey_ ? kGreyText : kText) << "\">" << XmlText::Escape(text)
+             << "</text>\n";
     }
 
     // Text inside a box, cut off at its edges, with a small margin.
@@ -468,7 +441,7 @@ std::string PageToSvg(const UserControl& page, char decimalSeparator) {
         << Num(pageBox.h) << "\" viewBox=\"0 0 " << Num(pageBox.w) << " " << Num(pageBox.h)
         << "\" font-family=\"Tahoma, 'DejaVu Sans Condensed', sans-serif\" font-size=\""
         << Num(kFontSize) << "\">\n";
-    svg << "<title>" << Escape(page.Name()) << "</title>\n";
+    svg << "<title>" << XmlText::Escape(page.Name()) << "</title>\n";
     svg << "<rect width=\"100%\" height=\"100%\" fill=\"#f0f0f0\"/>\n";
     PageWriter writer(svg, decimalSeparator);
     for (int32_t i = 1; i <= page.ControlCount(); ++i) {

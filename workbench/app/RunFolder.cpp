@@ -31,13 +31,20 @@ std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std::string& module) {
+void RunFolder::PrepareParent(const std::string& parent) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    if (parent.empty()) Raise(76, "--out names no folder");
     fs::create_directories(parent, ec);
-    if (!fs::is_directory(parent))
-        Raise(76, "--out " + parent + " is not a folder the runs can go in" +
+    if (!fs::is_directory(parent, ec))
+        Raise(76, "--out " + parent + " is not a folder the results can go in" +
                       (ec ? " (" + ec.message() + ")" : std::string()));
+    if (access(parent.c_str(), W_OK | X_OK) != 0)
+        Raise(76, "--out " + parent + ": no folder can be made in it (" + Reason(errno) + ")");
+}
+
+std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std::string& module) {
+    PrepareParent(parent);
     const std::string base = parent + "/" + Stamp() + "_" + module;
     for (int n = 1; n <= kMaxSuffix; ++n) {
         const std::string path = n == 1 ? base : base + "-" + std::to_string(n);

@@ -12,8 +12,11 @@ namespace zuno::workbench {
 // run ends (a run that was killed leaves it behind, unlocked).
 class RunFolder {
   public:
-    // Makes the parent when it is missing. Raises path not found (76) naming the parent when it
-    // is no folder or cannot be made, and 75 when no run folder can be made in it.
+    // Makes the parent when it is missing; raises path not found (76) naming the parent when it
+    // is no folder or cannot be made. Checked before a run starts, so that a wrong --out ends
+    // the command before anything is measured.
+    static void PrepareParent(const std::string& parent);
+    // PrepareParent, then the run's folder; raises 75 when none can be made in the parent.
     static std::unique_ptr<RunFolder> Claim(const std::string& parent, const std::string& module);
     ~RunFolder();
     RunFolder(const RunFolder&) = delete;

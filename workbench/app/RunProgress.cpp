@@ -25,6 +25,11 @@ void RunProgress::Begin(const AcqDataImpl& data, int32_t samples) {
     done_ = 0;
 }
 
+void RunProgress::OnSampleStart(int32_t sample) {
+    sample_ = sample;
+    done_ = 0;
+}
+
 void RunProgress::OnPoint(int32_t sample, int32_t /*point*/, int32_t /*scan*/) {
     if (sample != sample_) {
         sample_ = sample;

@@ -21,6 +21,7 @@ class RunProgress {
 
     // The run's data is ready: its grid tells how many points and scans a sample has.
     void Begin(const AcqDataImpl& data, int32_t samples);
+    void OnSampleStart(int32_t sample);
     void OnPoint(int32_t sample, int32_t point, int32_t scan);
     // Every value of the last sample is stored.
     bool AtEnd() const;

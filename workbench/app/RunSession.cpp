@@ -73,25 +73,35 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         return code == 0;
     };
 
-    auto reportInvalid = [&](const std::vector<std::string>& lines) {
+    // What the module refused, named entry by entry and parameter by parameter.
+    std::shared_ptr<HostMethodImpl> stored;
+    auto reportRefused = [&] {
+        std::vector<std::string> lines;
+        if (stored) lines = EntryCheck::InvalidParams(*stored);
+        for (const std::string& line : EntryCheck::InvalidEntries(*m.control))
+            lines.push_back(line);
         for (const std::string& line : lines) host.Report(who + "invalid " + line);
+        if (lines.empty())
+            host.Report(who +
+                        "every entry is within its range: the module's own checks refused "
+                        "the values together");
     };
     if (plan.methodFile.empty()) {
         acq.ClearMethod();
         host.Report(who + "ClearMethod");
     } else {
-        auto stored = MethodFile::Load(plan.methodFile, m.module->methodModuleId);
+        stored = MethodFile::Load(plan.methodFile, m.module->methodModuleId);
         if (!step("LoadMethod " + plan.methodFile, acq.LoadMethod(stored))) {
-            reportInvalid(EntryCheck::InvalidParams(*stored));
-            reportInvalid(EntryCheck::InvalidEntries(*m.control));
+            reportRefused();
             return outcome;
         }
     }
     for (const auto& [name, value] : plan.edits) {
         auto entry = Find<QVEntryControl>(m, name);
         const std::string refused = EntryCheck::RefusedValue(*entry, value);
-        if (!refused.empty()) Raise(380, refused);
-        if (!entry->UserEdit(value)) Raise(5, name + " cannot be edited on the page");
+        if (!refused.empty()) Raise(380, refused + "; nothing was measured");
+        if (!entry->UserEdit(value))
+            Raise(5, name + " cannot be edited on the page; nothing was measured");
         host.Report(who + "edit " + name + " = " + value.AsText());
     }
     if (!plan.regions.empty()) EditRegions(host, m, plan.regions);
@@ -109,7 +119,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     outcome.method = std::make_shared<HostMethodImpl>();
     outcome.method->SetName(plan.dataName + " method");
     if (!step("UpdateMethod", acq.UpdateMethod(outcome.method))) {
-        reportInvalid(EntryCheck::InvalidEntries(*m.control));
+        reportRefused();
         return outcome;
     }
     const std::string outputDir = plan.claimOutputDir ? plan.claimOutputDir() : plan.outputDir;
@@ -140,6 +150,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
                             " sample(s) not started");
                 break;
             }
+            if (plan.onSampleStart) plan.onSampleStart(static_cast<int32_t>(i + 1));
             if (acq.CorrectionRequired(outcome.method, outcome.data)) {
                 host.Report(who + "CorrectionRequired: yes");
                 if (!step("MeasureCorrection", acq.MeasureCorrection(outcome.method, outcome.data)))

@@ -42,6 +42,8 @@ struct RunPlan {
     // Told of every point as it is stored (before the data file commits it).
     std::function<void(ResType type, int32_t sample, int32_t point, int32_t scan, double value)>
         onPoint;
+    // Told as each sample's measurement starts (1, 2, ...).
+    std::function<void(int32_t sample)> onSampleStart;
     // Told once the run's data is made, before the first measurement.
     std::function<void(const AcqDataImpl& data)> onDataReady;
 };

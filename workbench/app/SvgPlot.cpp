@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Error.h"
+#include "workbench/app/XmlText.h"
 #include "workbench/services/MissingValues.h"
 #include "workbench/services/NumberText.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 constexpr const char* kPalette[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                     "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
-
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string Num(double v) {
     std::ostringstream s;
@@ -110,36 +97,37 @@ std::string GraphToSvg(const QVGraphControl& graph, const std::string& title, in
 
     std::ostringstream svg;
     svg.imbue(std::locale::classic());
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\""
-        << height << "\" font-family=\"Tahoma, DejaVu Sans, sans-serif\" font-size=\"12\">\n";
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+        << "\" font-family=\"Tahoma, DejaVu Sans, sans-serif\" font-size=\"12\">\n";
     svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg << "<text x=\"" << width / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">"
-        << Escape(title) << "</text>\n";
-    svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << Num(plotW)
-        << "\" height=\"" << Num(plotH) << "\" fill=\"none\" stroke=\"black\"/>\n";
+        << XmlText::Escape(title) << "</text>\n";
+    svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << Num(plotW) << "\" height=\""
+        << Num(plotH) << "\" fill=\"none\" stroke=\"black\"/>\n";
 
     const double stepX = NiceStep(rx), stepY = NiceStep(ry);
-    for (double x = std::ceil(rx.lo / stepX - 1e-9) * stepX; x <= rx.hi + stepX * 1e-9; x += stepX) {
+    for (double x = std::ceil(rx.lo / stepX - 1e-9) * stepX; x <= rx.hi + stepX * 1e-9;
+         x += stepX) {
         svg << "<line x1=\"" << Num(px(x)) << "\" y1=\"" << Num(top + plotH) << "\" x2=\""
             << Num(px(x)) << "\" y2=\"" << Num(top + plotH + 5) << "\" stroke=\"black\"/>\n";
         svg << "<text x=\"" << Num(px(x)) << "\" y=\"" << Num(top + plotH + 20)
-            << "\" text-anchor=\"middle\">" << Escape(Label(x, graph.AxisFormat(1), stepX))
+            << "\" text-anchor=\"middle\">" << XmlText::Escape(Label(x, graph.AxisFormat(1), stepX))
             << "</text>\n";
     }
-    for (double y = std::ceil(ry.lo / stepY - 1e-9) * stepY; y <= ry.hi + stepY * 1e-9; y += stepY) {
+    for (double y = std::ceil(ry.lo / stepY - 1e-9) * stepY; y <= ry.hi + stepY * 1e-9;
+         y += stepY) {
         if (graph.ShowGrid(2))
             svg << "<line x1=\"" << left << "\" y1=\"" << Num(py(y)) << "\" x2=\""
                 << Num(left + plotW) << "\" y2=\"" << Num(py(y)) << "\" stroke=\"#e0e0e0\"/>\n";
         svg << "<line x1=\"" << left - 5 << "\" y1=\"" << Num(py(y)) << "\" x2=\"" << left
             << "\" y2=\"" << Num(py(y)) << "\" stroke=\"black\"/>\n";
-        svg << "<text x=\"" << left - 8 << "\" y=\"" << Num(py(y) + 4)
-            << "\" text-anchor=\"end\">" << Escape(Label(y, graph.AxisFormat(2), stepY))
-            << "</text>\n";
+        svg << "<text x=\"" << left - 8 << "\" y=\"" << Num(py(y) + 4) << "\" text-anchor=\"end\">"
+            << XmlText::Escape(Label(y, graph.AxisFormat(2), stepY)) << "</text>\n";
     }
     svg << "<text x=\"" << Num(left + plotW / 2) << "\" y=\"" << height - 15
-        << "\" text-anchor=\"middle\">" << Escape(AxisTitle(graph, 1)) << "</text>\n";
+        << "\" text-anchor=\"middle\">" << XmlText::Escape(AxisTitle(graph, 1)) << "</text>\n";
     svg << "<text transform=\"translate(20," << Num(top + plotH / 2)
-        << ") rotate(-90)\" text-anchor=\"middle\">" << Escape(AxisTitle(graph, 2))
+        << ") rotate(-90)\" text-anchor=\"middle\">" << XmlText::Escape(AxisTitle(graph, 2))
         << "</text>\n";
 
     for (int32_t c = 1; c <= graph.CurveCount(); ++c) {
@@ -165,15 +153,14 @@ std::string GraphToSvg(const QVGraphControl& graph, const std::string& title, in
                 << left + plotW + 40 << "\" y2=\"" << ly << "\" stroke=\"" << colour
                 << "\" stroke-width=\"2\"/>\n";
             svg << "<text x=\"" << left + plotW + 45 << "\" y=\"" << ly + 4 << "\">"
-                << Escape(curve.name) << "</text>\n";
+                << XmlText::Escape(curve.name) << "</text>\n";
         }
     }
     svg << "</svg>\n";
     return svg.str();
 }
 
-void WriteGraphSvg(const QVGraphControl& graph, const std::string& title,
-                   const std::string& path) {
+void WriteGraphSvg(const QVGraphControl& graph, const std::string& title, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << GraphToSvg(graph, title);
     out.close();

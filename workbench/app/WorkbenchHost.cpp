@@ -47,19 +47,29 @@ WorkbenchHost::~WorkbenchHost() {
     ComponentRuntime::UnregisterClass(ProgIds::kServer);
 }
 
+namespace {
+
+// A library's registration returns only a code; the registry file tells why it failed (a
+// malformed line raises naming the file and the line), else the message names the file.
+[[noreturn]] void RaiseRegistrationFailed(const std::string& path, const std::string& what,
+                                          int32_t result) {
+    (void)RegistryFile::Read();
+    Raise(ErrorNumbers::kCannotCreateObject, path + ": " + what + " failed with code " +
+                                                 std::to_string(result) + " (registry file " +
+                                                 RegistryFile::Path() + ")");
+}
+
+}  // namespace
+
 void WorkbenchHost::RegisterLibrary(const std::string& path) {
     const int32_t result = ServerLibrary::Register(path);
-    if (result != ResultCodes::kOk)
-        Raise(ErrorNumbers::kCannotCreateObject,
-              path + ": registration failed with code " + std::to_string(result));
+    if (result != ResultCodes::kOk) RaiseRegistrationFailed(path, "registration", result);
     Report("registered " + path);
 }
 
 void WorkbenchHost::UnregisterLibrary(const std::string& path) {
     const int32_t result = ServerLibrary::Unregister(path);
-    if (result != ResultCodes::kOk)
-        Raise(ErrorNumbers::kCannotCreateObject,
-              path + ": unregistration failed with code " + std::to_string(result));
+    if (result != ResultCodes::kOk) RaiseRegistrationFailed(path, "unregistration", result);
     Report("unregistered " + path);
 }
 

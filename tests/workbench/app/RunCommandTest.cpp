@@ -1,7 +1,9 @@
 // `zuno-workbench run` as a lab user meets it: the method that runs, the run folders, the
 // messages for values that cannot be right, and what ends up on the terminal.
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -131,6 +133,171 @@ TEST_F(RunCommand, ARunFolderIsLockedWhileItsRunWritesAndTakenNamesGetASuffix) {
     first.reset();
     EXPECT_FALSE(RunFolder::Locked(path));
     EXPECT_TRUE(fs::is_directory(path)) << "the folder stays, only the lock goes";
+}
+
+// Values that cannot be right are refused before anything is measured, naming the entry, the
+// value and what the entry allows; no run folder is left behind.
+TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {{"--set", "QVETimeUnit=weeks"}, {"QVETimeUnit", "\"weeks\"", "sec, min, hour"}},
+        {{"--set", "QVEWLHigh=2000"}, {"QVEWLHigh", "2000", "from 190 to 1100"}},
+        {{"--set", "QVEWLSpeed=100"}, {"QVEWLSpeed (Speed)", "100", "one of 7.5, 15"}},
+        {{"--set", "QVEWLLow=inf"}, {"QVEWLLow", "no finite number"}},
+        {{"--set", "QVEWLLow=far"}, {"QVEWLLow", "\"far\"", "no number"}},
+        {{"--set", "QVENoSuchEntry=1"}, {"QVENoSuchEntry"}},
+        {{"--set", "QVEWLLow"}, {"CONTROL=VALUE", "QVEWLLow"}},
+        {{"--region", "0,10"}, {"--region 0,10", "3 or 4 numbers"}},
+        {{"--region", "0,10,nan"}, {"--region 0,10,nan", "finite"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"run", "ZUNOScan3D"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.back());
+        const Result r = RunInto(args, Path("runs"));
+        EXPECT_EQ(r.status, 1) << r.All();
+        for (const std::string& part : c.said) EXPECT_TRUE(Contains(r.err, part)) << r.err;
+        EXPECT_TRUE(RunFolders(Path("runs")).empty());
+    }
+}
+
+// A method the module refuses: each entry at fault is named with its value and range, and the
+// run stops before InitMeasurement, saying so.
+TEST_F(RunCommand, ARefusedMethodNamesItsEntriesAndMeasuresNothing) {
+    const Result first = RunInto(kQuick3D, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    auto method = MethodOf(OnlyRunFolder(Path("first"), "ZUNOScan3D"), "ZUNOScan3D");
+    method->SetParam("WLStep", ValueType::Number, 20.0);
+    method->SetParam("Slit", ValueType::Number, 3.0);
+    MethodFile::Save(*method, Path("bad.json"));
+
+    const Result r = RunInto({"run", "ZUNOScan3D", "--method", Path("bad.json")}, Path("runs"));
+    EXPECT_EQ(r.status, 2) << r.All();
+    EXPECT_TRUE(
+        Contains(r.out, "invalid QVEWLStep (Step): 20 is not allowed (allowed from 0.1 to 10)"))
+        << r.out;
+    EXPECT_TRUE(
+        Contains(r.out, "invalid QVESlit (Slit): 3 is not allowed (allowed: one of 0.5, 1, 2, 4)"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "parameter Slit (Slit Width): 3 is not allowed")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "ZUNOScan3D: nothing was measured")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "InitMeasurement")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "results in")) << r.out;
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
+// Without the right to edit methods the method runs as it is: nothing is typed on the page,
+// and an edit asked for on the command line is refused before anything starts.
+TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
+    const Result r = RunInto({"run", "ZUNOTempScan", "--no-edit-right"}, Path("runs"));
+    ASSERT_EQ(r.status, 0) << r.All();
+    EXPECT_FALSE(Contains(r.out, ": edit ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "ExitMeasurement code 0")) << r.out;
+
+    const Result edit =
+        RunInto({"run", "ZUNOTempScan", "--no-edit-right", "--set", "QVETempEnd=30"}, Path("edit"));
+    EXPECT_EQ(edit.status, 1) << edit.All();
+    EXPECT_TRUE(Contains(edit.err, "--no-edit-right")) << edit.err;
+    EXPECT_TRUE(RunFolders(Path("edit")).empty());
+}
+
+// A wrong --out, a missing or foreign data file: every command ends with a message naming what
+// is wrong and a non-zero status, never with an uncaught exception.
+TEST_F(RunCommand, BadFoldersAndFilesEndEveryCommandWithAMessage) {
+    const Result first = RunInto(kQuick3D, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string data = OnlyRunFolder(Path("first"), "ZUNOScan3D") + "/ZUNOScan3D-data.sqlite";
+    const std::string file = Path("a-file.txt");
+    std::ofstream(file) << "not a folder\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"run", "ZUNOScan3D", "--out", file}, file + " is not a folder"},
+        {{"run", "ZUNOScan3D", "--out", file + "/below"}, file + "/below is not a folder"},
+        {{"run", "ZUNOScan3D", "--out", ""}, "--out names no folder"},
+        {{"show-data", data, "--out", file}, file + " is not a folder"},
+        {{"show-data", Path("missing.sqlite")}, "missing.sqlite"},
+        {{"show-data", file}, "a-file.txt"},
+        {{"run", "ZUNOScan3D", "--method", Path("missing.json")}, "missing.json"},
+        {{"run", "ZUNOScan3D", "--method", file}, "a-file.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.err, "zuno-workbench: error")) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
+    }
+}
+
+// A registry file that cannot be read: every command that uses it says which file and line.
+TEST_F(RunCommand, EveryCommandNamesTheFaultOfABrokenRegistry) {
+    const Result first = RunInto(kQuick3D, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string data = OnlyRunFolder(Path("first"), "ZUNOScan3D") + "/ZUNOScan3D-data.sqlite";
+    std::ofstream(registry_) << "garbage without tabs\n";
+    const std::string library =
+        std::string(ZUNO_WORKBENCH).substr(0, std::string(ZUNO_WORKBENCH).rfind("/workbench/")) +
+        "/modules/libZUNOTempScan.so";
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},
+        {"register", library},
+        {"unregister", library},
+        {"run", "ZUNOTempScan", "--out", Path("runs")},
+        {"show", "ZUNOTempScan"},
+        {"show-data", data, "--out", Path("shown")},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const Result r = Run(command);
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.err, registry_ + ": line 1")) << r.err;
+    }
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
+// Whether python3's XML parser reads the file: a reader no one here wrote.
+bool WellFormedXml(const std::string& path) {
+    const std::string command =
+        "python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' '" + path +
+        "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// Sample names holding an escape character, a line break, markup and a byte that is no UTF-8
+// reach the data as they are, the terminal as visible escapes and the pictures as valid XML.
+TEST_F(RunCommand, OddSampleNamesStayIntactInTheDataAndSafeOnTheTerminalAndInPictures) {
+    const std::vector<std::string> names = {"Red\x1b[31m", "Two\nlines & <b>", "Bad\xff byte"};
+    std::vector<std::string> args = {"run", "ZUNOTempScan", "--set", "QVETempEnd=27"};
+    for (const std::string& name : names) {
+        args.push_back("--sample");
+        args.push_back(name);
+    }
+    const Result r = RunInto(args, Path("runs"));
+    ASSERT_EQ(r.status, 0) << r.All();
+    for (char c : r.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(byte >= 0x20 || c == '\n') << "a raw control character " << int(byte);
+    }
+    EXPECT_TRUE(Contains(r.out, "MeasureSample Red\\x1b[31m code 0")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "MeasureSample Two\\nlines & <b> code 0")) << r.out;
+
+    const std::string folder = OnlyRunFolder(Path("runs"), "ZUNOTempScan");
+    auto data = DataStore::Open(folder + "/ZUNOTempScan-data.sqlite");
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(data->ResultName(3, static_cast<int32_t>(i + 1)), names[i]);
+    int pictures = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".svg") continue;
+        ++pictures;
+        EXPECT_TRUE(WellFormedXml(e.path().string())) << e.path();
+    }
+    EXPECT_GE(pictures, 2);
 }
 
 }  // namespace

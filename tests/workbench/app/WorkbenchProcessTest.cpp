@@ -140,5 +140,23 @@ TEST_F(WorkbenchProcess, CtrlCStopsTheRunCleanlyAndKeepsTheData) {
     EXPECT_GE(data->ResultCount(1), 1);
 }
 
+// The user's abort ends the run: the sample being measured ends, no further sample starts, and
+// the run still ends with ExitMeasurement and leaves its data and outputs.
+TEST_F(WorkbenchProcess, ADoubleCtrlCAbortsTheRunWithoutStartingAnotherSample) {
+    Start();
+    ASSERT_EQ(ReadPoints(10).size(), 10u);
+    kill(child_, SIGINT);
+    usleep(50 * 1000);
+    kill(child_, SIGINT);
+    const std::string rest = ReadRest();
+    const int status = Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << rest;
+    EXPECT_NE(rest.find("interrupt: abort requested"), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("MeasureSample Sample B"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("ExitMeasurement code 0"), std::string::npos) << rest;
+    EXPECT_TRUE(fs::exists(RunFolder() / "ZUNOScan3D-table.txt"));
+    EXPECT_TRUE(fs::exists(RunFolder() / "ZUNOScan3D-graph.svg"));
+}
+
 }  // namespace
 }  // namespace zuno::workbench

@@ -135,12 +135,12 @@ TEST_F(PagePicture, ShowsNumbersInTheEntrysFormatWithTheLanguagesSeparator) {
     EXPECT_FALSE(Has(PageToSvg(page_), "stroke-width=\"1.8\""));
 }
 
-TEST_F(PagePicture, EscapesTextsAndDropsControlCharacters) {
+TEST_F(PagePicture, EscapesTextsAndShowsControlCharactersAsEscapes) {
     BuildPage();
     entry_->SetCaption("a<b & \"c\" 'd'\x01>");
     button_->SetIdentity("Q&\"", -1);
     const std::string svg = PageToSvg(page_);
-    EXPECT_TRUE(Has(svg, ">a&lt;b &amp; &quot;c&quot; &apos;d&apos; &gt;<")) << svg;
+    EXPECT_TRUE(Has(svg, ">a&lt;b &amp; &quot;c&quot; &apos;d&apos;\\x01&gt;<")) << svg;
     EXPECT_TRUE(Has(svg, "data-control=\"Q&amp;&quot;\""));
     EXPECT_FALSE(Has(svg, "a<b"));
     EXPECT_FALSE(Has(svg, "\x01"));
@@ -260,6 +260,25 @@ TEST_F(ModulePagePicture, ResultViewsShowTheMeasuredCurvesAndTheTable) {
             d->Unit().empty() ? d->Name() : d->Name() + " [" + d->Unit() + "]";
         EXPECT_TRUE(Has(table, ">" + caption + "<")) << caption;
     }
+}
+
+// Once the user ended the run no further sample starts, even when the module cleared the
+// request at the end of the sample it was measuring; the run still ends and shows its data.
+TEST_F(ModulePagePicture, NoSampleStartsOnceTheUserEndedTheRun) {
+    auto m = Open<tempscan::UCTempScan>(10665, 10215);
+    const WorkbenchHost::ModuleInstance instance{FindKnownModule("ZUNOTempScan"), m, m};
+    RunPlan plan;
+    plan.edits = {{"QVETempEnd", Variant(27.0)}};
+    plan.samples = {{"First"}, {"Second"}, {"Third"}};
+    plan.outputDir = ::testing::TempDir();
+    int32_t lastSample = 0;
+    plan.onPoint = [&](ResType, int32_t sample, int32_t, int32_t, double) { lastSample = sample; };
+    plan.userEnded = [&] { return lastSample >= 1; };
+    const RunOutcome outcome = RunMeasurement(*host_, instance, plan);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_TRUE(outcome.measured);
+    EXPECT_EQ(lastSample, 1) << "the second sample never started";
+    EXPECT_FALSE(outcome.graphPath.empty());
 }
 
 TEST_F(ModulePagePicture, GermanPagesShowTheGermanCaptions) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text for the content and attribute values of the workbench's SVG pictures. Names come from
+// users and files, so the result must be well-formed XML whatever they hold: markup characters
+// become entities, control characters (which XML forbids) show as visible escapes ("\n",
+// "\x1b"), and bytes that are no UTF-8 become U+FFFD.
+namespace zuno::workbench::XmlText {
+
+std::string Escape(std::string_view text);
+
+}  // namespace zuno::workbench::XmlText
