@@ -5,7 +5,12 @@ set -euo pipefail
 preset="${1:-default}"
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev libgsl-dev)
+# The analysis tests read the exported files with outside readers: Python's csv, pandas and
+# SciPy, and an npm JCAMP-DX reader run by node (installed by the tests from their lock file).
+packages+=(python3 python3-pandas python3-scipy)
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 # The fuzz harnesses need clang and its runtime libraries (libFuzzer and the sanitizers).
 [ "$preset" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 missing=()

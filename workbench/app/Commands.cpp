@@ -15,6 +15,7 @@
 #include "workbench/app/RunSession.h"
 #include "workbench/app/StatusLine.h"
 #include "workbench/app/WorkbenchHost.h"
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
 
@@ -196,6 +197,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         };
         RunOutcome outcome = RunMeasurement(host, instance, plan);
         if (outcome.code != 0) result = 2;
+        if (options.analysis && !outcome.dataPath.empty())
+            analysis::AnalyzeAfterRun(outcome.dataPath, language == "de", std::cout);
     }
     status.Finish();
     std::cout << "results in " << std::filesystem::absolute(outputDir).string() << "\n";
