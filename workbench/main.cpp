@@ -8,6 +8,7 @@
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
 #include "workbench/app/TerminalText.h"
 #include "workbench/script/RunScenario.h"
@@ -66,6 +67,20 @@ int main(int argc, char** argv) {
     run->add_flag("--real-time", runOptions.realTime,
                   "Wait for real (Ctrl-C stops the run cleanly; twice aborts it)");
     run->add_flag("--print-points", runOptions.printPoints, "Print every point as it is stored");
+    bool noAnalysis = false;
+    run->add_flag("--no-analysis", noAnalysis, "Leave out the evaluation at the end (see analyze)");
+
+    auto* analyze = app.add_subcommand("analyze",
+                                       "Evaluate a run folder or data file: melting temperatures, "
+                                       "kinetics, isosbestic points; CSV, JCAMP-DX and SVG files");
+    std::string analyzePath;
+    analysis::AnalysisOptions analysisOptions;
+    analyze->add_option("run", analyzePath, "The run folder or data file (.sqlite)")->required();
+    analyze->add_option("--wavelength", analysisOptions.wavelength,
+                        "Wavelength of the kinetic trace in nm (default: the largest change)");
+    analyze->add_flag("--wide", analysisOptions.wide, "Also write a table with a column per curve");
+    analyze->add_option("--out", analysisOptions.outputDir, "Folder for the files (default: the run's)");
+    analyze->add_option("--language", language, "Language of the user (en, de)");
 
     auto* showData = app.add_subcommand("show-data",
                                         "Show a data file with the module that "
@@ -109,6 +124,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (*show) return ShowModules(moduleDir, names, language, details);
+        if (*analyze) {
+            analysisOptions.decimalComma = language == "de";
+            analysis::AnalyzeRun(analyzePath, analysisOptions, std::cout);
+            return 0;
+        }
         if (*showData) return ShowData(moduleDir, dataFile, dataMethod, dataOut, language);
         if (*script) {
             ScenarioOptions options;
@@ -116,6 +136,7 @@ int main(int argc, char** argv) {
             options.times = !noTimes;
             return RunScenario(scriptFile, std::cout, options);
         }
+        runOptions.analysis = !noAnalysis;
         return RunModules(moduleDir, names, language, runOptions);
     } catch (const RuntimeError& e) {
         std::cout << std::flush;

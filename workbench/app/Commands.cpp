@@ -18,6 +18,7 @@
 #include "workbench/app/StatusLine.h"
 #include "workbench/app/TerminalText.h"
 #include "workbench/app/WorkbenchHost.h"
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
 
@@ -256,6 +257,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         std::cout << m->name << ": results in "
                   << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
                   << std::endl;
+        if (options.analysis && !outcome.dataPath.empty())
+            analysis::AnalyzeAfterRun(outcome.dataPath, language == "de", std::cout);
     }
     return result;
 }

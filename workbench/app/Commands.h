@@ -14,6 +14,7 @@ struct RunOptions {
     bool printPoints = false;
     bool noEditRight = false;
     bool keepResults = false;
+    bool analysis = true;  // evaluate each module's data at the end (workbench/analysis)
 };
 
 // The workbench's commands. Each prints what happens on standard output and returns the

@@ -1,0 +1,76 @@
+// The exchange files as text: RFC 4180 fields and numbers that read back exactly, JCAMP-DX
+// blocks with the factors that keep every value's decimals.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "workbench/analysis/CsvExport.h"
+#include "workbench/analysis/JcampExport.h"
+
+namespace zuno::workbench::analysis {
+namespace {
+
+TEST(CsvExport, QuotesWhatNeedsItAndWritesNumbersThatReadBack) {
+    struct Case {
+        std::string text, field;
+    };
+    for (const Case& c : std::vector<Case>{{"DNA 1", "DNA 1"},
+                                           {"a,b", "\"a,b\""},
+                                           {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                                           {"two\r\nlines", "\"two\r\nlines\""},
+                                           {"", ""}})
+        EXPECT_EQ(CsvExport::Field(c.text), c.field);
+    for (double v : {0.52852, 65.0, -1e-300, 0.1 + 0.2, 380.28829636626637}) {
+        const std::string text = CsvExport::Number(v);
+        EXPECT_EQ(text.find(','), std::string::npos);
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, v) << text;
+    }
+    EXPECT_EQ(CsvExport::Number(NAN), "");
+
+    const std::string text =
+        CsvExport::TidyText({{"method", "x\ny"}}, "temperature",
+                            {TidyRow{"A, B", "Tm", NAN, 260, 65.5, "°C", 65, 66, "ok"}});
+    EXPECT_EQ(text,
+              "# method: x y\r\n"
+              "sample,result,temperature,wavelength,value,unit,ci95_low,ci95_high,status\r\n"
+              "\"A, B\",Tm,,260,65.5,°C,65,66,ok\r\n");
+}
+
+TEST(JcampExport, ChoosesFactorsThatKeepTheDecimals) {
+    EXPECT_EQ(JcampExport::DecimalsFor({0.52852, 1.05709, 0.0}), 5);
+    EXPECT_EQ(JcampExport::DecimalsFor({300, 305, 310}), 0);
+    EXPECT_EQ(JcampExport::DecimalsFor({25.5, 26.0}), 1);
+    EXPECT_EQ(JcampExport::DecimalsFor({1.0 / 3}), 9);
+    // The scaled values stay 32-bit integers.
+    EXPECT_EQ(JcampExport::DecimalsFor({123456.123456}), 4);
+
+    JcampBlock block{
+        "t", {300, 305, 310, 315}, {NAN, 0.12345, 0.2, NAN}, "NANOMETERS", "ABSORBANCE", 1.0, {}};
+    const std::string even = JcampExport::BlockText(block, {{"ORIGIN", "test"}, {"OWNER", ""}});
+    EXPECT_NE(even.find("##FIRSTX=305\n##LASTX=310\n"), std::string::npos) << even;
+    EXPECT_NE(even.find("##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n305 12345 20000\n##END="),
+              std::string::npos)
+        << even;
+    EXPECT_NE(even.find("##YFACTOR=1e-05\n"), std::string::npos);
+
+    // A gap inside the curve: the points that are there, as pairs.
+    block.y = {0.1, NAN, 0.3, 0.4};
+    const std::string gaps = JcampExport::BlockText(block, {});
+    EXPECT_NE(gaps.find("##NPOINTS=3\n##XYPOINTS=(XY..XY)\n300, 1\n310, 3\n315, 4\n"),
+              std::string::npos)
+        << gaps;
+
+    // Labels and values in ASCII; "=" cannot end up inside a label.
+    block.records = {{"$Temp.Start [°C]", "25"}, {"$a=b", "ü"}};
+    const std::string ascii = JcampExport::BlockText(block, {});
+    EXPECT_NE(ascii.find("##$Temp.Start [degC]=25\n##$a b=?\n"), std::string::npos) << ascii;
+}
+
+}  // namespace
+}  // namespace zuno::workbench::analysis

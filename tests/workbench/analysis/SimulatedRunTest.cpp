@@ -1,0 +1,195 @@
+// The evaluations on the simulator's measurements, whose melting transition and rate are known,
+// and the files they leave read back by readers that nobody here wrote.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "workbench/analysis/KineticsAnalysis.h"
+#include "workbench/analysis/MeltingAnalysis.h"
+#include "workbench/analysis/RunAnalysis.h"
+#include "workbench/analysis/RunData.h"
+#include "workbench/analysis/SpectraAnalysis.h"
+#include "workbench/objects/DataVectorImpl.h"
+#include "workbench/objects/FieldDescImpl.h"
+#include "workbench/objects/HostMethodImpl.h"
+#include "workbench/simulator/SampleModel.h"
+#include "workbench/storage/DataStore.h"
+
+namespace zuno::workbench::analysis {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The simulator melts as a logistic in °C of width w around its melting point. A two-state
+// transition has the same slope at Tm, ΔH / (4 R Tm²) per kelvin, when ΔH = R Tm² / w: that is
+// the enthalpy a fit must give back. The width is read off the model's own slope at Tm.
+double SimulatedEnthalpy() {
+    const double tm = SampleModel::kMeltingPoint, h = 1e-4;
+    const double slope = (SampleModel::Melted(tm + h) - SampleModel::Melted(tm - h)) / (2 * h);
+    const double width = 1.0 / (4.0 * slope);
+    const double kelvin = tm + kKelvinOffset;
+    return kGasConstant * kelvin * kelvin / width / 1000.0;
+}
+
+class SimulatedRun : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("zuno-analysis-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "T");
+        // Both modules with their default measurements, evaluated at the end, in German.
+        Workbench("run --out '" + (dir_ / "A").string() + "' --language de", dir_ / "A.out");
+        // A melt in %T, evaluated afterwards.
+        Workbench("run ZUNOTempScan --no-analysis --set QVEOrdinate=%T --out '" +
+                      (dir_ / "T").string() + "'",
+                  dir_ / "T-run.out");
+        analyzedByRun_ = fs::exists(dir_ / "T" / "ZUNOTempScan-results.csv");
+        Workbench("analyze --wide '" + (dir_ / "T").string() + "'", dir_ / "T.out");
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+    static void Workbench(const std::string& arguments, const fs::path& output) {
+        const std::string command = "ZUNO_REGISTRY='" + (dir_ / "registry").string() + "' '" +
+                                    ZUNO_WORKBENCH + "' " + arguments + " > '" + output.string() +
+                                    "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadText(output);
+    }
+
+    static int Script(const std::string& script, const std::string& arguments) {
+        const std::string command = std::string("'") + ZUNO_TEST_PYTHON + "' '" +
+                                    ZUNO_READERS_SOURCE + "/" + script + "' " + arguments;
+        return std::system(command.c_str());
+    }
+
+    static SampleCurves Sample(const RunData& run, const std::string& name) {
+        for (const auto& s : run.results)
+            if (s.name == name) return s;
+        ADD_FAILURE() << "no sample " << name;
+        return {};
+    }
+
+    static inline fs::path dir_;
+    static inline bool analyzedByRun_ = false;
+};
+
+TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
+    const double enthalpy = SimulatedEnthalpy();
+    for (const char* folder : {"A", "T"}) {
+        SCOPED_TRACE(folder);
+        const RunData run = ReadRunFile((dir_ / folder / "ZUNOTempScan-data.sqlite").string());
+        EXPECT_EQ(run.transmission, std::string(folder) == "T");
+        EXPECT_EQ(run.module, "ZUNOTempScan");
+        EXPECT_EQ(run.wavelength, 260);
+        for (const char* name : {"DNA 1", "DNA 2"}) {
+            SCOPED_TRACE(name);
+            const MeltingResult m =
+                AnalyzeMelting(run.points.values, Sample(run, name).values.at(0), run.transmission);
+            ASSERT_EQ(m.status, MeltingResult::Status::Found) << m.reason;
+            EXPECT_NEAR(m.tm.value, SampleModel::kMeltingPoint, 0.2);
+            EXPECT_NEAR(m.enthalpy.value, enthalpy, 0.05 * enthalpy);
+            EXPECT_NEAR(m.derivativeTm, SampleModel::kMeltingPoint, 0.2);
+        }
+        const MeltingResult buffer =
+            AnalyzeMelting(run.points.values, Sample(run, "Buffer").values.at(0), run.transmission);
+        EXPECT_EQ(buffer.status, MeltingResult::Status::None) << buffer.tm.value;
+    }
+}
+
+TEST_F(SimulatedRun, KineticsGivesBackTheSimulatorsRateAndIsosbesticPoint) {
+    const RunData run = ReadRunFile((dir_ / "A" / "ZUNOScan3D-data.sqlite").string());
+    ASSERT_TRUE(run.IsSeries());
+    ASSERT_EQ(run.scans.unit, "m");  // the run's time unit is minutes
+    for (const auto& s : run.results) {
+        SCOPED_TRACE(s.name);
+        const int point = BandMaximum(s.values);
+        ASSERT_GE(point, 0);
+        std::vector<double> trace;
+        for (const auto& scan : s.values) trace.push_back(scan[static_cast<size_t>(point)]);
+        const KineticsResult k = FitSingleExponential(run.scans.values, trace);
+        ASSERT_EQ(k.status, KineticsResult::Status::Found) << k.reason;
+        const double rate = 1.0 / SampleModel::kKineticsMinutes;
+        EXPECT_NEAR(k.rate.value, rate, 0.05 * rate);
+        const SpectraResult spectra = AnalyzeSpectra(run.points.values, s.values);
+        ASSERT_EQ(spectra.isosbestic.size(), 1u);
+        EXPECT_NEAR(spectra.isosbestic[0].wavelength, SampleModel::kIsosbestic, 2.5);
+    }
+}
+
+TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
+    const std::string screen = ReadText(dir_ / "A.out");
+    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(DNA 1 +6[45],\d\d +6[45],\d\d ± 0,\d\d)")))
+        << screen;
+    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Sample A +\d+,\d \(max\.\) +0,\d+ ± )")))
+        << screen;
+    const std::string csv = ReadText(dir_ / "A" / "ZUNOTempScan-results.csv");
+    EXPECT_TRUE(
+        std::regex_search(csv, std::regex(R"(\nDNA 1,Tm \(two-state fit\),,260,6[45]\.\d+,)")))
+        << csv.substr(0, 2000);
+    // The run left its evaluation; --no-analysis did not, analyze did, with the wide table.
+    EXPECT_TRUE(fs::exists(dir_ / "A" / "ZUNOScan3D-1-Sample_A.jdx"));
+    EXPECT_TRUE(fs::exists(dir_ / "A" / "ZUNOTempScan-2-DNA_1-fit.svg"));
+    EXPECT_FALSE(analyzedByRun_);
+    EXPECT_TRUE(fs::exists(dir_ / "T" / "ZUNOTempScan-wide.csv"));
+}
+
+TEST_F(SimulatedRun, OutsideReadersReadTheFilesAndSciPyAgreesWithTheFits) {
+    const std::string folders = "'" + (dir_ / "A").string() + "' '" + (dir_ / "T").string() + "'";
+    EXPECT_EQ(Script("check_exports.py", std::string("'") + ZUNO_READERS_DIR + "' " + folders), 0);
+    EXPECT_EQ(Script("peer_fit.py", folders), 0);
+}
+
+// A melt stopped just after its midpoint, stored as a workbench run stores it (the points not
+// reached hold the missing marker) and with no method beside it.
+TEST_F(SimulatedRun, AnAbortedMeltIsNotReportedAsFound) {
+    HostMethodImpl method;
+    method.SetDimCount(1);
+    method.SetDimDescCount(1, 1);
+    method.SetDimLength(1, 71);
+    method.SetDimDesc(1, 1, FieldDescImpl::Make("Temp", ValueType::Number, "Temp", "°C"));
+    for (int32_t p = 1; p <= 71; ++p) method.SetDimValue(1, 1, p, 24.0 + p);
+    auto data = std::make_shared<AcqDataImpl>();
+    data->SetDataName("aborted");
+    data->InitFromMethod(method);
+    data->AddResult(3, 1, "DNA, cut short");
+    const fs::path folder = dir_ / "aborted";
+    fs::create_directories(folder);
+    {
+        auto store =
+            DataStore::Create((folder / "ZUNOTempScan-data.sqlite").string(), data, "VAVoruVura");
+        DataVectorImpl value(std::vector<double>{0.0});
+        for (int32_t p = 1; p <= 43; ++p) {  // up to 67 °C
+            value.SetItem(1, 0.5 + 0.15 * SampleModel::Melted(24.0 + p));
+            data->StoreValue(1, p, 3, value, 0);
+        }
+    }
+    std::ostringstream screen;
+    const auto reports = AnalyzeRun(folder.string(), {}, screen);
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string csv = ReadText(folder / "ZUNOTempScan-results.csv");
+    EXPECT_TRUE(std::regex_search(csv, std::regex("incomplete transition|no transition found")))
+        << screen.str();
+    EXPECT_EQ(csv.find(",ok\r\n"), std::string::npos) << screen.str();
+    EXPECT_NE(csv.find("\"DNA, cut short\""), std::string::npos);
+    const std::string jdx = ReadText(folder / "ZUNOTempScan-1-DNA__cut_short.jdx");
+    EXPECT_NE(jdx.find("##NPOINTS=43\n"), std::string::npos) << jdx;
+    EXPECT_NE(jdx.find("##LASTX=67\n"), std::string::npos);
+    EXPECT_EQ(Script("check_exports.py",
+                     std::string("'") + ZUNO_READERS_DIR + "' '" + folder.string() + "'"),
+              0);
+}
+
+}  // namespace
+}  // namespace zuno::workbench::analysis

@@ -1,0 +1,151 @@
+// The one place where the evaluations read stored runs: through DataStore and MethodFile and the
+// host objects they give back, never through module code.
+
+#include "workbench/analysis/RunData.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include "platform/DateTime.h"
+#include "platform/Error.h"
+#include "workbench/storage/DataStore.h"
+#include "workbench/storage/MethodFile.h"
+
+namespace zuno::workbench::analysis {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDataSuffix = "-data.sqlite";
+constexpr double kMissingDate = -657434.0;
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+Axis ReadAxis(const AcqDataImpl& data, int32_t d) {
+    Axis axis;
+    if (d > data.DimCount() || data.Grid().DimDescCount(d) < 1) return axis;
+    FieldDescPtr desc = data.Grid().DimDesc(d, 1);
+    if (desc) {
+        axis.id = desc->ID();
+        axis.name = desc->Name();
+        axis.unit = desc->Unit();
+    }
+    axis.values = data.Grid().DimValues(d, 1);
+    return axis;
+}
+
+// The missing-number marker and anything not finite read as NaN, so evaluations skip them.
+double Measured(double v) {
+    return std::isfinite(v) && v != std::numeric_limits<double>::lowest()
+               ? v
+               : std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string FileTime(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {};
+    std::tm utc{};
+    gmtime_r(&st.st_mtime, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string(text) + " (data file written)";
+}
+
+void ReadMethod(const std::string& methodPath, RunData& run) {
+    auto method = MethodFile::Load(methodPath);
+    run.versionText = method->VersionText();
+    for (int32_t k = 1; k <= method->ParamCount(); ++k) {
+        FieldDescPtr desc = method->ParamDesc(k);
+        const Variant value = method->ParamValue(k);
+        std::string name = desc ? desc->Name() : "";
+        if (name.empty() && desc) name = desc->ID();
+        if (desc && !desc->Unit().empty()) name += " [" + desc->Unit() + "]";
+        run.parameters.emplace_back(name, value.AsText());
+        const std::string id = desc ? desc->ID() : "";
+        if (id == "Ordinate") run.transmission = value.AsText() == "T";
+        if (id == "Wl" && value.Type() == ValueType::Number) run.wavelength = value.AsDouble();
+    }
+}
+
+}  // namespace
+
+RunData ReadRunFile(const std::string& dataPath) {
+    auto data = DataStore::Open(dataPath);
+    RunData run;
+    run.dataPath = dataPath;
+    run.folder = fs::path(dataPath).parent_path().string();
+    if (run.folder.empty()) run.folder = ".";
+    run.moduleID = DataStore::ModuleIDOf(dataPath);
+    run.dataName = data->DataName();
+    const std::string file = fs::path(dataPath).filename().string();
+    run.module = EndsWith(file, kDataSuffix) ? file.substr(0, file.size() - kDataSuffix.size())
+                                             : fs::path(dataPath).stem().string();
+
+    const std::string methodPath =
+        EndsWith(dataPath, kDataSuffix)
+            ? dataPath.substr(0, dataPath.size() - kDataSuffix.size()) + "-method.json"
+            : std::string();
+    bool ordinateKnown = false;
+    if (!methodPath.empty() && fs::exists(methodPath)) {
+        ReadMethod(methodPath, run);
+        ordinateKnown = true;
+        const size_t colon = run.versionText.find(':');
+        if (colon != std::string::npos && colon > 0) run.module = run.versionText.substr(0, colon);
+    }
+
+    for (int32_t i = 1; i <= data->InstrumentInfoCount(); ++i) {
+        PropertyListPtr info = data->InstrumentInfo(i);
+        for (int32_t k = 1; info && k <= info->Count(); ++k) {
+            FieldDescPtr desc = info->Desc(k);
+            run.instrument.emplace_back(desc ? desc->ID() : "", info->ItemValue(k).AsText());
+        }
+    }
+    double first = std::numeric_limits<double>::infinity();
+    for (const auto& c : data->Corrections())
+        if (c.time.serial != kMissingDate && c.time.serial < first) first = c.time.serial;
+    run.started = std::isfinite(first) ? DateTime::ToIsoText(Date{first}) : FileTime(dataPath);
+
+    run.points = ReadAxis(*data, 1);
+    if (data->DimCount() >= 2) run.scans = ReadAxis(*data, 2);
+    double largest = 0;
+    for (const auto& r : data->Results()) {
+        SampleCurves curves{r.type, r.sampleNo, r.name, {}};
+        for (int32_t s = 1; s <= r.scans; ++s) {
+            std::vector<double> scan(static_cast<size_t>(r.points));
+            for (int32_t p = 1; p <= r.points; ++p) {
+                scan[static_cast<size_t>(p - 1)] = Measured(r.At(p, s));
+                if (std::isfinite(scan[static_cast<size_t>(p - 1)]))
+                    largest = std::max(largest, scan[static_cast<size_t>(p - 1)]);
+            }
+            curves.values.push_back(std::move(scan));
+        }
+        run.results.push_back(std::move(curves));
+    }
+    // Without its method the ordinate is told by the values: absorbance stays within the
+    // photometric range of 5 A, percent transmission does not.
+    if (!ordinateKnown) run.transmission = largest > 5.0;
+    return run;
+}
+
+std::vector<RunData> ReadRuns(const std::string& path) {
+    if (!fs::is_directory(path)) return {ReadRunFile(path)};
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(path))
+        if (entry.is_regular_file() && EndsWith(entry.path().filename().string(), kDataSuffix))
+            files.push_back(entry.path().string());
+    if (files.empty()) Raise(53, path + ": no data file (*" + kDataSuffix + ") in the folder");
+    std::sort(files.begin(), files.end());
+    std::vector<RunData> runs;
+    for (const std::string& f : files) runs.push_back(ReadRunFile(f));
+    return runs;
+}
+
+}  // namespace zuno::workbench::analysis
