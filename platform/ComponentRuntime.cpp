@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/RemoteClass.h"
 #include "platform/TextCase.h"
 
 namespace zuno {
@@ -137,6 +138,9 @@ UnknownPtr CreateObject(const std::string& progIdOrClsid) {
     if (!entry)
         Raise(ErrorNumbers::kCannotCreateObject,
               "Cannot create object: class '" + progIdOrClsid + "' is not registered");
+    if (entry->executable)
+        return RemoteClass::CreateObject(RemoteClass::ForExecutable(entry->libraryPath),
+                                         entry->progId);
     auto factory = ServerLibrary::GetClassObject(entry->libraryPath, entry->clsid);
     return CreateFrom(*factory, progIdOrClsid);
 }

@@ -32,11 +32,13 @@ public:
 // A class factory made from a function, for classes registered by the process itself.
 ZUNO_API std::shared_ptr<ClassFactory> MakeClassFactory(std::function<UnknownPtr()> create);
 
-// One class as the registry file lists it: served by a library on disk.
+// One class as the registry file lists it: served by a library on disk, or by an executable
+// that runs as a local server (RemoteClass).
 struct ZUNO_API RegisteredClass {
     Guid clsid;
     std::string progId;
-    std::string libraryPath;
+    std::string libraryPath;  // the library, or the executable of a local server
+    bool executable = false;
 };
 
 // The process-wide class registry. Classes come from two places: those the process registers in
@@ -52,7 +54,8 @@ ZUNO_API void UnregisterClass(const std::string& progId);
 ZUNO_API bool IsRegistered(const std::string& progIdOrClsid);
 
 // Creates an instance by ProgID or by CLSID text. An unknown class raises "Cannot create
-// object" (429) naming the class; a library that cannot be loaded raises 429 naming the file.
+// object" (429) naming the class; a library that cannot be loaded raises 429 naming the file;
+// a class served by an executable connects to its server or starts it (RemoteClass).
 ZUNO_API UnknownPtr CreateObject(const std::string& progIdOrClsid);
 
 // Forgets every in-process class and unloads nothing; for tests.
@@ -75,7 +78,8 @@ std::shared_ptr<T> CreateObject(const std::string& progIdOrClsid) {
     return typed;
 }
 
-// The registry file: one line per class, "CLSID<TAB>ProgID<TAB>library path", '#' comments.
+// The registry file: one line per class, "CLSID<TAB>ProgID<TAB>library path", '#' comments; a
+// class served by an executable has a fourth field, "executable".
 // Its location is $ZUNO_REGISTRY, else $XDG_CONFIG_HOME/zuno/registry, else
 // ~/.config/zuno/registry. Writes replace the file atomically, so a failed write never loses
 // what was registered before. A malformed file raises bad file format (321) naming the file and

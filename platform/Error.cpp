@@ -54,6 +54,8 @@ std::string ErrorText(int32_t number) {
             return "Invalid property value";
         case kCannotCreateObject:
             return "Cannot create object";
+        case kServerUnavailable:
+            return "The remote server machine does not exist or is unavailable";
         case kNoSuchMember:
             return "Object doesn't support this property or method";
         case kActionNotSupported:

@@ -20,6 +20,7 @@ inline constexpr int32_t kPathNotFound = 76;
 inline constexpr int32_t kObjectNotSet = 91;
 inline constexpr int32_t kInvalidPropertyValue = 380;
 inline constexpr int32_t kCannotCreateObject = 429;
+inline constexpr int32_t kServerUnavailable = 462;  // a local server that died or does not answer
 inline constexpr int32_t kNoSuchMember = 438;
 inline constexpr int32_t kActionNotSupported = 445;
 }  // namespace ErrorNumbers

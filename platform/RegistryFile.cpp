@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 constexpr const char* kHeader = "# ZUNO component registry, format 1";
 constexpr const char* kHeaderStem = "# ZUNO component registry, format";
 constexpr int32_t kFileAccessError = 75;
+constexpr const char* kExecutable = "executable";  // the marker of a class served by a program
 
 struct Line {
     std::string text;
@@ -57,7 +58,8 @@ Line ParseLine(const std::string& file, size_t number, std::string text) {
         if (tab == std::string::npos) break;
         start = tab + 1;
     }
-    if (fields.size() != 3)
+    const bool executable = fields.size() == 4 && fields[3] == kExecutable;
+    if (fields.size() != 3 && !executable)
         BadLine(file, number,
                 "expected CLSID, ProgID and library path separated by tabs, found " +
                     std::to_string(fields.size()) + " field(s)");
@@ -66,7 +68,7 @@ Line ParseLine(const std::string& file, size_t number, std::string text) {
     const std::string progId = Trim(fields[1]);
     if (progId.empty()) BadLine(file, number, "empty ProgID");
     if (fields[2].empty()) BadLine(file, number, "empty library path");
-    return Line{std::move(text), RegisteredClass{*clsid, progId, fields[2]}};
+    return Line{std::move(text), RegisteredClass{*clsid, progId, fields[2], executable}};
 }
 
 // The lines of the registry file; a missing file has none. Raises for a file that cannot be read
@@ -105,7 +107,8 @@ void CheckEntry(const RegisteredClass& entry) {
 }
 
 std::string EntryText(const RegisteredClass& entry) {
-    return entry.clsid.ToString() + "\t" + entry.progId + "\t" + entry.libraryPath;
+    return entry.clsid.ToString() + "\t" + entry.progId + "\t" + entry.libraryPath +
+           (entry.executable ? std::string("\t") + kExecutable : std::string());
 }
 
 // Replaced as a whole, so a failure at any point leaves the previous registry as it was.

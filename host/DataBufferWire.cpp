@@ -1,0 +1,166 @@
+#include "host/DataBufferWire.h"
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+
+namespace zuno {
+namespace {
+
+enum Op : uint8_t { kRewind = 1, kRead, kClear, kWriteCount, kWriteText, kWriteLong, kWriteValue };
+
+// The interface tells no position: reading on until the end (subscript out of range) is the
+// only way to learn how many entries are left.
+uint32_t ReadToEnd(DataBuffer& buffer, std::vector<Variant>* entries) {
+    uint32_t n = 0;
+    try {
+        for (;;) {
+            Variant v = buffer.ReadValue(ValueType::Empty);
+            if (entries) entries->push_back(std::move(v));
+            ++n;
+        }
+    } catch (const RuntimeError& e) {
+        if (e.Number() != ErrorNumbers::kSubscriptOutOfRange) throw;
+    }
+    return n;
+}
+
+}  // namespace
+
+namespace DataBufferWire {
+
+void PutState(WireWriter& out, DataBuffer& buffer) {
+    const uint32_t left = ReadToEnd(buffer, nullptr);
+    std::vector<Variant> entries;
+    buffer.Rewind();
+    ReadToEnd(buffer, &entries);
+    const uint32_t position = static_cast<uint32_t>(entries.size()) - left;
+    buffer.Rewind();
+    for (uint32_t i = 0; i < position; ++i) buffer.ReadValue(ValueType::Empty);
+
+    out.PutU32(static_cast<uint32_t>(entries.size()));
+    for (const Variant& v : entries) out.PutVariant(v);
+    out.PutI32(buffer.Count());
+    out.PutU32(position);
+}
+
+void ApplyJournal(WireReader& in, DataBuffer& buffer) {
+    const uint32_t ops = in.GetU32();
+    for (uint32_t i = 0; i < ops; ++i) {
+        switch (in.GetU8()) {
+            case kRewind:
+                buffer.Rewind();
+                break;
+            case kRead:
+                buffer.ReadValue(ValueType::Empty);
+                break;
+            case kClear:
+                buffer.Clear();
+                break;
+            case kWriteCount:
+                buffer.WriteCount(in.GetI32());
+                break;
+            case kWriteText:
+                buffer.WriteText(in.GetText());
+                break;
+            case kWriteLong:
+                buffer.WriteLong(in.GetI32());
+                break;
+            case kWriteValue:
+                buffer.WriteValue(in.GetVariant());
+                break;
+            default:
+                Raise(ErrorNumbers::kBadFileFormat,
+                      "Malformed wire message: an unknown buffer step");
+        }
+    }
+}
+
+}  // namespace DataBufferWire
+
+JournalBuffer::JournalBuffer(WireReader& state, DataBufferPtr inner) : inner_(std::move(inner)) {
+    if (!inner_) Raise(ErrorNumbers::kObjectNotSet, "JournalBuffer: no buffer");
+    const uint32_t n = state.GetU32();
+    std::vector<Variant> entries;
+    for (uint32_t i = 0; i < n; ++i) entries.push_back(state.GetVariant());
+    const int32_t count = state.GetI32();
+    const uint32_t position = state.GetU32();
+    if (position > n)
+        Raise(ErrorNumbers::kBadFileFormat,
+              "Malformed wire message: a buffer position past its end");
+    inner_->Clear();
+    for (const Variant& v : entries) inner_->WriteValue(v);
+    // A count equal to the entries is what a buffer without a written count reports anyway.
+    if (count != static_cast<int32_t>(n)) inner_->WriteCount(count);
+    inner_->Rewind();
+    for (uint32_t i = 0; i < position; ++i) inner_->ReadValue(ValueType::Empty);
+}
+
+JournalBuffer::~JournalBuffer() = default;
+
+void JournalBuffer::PutJournal(WireWriter& out) const {
+    out.PutU32(entries_);
+    out.PutRaw(journal_.Bytes());
+}
+
+void JournalBuffer::Rewind() {
+    inner_->Rewind();
+    journal_.PutU8(kRewind);
+    ++entries_;
+}
+
+std::string JournalBuffer::ReadText() {
+    std::string text = inner_->ReadText();
+    journal_.PutU8(kRead);
+    ++entries_;
+    return text;
+}
+
+int32_t JournalBuffer::ReadLong() {
+    const int32_t value = inner_->ReadLong();
+    journal_.PutU8(kRead);
+    ++entries_;
+    return value;
+}
+
+Variant JournalBuffer::ReadValue(ValueType type) {
+    Variant value = inner_->ReadValue(type);
+    journal_.PutU8(kRead);
+    ++entries_;
+    return value;
+}
+
+void JournalBuffer::Clear() {
+    inner_->Clear();
+    journal_.PutU8(kClear);
+    ++entries_;
+}
+
+void JournalBuffer::WriteCount(int32_t count) {
+    inner_->WriteCount(count);
+    journal_.PutU8(kWriteCount);
+    journal_.PutI32(count);
+    ++entries_;
+}
+
+void JournalBuffer::WriteText(const std::string& text) {
+    inner_->WriteText(text);
+    journal_.PutU8(kWriteText);
+    journal_.PutText(text);
+    ++entries_;
+}
+
+void JournalBuffer::WriteLong(int32_t value) {
+    inner_->WriteLong(value);
+    journal_.PutU8(kWriteLong);
+    journal_.PutI32(value);
+    ++entries_;
+}
+
+void JournalBuffer::WriteValue(const Variant& value) {
+    inner_->WriteValue(value);
+    journal_.PutU8(kWriteValue);
+    journal_.PutVariant(value);
+    ++entries_;
+}
+
+}  // namespace zuno

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ComponentRuntime.h"
+#include "platform/RemoteChannel.h"
+
+namespace zuno {
+
+// A class served by an executable: where its server listens, how it is started, and the bounds
+// of waiting for it.
+struct ZUNO_API LocalServer {
+    std::string executable;
+    std::string socketPath;              // empty: the runtime folder's socket named after it
+    std::vector<std::string> arguments;  // given after "--socket PATH" when it is started
+    int64_t startTimeoutMs = 10000;      // until a started server answers
+    int64_t callTimeoutMs = 30000;       // until one call is answered
+};
+
+// Objects of classes served by an executable. Creating one connects to the class's server, or
+// starts it and waits until it answers, and greets it; the object that comes back implements
+// the server's interface by sending every call over its own connection, through the proxy that
+// the interface's library registered. Standard library and POSIX only.
+namespace RemoteClass {
+
+// The proxy of an interface: wraps a channel into an object offering the interface. Registered
+// once per process by the library that defines the interface.
+using ProxyMaker = std::function<UnknownPtr(RemoteChannelPtr channel)>;
+ZUNO_API void RegisterInterface(const std::string& interfaceId, ProxyMaker makeProxy);
+
+// The defaults for an executable, with the bounds from $ZUNO_SERVER_START_TIMEOUT_MS and
+// $ZUNO_SERVER_CALL_TIMEOUT_MS when they are set to positive whole numbers.
+ZUNO_API LocalServer ForExecutable(const std::string& executable);
+
+// The socket the server listens on (the runtime folder is checked and made when it is used).
+ZUNO_API std::string SocketOf(const LocalServer& server);
+
+// A new object of `className` from its server, started when none answers. Raises cannot create
+// object (429) naming the executable when it cannot be started, does not answer within the
+// start bound, refuses, or serves an interface without a registered proxy.
+ZUNO_API UnknownPtr CreateObject(const LocalServer& server, const std::string& className);
+
+// A factory creating objects of `className` from `server`, to register the class in process.
+ZUNO_API std::shared_ptr<ClassFactory> Factory(LocalServer server, std::string className);
+
+// Starts the server detached from this process (its own session, no inherited descriptors)
+// and returns its process id without waiting for it. Raises 429 naming the executable when it
+// cannot be run.
+ZUNO_API int32_t Start(const LocalServer& server);
+
+// Whether a server accepts connections on the socket now.
+ZUNO_API bool Answers(const LocalServer& server);
+
+}  // namespace RemoteClass
+}  // namespace zuno

@@ -1,0 +1,258 @@
+#include "platform/WireProtocol.h"
+
+#include <bit>
+#include <cstring>
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+
+namespace zuno {
+namespace {
+
+[[noreturn]] void Malformed(const std::string& what) {
+    Raise(ErrorNumbers::kBadFileFormat, "Malformed wire message: " + what);
+}
+
+void CheckMagic(WireReader& in, const char* message) {
+    for (char expected : WireProtocol::kMagic)
+        if (in.GetU8() != static_cast<uint8_t>(expected))
+            Malformed(std::string(message) + " without the protocol's magic");
+}
+
+void PutMagic(WireWriter& out) {
+    for (char c : WireProtocol::kMagic) out.PutU8(static_cast<uint8_t>(c));
+}
+
+}  // namespace
+
+void WireWriter::PutU16(uint16_t v) {
+    PutU8(static_cast<uint8_t>(v));
+    PutU8(static_cast<uint8_t>(v >> 8));
+}
+
+void WireWriter::PutU32(uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) PutU8(static_cast<uint8_t>(v >> shift));
+}
+
+void WireWriter::PutI64(int64_t v) {
+    const auto u = static_cast<uint64_t>(v);
+    for (int shift = 0; shift < 64; shift += 8) PutU8(static_cast<uint8_t>(u >> shift));
+}
+
+void WireWriter::PutDouble(double v) { PutI64(static_cast<int64_t>(std::bit_cast<uint64_t>(v))); }
+
+void WireWriter::PutText(std::string_view text) {
+    if (text.size() > WireProtocol::kMaxFrame)
+        Raise(ErrorNumbers::kInvalidProcedureCall, "A text too long for one wire message");
+    PutU32(static_cast<uint32_t>(text.size()));
+    bytes_.append(text);
+}
+
+void WireWriter::PutVariant(const Variant& v) {
+    const ValueType type = v.Type();
+    PutU8(static_cast<uint8_t>(type));
+    switch (type) {
+        case ValueType::Empty:
+            break;
+        case ValueType::Boolean:
+            PutBool(v.AsBool());
+            break;
+        case ValueType::Number:
+            PutDouble(v.AsDouble());
+            break;
+        case ValueType::Long:
+            PutI32(v.AsLong());
+            break;
+        case ValueType::Text:
+            PutText(v.AsText());
+            break;
+        case ValueType::Date:
+            PutDouble(v.AsDate().serial);
+            break;
+    }
+}
+
+std::string_view WireReader::Take(size_t n, const char* what) {
+    if (body_.size() - pos_ < n) Malformed(std::string("the message ends inside ") + what);
+    std::string_view bytes = body_.substr(pos_, n);
+    pos_ += n;
+    return bytes;
+}
+
+uint8_t WireReader::GetU8() { return static_cast<uint8_t>(Take(1, "a byte")[0]); }
+
+uint16_t WireReader::GetU16() {
+    std::string_view b = Take(2, "a number");
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[0]) | (static_cast<uint8_t>(b[1]) << 8));
+}
+
+uint32_t WireReader::GetU32() {
+    std::string_view b = Take(4, "a number");
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[static_cast<size_t>(i)]);
+    return v;
+}
+
+int64_t WireReader::GetI64() {
+    std::string_view b = Take(8, "a number");
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[static_cast<size_t>(i)]);
+    return static_cast<int64_t>(v);
+}
+
+bool WireReader::GetBool() {
+    const uint8_t b = GetU8();
+    if (b > 1) Malformed("a Boolean of value " + std::to_string(b));
+    return b == 1;
+}
+
+double WireReader::GetDouble() { return std::bit_cast<double>(static_cast<uint64_t>(GetI64())); }
+
+std::string WireReader::GetText() {
+    const uint32_t n = GetU32();
+    return std::string(Take(n, "a text"));
+}
+
+Variant WireReader::GetVariant() {
+    const uint8_t type = GetU8();
+    switch (static_cast<ValueType>(type)) {
+        case ValueType::Empty:
+            return Variant();
+        case ValueType::Boolean:
+            return Variant(GetBool());
+        case ValueType::Number:
+            return Variant(GetDouble());
+        case ValueType::Long:
+            return Variant(GetI32());
+        case ValueType::Text:
+            return Variant(GetText());
+        case ValueType::Date:
+            return Variant(Date{GetDouble()});
+    }
+    Malformed("a value of unknown type " + std::to_string(type));
+}
+
+std::string_view WireReader::Rest() {
+    std::string_view rest = body_.substr(pos_);
+    pos_ = body_.size();
+    return rest;
+}
+
+void WireReader::ExpectEnd() const {
+    if (!AtEnd()) Malformed(std::to_string(body_.size() - pos_) + " byte(s) left over");
+}
+
+namespace WireProtocol {
+
+std::string Encode(const WireHello& hello) {
+    WireWriter out;
+    PutMagic(out);
+    out.PutU16(hello.version);
+    out.PutText(hello.className);
+    return out.Take();
+}
+
+std::string Encode(const WireWelcome& welcome) {
+    WireWriter out;
+    PutMagic(out);
+    out.PutU16(welcome.version);
+    out.PutBool(welcome.accepted);
+    out.PutI32(welcome.pid);
+    out.PutText(welcome.interfaceId);
+    out.PutText(welcome.text);
+    return out.Take();
+}
+
+std::string Encode(const WireRequest& request) {
+    WireWriter out;
+    out.PutU32(request.call);
+    out.PutU16(request.method);
+    out.PutI64(request.tick);
+    out.PutRaw(request.args);
+    return out.Take();
+}
+
+std::string Encode(const WireReply& reply) {
+    WireWriter out;
+    out.PutU32(reply.call);
+    out.PutBool(reply.raised);
+    if (reply.raised) {
+        out.PutI32(reply.number);
+        out.PutText(reply.text);
+    }
+    out.PutRaw(reply.results);
+    return out.Take();
+}
+
+WireHello DecodeHello(std::string_view body) {
+    WireReader in(body);
+    CheckMagic(in, "a greeting");
+    WireHello hello;
+    hello.version = in.GetU16();
+    if (hello.version != kVersion) return hello;
+    hello.className = in.GetText();
+    in.ExpectEnd();
+    return hello;
+}
+
+WireWelcome DecodeWelcome(std::string_view body) {
+    WireReader in(body);
+    CheckMagic(in, "a welcome");
+    WireWelcome welcome;
+    welcome.version = in.GetU16();
+    if (welcome.version != kVersion) return welcome;
+    welcome.accepted = in.GetBool();
+    welcome.pid = in.GetI32();
+    welcome.interfaceId = in.GetText();
+    welcome.text = in.GetText();
+    in.ExpectEnd();
+    return welcome;
+}
+
+WireRequest DecodeRequest(std::string_view body) {
+    WireReader in(body);
+    WireRequest request;
+    request.call = in.GetU32();
+    request.method = in.GetU16();
+    request.tick = in.GetI64();
+    request.args = std::string(in.Rest());
+    return request;
+}
+
+WireReply DecodeReply(std::string_view body) {
+    WireReader in(body);
+    WireReply reply;
+    reply.call = in.GetU32();
+    reply.raised = in.GetBool();
+    if (reply.raised) {
+        reply.number = in.GetI32();
+        reply.text = in.GetText();
+    }
+    reply.results = std::string(in.Rest());
+    return reply;
+}
+
+}  // namespace WireProtocol
+
+bool FrameAssembler::Next(std::string& body) {
+    if (pending_.size() < 4) return false;
+    WireReader header(std::string_view(pending_).substr(0, 4));
+    const uint32_t length = header.GetU32();
+    if (length > WireProtocol::kMaxFrame)
+        Malformed("a frame of " + std::to_string(length) + " bytes");
+    if (pending_.size() - 4 < length) return false;
+    body.assign(pending_, 4, length);
+    pending_.erase(0, 4 + static_cast<size_t>(length));
+    return true;
+}
+
+std::string Frame(std::string_view body) {
+    if (body.size() > WireProtocol::kMaxFrame)
+        Raise(ErrorNumbers::kInvalidProcedureCall, "A message too long for one wire frame");
+    WireWriter out;
+    out.PutU32(static_cast<uint32_t>(body.size()));
+    out.PutRaw(body);
+    return out.Take();
+}
+
+}  // namespace zuno

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Export.h"
+
+namespace zuno {
+
+// The local stream sockets that carry the wire protocol, as thin POSIX calls. Nothing here
+// raises: each call says how it went, and the caller decides what that means.
+namespace WireSocket {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+enum class Outcome { Done, Closed, TimedOut, Failed };
+
+// A connected socket to `path`, or -1 with errno set. The descriptor is close-on-exec.
+ZUNO_API int Connect(const std::string& path);
+
+// Sends one frame (length prefix and body) whole, waiting for room until the deadline. Never
+// raises SIGPIPE: a peer that went away is Closed.
+ZUNO_API Outcome SendFrame(int fd, std::string_view body, Deadline deadline);
+
+// Receives one whole frame body, waiting until the deadline. A frame longer than the protocol
+// allows is Failed.
+ZUNO_API Outcome ReceiveFrame(int fd, std::string& body, Deadline deadline);
+
+// The user id of the process on the other end (SO_PEERCRED), if the system tells it.
+ZUNO_API std::optional<uid_t> PeerUid(int fd);
+
+// A deadline `ms` milliseconds from now.
+inline Deadline After(int64_t ms) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+}  // namespace WireSocket
+}  // namespace zuno
