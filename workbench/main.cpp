@@ -10,7 +10,7 @@
 #include "platform/Error.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
-#include "workbench/app/TerminalText.h"
+#include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
 
 using namespace zuno;

@@ -5,34 +5,12 @@
 #include <cstdio>
 
 #include "workbench/analysis/CsvExport.h"
+#include "workbench/output/XmlText.h"
 
 namespace zuno::workbench::analysis {
 namespace {
 
 constexpr double kLeft = 80, kRight = 20, kTop = 40, kGap = 40, kBottom = 50;
-
-std::string Xml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string Num(double v) {
     char buffer[32];
@@ -131,16 +109,16 @@ std::string FitSvg(const FitPicture& p, int width, int height) {
                       std::to_string(width) + " " + std::to_string(height) + "\">\n" +
                       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" + "<text x=\"" +
                       Num(w / 2) + "\" y=\"24\" text-anchor=\"middle\" " + "font-size=\"15\">" +
-                      Xml(p.title) + "</text>\n";
+                      XmlText::Escape(p.title) + "</text>\n";
     out += Frame(xr, yr, kLeft, right, kTop, mainBottom, residuals.empty());
     out += Dots(p.x, p.y, xr, yr, kLeft, right, kTop, mainBottom);
     if (!p.fitted.empty()) out += Polyline(p.x, p.fitted, xr, yr, kLeft, right, kTop, mainBottom);
     out += "<text x=\"16\" y=\"" + Num((kTop + mainBottom) / 2) +
            "\" font-size=\"12\" transform=\"rotate(-90 16 " + Num((kTop + mainBottom) / 2) +
-           ")\" text-anchor=\"middle\">" + Xml(p.yLabel) + "</text>\n";
+           ")\" text-anchor=\"middle\">" + XmlText::Escape(p.yLabel) + "</text>\n";
     for (size_t i = 0; i < p.notes.size(); ++i)
         out += "<text x=\"" + Num(kLeft + 10) + "\" y=\"" + Num(kTop + 18 + 16.0 * i) +
-               "\" font-size=\"12\">" + Xml(p.notes[i]) + "</text>\n";
+               "\" font-size=\"12\">" + XmlText::Escape(p.notes[i]) + "</text>\n";
     if (!residuals.empty()) {
         out += Frame(xr, rr, kLeft, right, residualTop, residualBottom, true);
         const double zero = rr.Map(0, residualBottom, residualTop);
@@ -153,7 +131,7 @@ std::string FitSvg(const FitPicture& p, int width, int height) {
                ")\" text-anchor=\"middle\">residual</text>\n";
     }
     out += "<text x=\"" + Num((kLeft + right) / 2) + "\" y=\"" + Num(h - 12) +
-           "\" text-anchor=\"middle\" font-size=\"12\">" + Xml(p.xLabel) + "</text>\n";
+           "\" text-anchor=\"middle\" font-size=\"12\">" + XmlText::Escape(p.xLabel) + "</text>\n";
     return out + "</svg>\n";
 }
 

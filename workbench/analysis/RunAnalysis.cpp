@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "platform/AtomicFile.h"
 #include "platform/Conversions.h"
 #include "workbench/analysis/CsvExport.h"
 #include "workbench/analysis/FitPicture.h"
@@ -12,7 +13,7 @@
 #include "workbench/analysis/MeltingAnalysis.h"
 #include "workbench/analysis/RunData.h"
 #include "workbench/analysis/SpectraAnalysis.h"
-#include "workbench/storage/AtomicFile.h"
+#include "workbench/output/TerminalText.h"
 
 namespace zuno::workbench::analysis {
 namespace {
@@ -34,7 +35,7 @@ struct Output {
 
     std::string Base() const { return folder + "/" + run.module; }
     void Write(const std::string& path, const std::string& text) {
-        AtomicFile::Write(path, text);
+        AtomicFile::Replace(path, text);
         files.push_back(path);
     }
 };
@@ -371,7 +372,10 @@ void WriteWide(Output& o) {
             CsvExport::WideText(header, key, run.points.values, names, columns));
 }
 
-void PrintTable(const std::vector<std::vector<std::string>>& table, std::ostream& out) {
+// Sample names come from users: every cell reaches the terminal escaped.
+void PrintTable(std::vector<std::vector<std::string>> table, std::ostream& out) {
+    for (auto& row : table)
+        for (std::string& cell : row) cell = TerminalText::Escape(cell);
     std::vector<size_t> widths;
     const auto length = [](const std::string& s) {
         // Columns are counted in characters, not bytes.
@@ -401,7 +405,7 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
     for (const RunData& run : ReadRuns(path)) {
         Output o(run, options, options.outputDir.empty() ? run.folder : options.outputDir);
         fs::create_directories(o.folder);
-        out << run.module << ": analysis of " << run.dataPath << "\n";
+        out << run.module << ": analysis of " << TerminalText::Escape(run.dataPath) << "\n";
         std::string axisName;
         if (run.IsSeries()) {
             AnalyzeSeriesRun(o);
@@ -418,7 +422,7 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
         o.Write(o.Base() + "-results.csv", CsvExport::TidyText(header, axisName, o.rows));
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
-        for (const std::string& f : o.files) out << run.module << ": wrote " << f << "\n";
+        for (const std::string& f : o.files) out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
         reports.push_back({run.dataPath, o.files});
     }
     return reports;

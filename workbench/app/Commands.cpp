@@ -16,7 +16,7 @@
 #include "workbench/app/RunProgress.h"
 #include "workbench/app/RunSession.h"
 #include "workbench/app/StatusLine.h"
-#include "workbench/app/TerminalText.h"
+#include "workbench/output/TerminalText.h"
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/storage/DataStore.h"

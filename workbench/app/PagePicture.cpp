@@ -10,7 +10,7 @@
 
 #include "platform/Error.h"
 #include "workbench/app/SvgPlot.h"
-#include "workbench/app/XmlText.h"
+#include "workbench/output/XmlText.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/LabelControl.h"
 #include "workbench/controls/MenuItemControl.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/Error.h"
-#include "workbench/app/XmlText.h"
+#include "workbench/output/XmlText.h"
 #include "workbench/services/MissingValues.h"
 #include "workbench/services/NumberText.h"
 

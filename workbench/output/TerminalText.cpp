@@ -1,4 +1,4 @@
-#include "workbench/app/TerminalText.h"
+#include "workbench/output/TerminalText.h"
 
 namespace zuno::workbench::TerminalText {
 

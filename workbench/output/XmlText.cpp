@@ -1,4 +1,4 @@
-#include "workbench/app/XmlText.h"
+#include "workbench/output/XmlText.h"
 
 namespace zuno::workbench::XmlText {
 namespace {
