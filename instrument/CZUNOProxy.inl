@@ -228,9 +228,9 @@ int32_t CZUNOProxyT<V>::ScanSetup(double high, double low, double step, double s
 
 template <ProxyVariant V>
 std::string CZUNOProxyT<V>::SpeedText(double speed) {
-    // The instrument's speeds are a list with fractional members (7.5 nm/min); the whole-number
-    // pattern would send the next speed up instead. Whole speeds keep that pattern, the others
-    // go out as the list writes them.
+    // The instrument's speeds are a list with fractional members (7.5 nm/min), which the
+    // whole-number pattern would round to a speed the list does not have (8). Whole speeds keep
+    // that pattern; the others go out as the list writes them.
     NumUtil& num = ModMain::Num();
     if (std::isfinite(speed) && speed == std::floor(speed)) return num.NumToText(speed, "0", false);
     return num.NumToText(speed, "", false);
