@@ -6,9 +6,12 @@
 namespace zuno::tempscan {
 namespace {
 
-// The scan mode is shown but never set by the module: the design gives it its first item.
-FormControl WithValue(FormControl control, const char* value) {
+// The scan mode is shown but never used: the measurement always runs the stepped programme. The
+// design gives it its first item and takes it out of the user's reach, so that no edit of it
+// seems to take effect.
+FormControl ShownOnly(FormControl control, const char* value) {
     control.properties.emplace_back("Value", value);
+    control.properties.emplace_back("Enabled", false);
     return control;
 }
 
@@ -81,7 +84,7 @@ FormDescription BuildForm() {
                      .width = 2200,
                      .height = 300,
                      .labelWidth = kCaptionWidth}),
-        WithValue(EntryDesign({.name = "QVEScanMode",
+        ShownOnly(EntryDesign({.name = "QVEScanMode",
                                .panel = "PnlScan",
                                .caption = "Scan mode",
                                .ctrlType = EntryCtrlType::kDropDown,
@@ -166,6 +169,9 @@ FormDescription BuildForm() {
         Design("UCZUNO", -1, ProgIds::kUCZUNO, "PnlInst", 60, 30, 10305, 3465),
         DetailButtonDesign("QVPShowDetails", "Show Details", 8430, 6510, 1845, 345),
         DetailButtonDesign("QVPHideDetails", "Hide Details", 8430, 6150, 1845, 345, false),
+        Design("mnuPopUp", -1, ProgIds::kMenuItem, "", 0, 0, 0, 0, {{"Visible", false}}),
+        Design("mnuCopyMethod", -1, ProgIds::kMenuItem, "mnuPopUp", 0, 0, 0, 0,
+               {{"Caption", "Copy Method"}}),
     };
 }
 

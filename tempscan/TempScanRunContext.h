@@ -21,8 +21,11 @@ class TempScanRunContext {
     virtual CZUNOProxy& Proxy() = 0;  // raises 91 when no instrument is assigned
     virtual QVGraph& ResultGraph() = 0;
     virtual QVSpread& ResultTable() = 0;
-    virtual AcqDataPtr CurrentAcqData() = 0;  // may be empty
+    // The run's acquisition data, set by InitMeasurement; may be empty.
+    virtual AcqDataPtr CurrentAcqData() = 0;
     virtual void SetCurrentAcqData(const AcqDataPtr& data) = 0;
+    // The data the result views show: other than the run's once the host loaded other data.
+    virtual AcqDataPtr ShownAcqData() { return CurrentAcqData(); }
     virtual PropertyListPtr InstrumentInfo() = 0;
     virtual FieldListPtr SetupDesc() = 0;
     virtual InstInfoPtr Instrument() = 0;

@@ -3,6 +3,7 @@
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/RunSteps.h"
+#include "framework/base/UVUtils.h"
 #include "framework/module/ResultViewSetup.h"
 #include "host/ProgIds.h"
 #include "platform/ErrorNumbers.h"
@@ -71,6 +72,28 @@ void UCTempScan::RegisterPageEntries() {
     page_ = std::make_unique<TempScanPage>(std::move(entries), Graph(), Panel(), ordinateFields_,
                                            *results_);
     page_->RegisterEntries();
+    Ctl<zuno::Panel>(traits_.firstSetupPanel)
+        ->SetOnMouseDown([this](int32_t button, int32_t x, int32_t y) {
+            (void)TrapErrors([&] { OnSetupMouseDown(button, x, y); });
+        });
+    Ctl<MenuItem>("mnuCopyMethod")->SetOnClick([this] { CopyMethod(); });
+}
+
+void UCTempScan::OnSetupMouseDown(int32_t button, int32_t x, int32_t y) {
+    if (button != 2) return;
+    auto panel = Ctl<Control>(traits_.firstSetupPanel);
+    Ctl<MenuItem>("mnuPopUp")->PopupMenu(panel->Left() + x, panel->Top() + y);
+}
+
+void UCTempScan::CopyMethod() {
+    (void)TrapErrors([&] {
+        HostMethodPtr method = New<HostMethod>(ProgIds::kHostMethod);
+        // Not validated, and a programme that cannot be derived only leaves the grid out: the
+        // parameters are written before it.
+        (void)TempScanMethod::WriteTempMethod(Require(method, "The temporary method"), Panel(),
+                                              Page().Programme(), instrumentInfo_, moduleTitle_);
+        UVUtils::CopyMethodText(*method);
+    });
 }
 
 TempScanPage& UCTempScan::Page() const {
@@ -92,7 +115,11 @@ void UCTempScan::ApplyConfigLimits() { Page().ApplyConfigLimits(Require(setupDes
 void UCTempScan::ResetMethodPage() { Page().ResetDefaults(); }
 
 void UCTempScan::ReadMethodPage(HostMethod& method) {
-    TempScanMethod::ReadMethodPage(method, Panel());
+    // The panel's ordinate notification lays out the table while the entries still hold the
+    // page's earlier programme: table and axes follow the loaded one once it is in.
+    const int32_t number = TrapErrors([&] { TempScanMethod::ReadMethodPage(method, Panel()); });
+    ClearAcqData();
+    Check(number);
 }
 
 void UCTempScan::ValidatePage() {
@@ -101,6 +128,7 @@ void UCTempScan::ValidatePage() {
     // the method is written.
     if (TrapErrors([&] { (void)Page().Programme().Count(); }) != 0)
         Check(ModMain::Messages().MessageCode(MethodEntries::InvalidEntry()));
+    Page().CheckSendable(Require(setupDesc_, "SetupDesc"));
 }
 
 void UCTempScan::WriteMethodPage(HostMethod& method) {
@@ -140,6 +168,7 @@ void UCTempScan::ClearAcqDataBody() {
 }
 
 void UCTempScan::LoadAcqDataBody(const AcqDataPtr& data) {
+    // Only the views take the data: a run under way goes on storing into its own.
     acqData_ = data;
     AcqData& shown = Require(data, "AcqData");
     (void)Page();  // results_ exists with the page

@@ -26,8 +26,10 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
     CZUNOProxy& Proxy() override;
     QVGraph& ResultGraph() override { return Graph(); }
     QVSpread& ResultTable() override { return Table(); }
-    AcqDataPtr CurrentAcqData() override { return acqData_; }
-    void SetCurrentAcqData(const AcqDataPtr& data) override { acqData_ = data; }
+    AcqDataPtr CurrentAcqData() override { return runData_; }
+    // The run's data is also the data shown, until the host loads other data.
+    void SetCurrentAcqData(const AcqDataPtr& data) override { runData_ = acqData_ = data; }
+    AcqDataPtr ShownAcqData() override { return acqData_; }
     PropertyListPtr InstrumentInfo() override { return instrumentInfo_; }
     FieldListPtr SetupDesc() override { return setupDesc_; }
     InstInfoPtr Instrument() override { return instInfo_; }
@@ -57,6 +59,13 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
 
   private:
     TempScanPage& Page() const;  // raises 91 when the creation did not get as far as the page
+    // "Copy Method": the page's parameters on the clipboard, also those a save would refuse.
+    void CopyMethod();
+    void OnSetupMouseDown(int32_t button, int32_t x, int32_t y);
+
+    // The data of the run under way, kept apart from the shown data (acqData_), which the
+    // host's LoadAcqData replaces between and during samples.
+    AcqDataPtr runData_;
 
     std::unique_ptr<TempScanResults> results_;
     std::unique_ptr<TempScanPage> page_;
