@@ -86,7 +86,9 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
                         "every entry is within its range: the module's own checks refused "
                         "the values together");
     };
-    if (plan.methodFile.empty()) {
+    if (plan.keepPage) {
+        host.Report(who + "the page as it is");
+    } else if (plan.methodFile.empty()) {
         acq.ClearMethod();
         host.Report(who + "ClearMethod");
     } else {
