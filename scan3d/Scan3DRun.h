@@ -34,6 +34,7 @@ class Scan3DRun {
                      int32_t column);
 
     Scan3DRunContext& context_;
+    bool stoppedScan_ = false;  // the last ScanRun ended early by a stop, with the stop's code
 };
 
 }  // namespace zuno::scan3d
