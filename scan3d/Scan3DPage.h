@@ -65,9 +65,10 @@ class Scan3DPage {
     void ApplyTimeUnit(const std::string& unit);  // "s", "m" or "h"; nothing for Temp
     // The show-background flag takes the value of its entry.
     void TakeShowBackground();
-    // 0 when the page may be written into a method, else the code of "Invalid entry detected"
-    // (or of the entry that is not valid); nothing is raised.
-    int32_t ValidateSetup() const;
+    // 0 when the page may be written into a method, else the code of "Invalid entry detected";
+    // nothing is raised. why, when given, receives the refusal's text where it names an entry
+    // and its value (empty otherwise).
+    int32_t ValidateSetup(std::string* why = nullptr) const;
 
     int32_t ScanParamIdx() const { return scanParamIdx_; }
     int32_t OrdinateFieldIndex() const { return ordinateFieldIndex_; }
@@ -96,6 +97,10 @@ class Scan3DPage {
     void OnRegionCellChanged();
     void OnPageMouseDown(int32_t button, int32_t x, int32_t y);
     void ResetResultTable();
+    // Why the wavelength entries cannot go to the instrument as they are; empty when they can.
+    std::string Refusal() const;
+    // Why a region cannot be measured as it is written; empty when every one can.
+    std::string RegionRefusal(const std::vector<Scan3DPoints::Region>& regions) const;
 
     Scan3DEntries entries_;
     QVGraph& graph_;

@@ -135,7 +135,13 @@ void UCScan3D::ReadMethodPage(HostMethod& method) {
     Scan3DMethod::ReadDisplaySettings(method, Graph());
 }
 
-void UCScan3D::ValidatePage() { Check(ValidateSetup()); }
+void UCScan3D::ValidatePage() {
+    std::string why;
+    const int32_t code = Page().ValidateSetup(&why);
+    // The host hears the code; the user also reads which entry and value were refused.
+    if (code != 0 && !why.empty()) (void)TrapErrors([&] { ModMain::Env().ShowError(why); });
+    Check(code);
+}
 
 void UCScan3D::WriteMethodPage(HostMethod& method) {
     Scan3DMethod::WriteScan3DMethod(method, Page(), Panel(), Graph(), instrumentInfo_,
