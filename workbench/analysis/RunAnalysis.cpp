@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Conversions.h"
+#include "platform/Error.h"
 #include "workbench/analysis/CsvExport.h"
 #include "workbench/analysis/FitPicture.h"
 #include "workbench/analysis/JcampExport.h"
@@ -211,6 +212,25 @@ void AnalyzeMeltingRun(Output& o) {
          "straight lines about the reference temperature; 95 % intervals"}};
 }
 
+// The grid point of a wavelength the user named; one beyond the measured range by more than
+// half a step raises 5.
+int NearestPoint(const std::vector<double>& grid, double wavelength) {
+    int point = -1;
+    double best = INFINITY;
+    for (size_t i = 0; i < grid.size(); ++i)
+        if (std::fabs(grid[i] - wavelength) < best) {
+            best = std::fabs(grid[i] - wavelength);
+            point = static_cast<int>(i);
+        }
+    const double step = grid.size() > 1 ? std::fabs(grid[1] - grid[0]) : 0;
+    if (point < 0 || best > 0.5 * step + 1e-9)
+        Raise(5, "--wavelength " + CsvExport::Number(wavelength) + " nm: not within the measured " +
+                     (grid.empty() ? std::string("points")
+                                   : CsvExport::Number(grid.front()) + " to " +
+                                         CsvExport::Number(grid.back()) + " nm"));
+    return point;
+}
+
 bool IsTime(const Axis& axis) {
     static const std::vector<std::string> units{"s", "sec", "m", "min", "h"};
     return axis.id == "Time" || std::find(units.begin(), units.end(), axis.unit) != units.end();
@@ -275,12 +295,7 @@ void AnalyzeSeriesRun(Output& o) {
             int point = -1;
             bool found = false;
             if (std::isfinite(o.options.wavelength)) {
-                double best = INFINITY;
-                for (size_t i = 0; i < run.points.values.size(); ++i)
-                    if (std::fabs(run.points.values[i] - o.options.wavelength) < best) {
-                        best = std::fabs(run.points.values[i] - o.options.wavelength);
-                        point = static_cast<int>(i);
-                    }
+                point = NearestPoint(run.points.values, o.options.wavelength);
             } else {
                 point = BandMaximum(absorbance);
                 found = true;
