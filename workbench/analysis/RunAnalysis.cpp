@@ -196,11 +196,10 @@ void AnalyzeMeltingRun(Output& o) {
                            m.absorbance,
                            m.fitted,
                            {}};
-        picture.notes.push_back(m.status == MeltingResult::Status::Found ? "" : m.reason);
-        if (std::isfinite(m.tm.value))
+        if (found)
             picture.notes = {"Tm = " + WithInterval(m.tm, 2, false) + " " + tUnit,
-                             "dH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol",
-                             m.status == MeltingResult::Status::Found ? "" : m.reason};
+                             "dH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol"};
+        if (m.status != MeltingResult::Status::Found) picture.notes.push_back(m.reason);
         if (!m.temperature.empty())
             o.Write(o.Base() + "-" + FilePart(s, k) + "-fit.svg", FitSvg(picture));
     }
