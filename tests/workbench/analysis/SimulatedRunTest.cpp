@@ -89,6 +89,11 @@ class SimulatedRun : public ::testing::Test {
 
 TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
     const double enthalpy = SimulatedEnthalpy();
+    // The 260 nm band's gain over everything else the cuvette holds there, long after the
+    // kinetics has ended.
+    const double cold = SampleModel::Absorbance(260, 1e4, 25),
+                 hot = SampleModel::Absorbance(260, 1e4, 95);
+    const double hyperchromicity = 100 * (hot - cold) / cold;
     for (const char* folder : {"A", "T"}) {
         SCOPED_TRACE(folder);
         const RunData run = ReadRunFile((dir_ / folder / "ZUNOTempScan-data.sqlite").string());
@@ -103,6 +108,7 @@ TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
             EXPECT_NEAR(m.tm.value, SampleModel::kMeltingPoint, 0.2);
             EXPECT_NEAR(m.enthalpy.value, enthalpy, 0.05 * enthalpy);
             EXPECT_NEAR(m.derivativeTm, SampleModel::kMeltingPoint, 0.2);
+            EXPECT_NEAR(m.hyperchromicity.value, hyperchromicity, 0.5);
         }
         const MeltingResult buffer =
             AnalyzeMelting(run.points.values, Sample(run, "Buffer").values.at(0), run.transmission);
