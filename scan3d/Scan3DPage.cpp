@@ -35,12 +35,6 @@ double Number(const QVEntry& entry) { return entry.Value().AsDouble(); }
 constexpr const char* kOneDecimal = "0.0";
 constexpr const char* kWhole = "0";
 
-// The value reaches the instrument as it is, not rounded by its command's pattern.
-bool Carries(double value, const char* pattern) {
-    NumUtil& num = ModMain::Num();
-    return num.TextToNum(num.NumToText(value, pattern, false)) == value;
-}
-
 // One of the numbers of a list text "{7.5;15;...}".
 bool InList(double value, const std::string& list) {
     std::string items = list;
@@ -150,10 +144,6 @@ void Scan3DPage::WireHandlers() {
         [this](bool selected) { Quietly([&] { entries_.deleteRegion->SetEnabled(selected); }); });
     entries_.regions->SetOnCellChanged(
         [this](int32_t, int32_t) { Quietly([&] { OnRegionCellChanged(); }); });
-    entries_.regionPanel->SetOnMouseDown([this](int32_t button, int32_t x, int32_t y) {
-        Quietly([&] { OnPageMouseDown(button, x, y); });
-    });
-    entries_.copyMethod->SetOnClick([this] { hooks_.copyMethod(); });
 }
 
 void Scan3DPage::ApplyConfigLimits(const FieldListPtr& setupDesc) {
@@ -235,12 +225,6 @@ void Scan3DPage::OnRegionButton(int32_t index) {
 void Scan3DPage::OnRegionCellChanged() {
     if (regionUpdating_) return;
     hooks_.clearAcqData();
-}
-
-void Scan3DPage::OnPageMouseDown(int32_t button, int32_t x, int32_t y) {
-    if (button != 2) return;
-    const Panel& panel = *entries_.regionPanel;
-    entries_.popup->PopupMenu(panel.Left() + x, panel.Top() + y);
 }
 
 void Scan3DPage::ApplyOrdinate(int32_t position) {
@@ -325,13 +309,13 @@ std::string Scan3DPage::Refusal() const {
     const std::pair<const char*, double> wavelengths[] = {
         {"High", high}, {"Low", low}, {"Step", Number(*entries_.wlStep)}};
     for (const auto& [caption, value] : wavelengths) {
-        if (!Carries(value, kOneDecimal))
+        if (!RunSteps::PatternCarries(value, kOneDecimal))
             return Named(caption, value) + ": " + Lookup("the instrument takes one decimal");
     }
     // The instrument's own speeds are taken as its list writes them ("7.5"); any other speed
     // goes out as a whole number.
     const double speed = Number(*entries_.wlSpeed);
-    if (!Carries(speed, kWhole) && !InList(speed, entries_.wlSpeed->RangeText()))
+    if (!RunSteps::PatternCarries(speed, kWhole) && !InList(speed, entries_.wlSpeed->RangeText()))
         return Named("Speed", speed) + ": " +
                Lookup("the instrument takes whole numbers or a speed of its list");
     return {};
@@ -352,7 +336,7 @@ std::string Scan3DPage::RegionRefusal(const std::vector<Scan3DPoints::Region>& r
         const std::pair<const char*, double> cells[] = {
             {"Start", r.start}, {"End", r.end}, {"Step", r.step}};
         for (const auto& [caption, value] : cells) {
-            if (!Carries(value, kOneDecimal))
+            if (!RunSteps::PatternCarries(value, kOneDecimal))
                 return region + Named(caption, value) + ": " +
                        Lookup("the instrument takes one decimal");
         }

@@ -24,7 +24,6 @@ struct Scan3DEntries {
     QVSpreadPtr regions;
     QVPicButtonPtr addRegion, deleteRegion;
     std::shared_ptr<Panel> regionPanel, wavelengthPanel;  // the regions' panel, the one below it
-    std::shared_ptr<MenuItem> popup, copyMethod;
 };
 
 // What the page asks of the control that owns it.
@@ -33,7 +32,6 @@ struct Scan3DPageHooks {
     std::function<void()> showDataAgain;  // shows the control's acquisition data again, if any
     std::function<void()> recomputeSetupHeight;  // after the grid and its panels resized
     std::function<void()> layout;                // lays the page out again
-    std::function<void()> copyMethod;            // "Copy Method" of the popup menu
 };
 
 // The 3D scan's setup page: its registered entries, the wavelength and instrument entries kept
@@ -95,7 +93,6 @@ class Scan3DPage {
     void OnSettingsChanged();
     void OnRegionButton(int32_t index);
     void OnRegionCellChanged();
-    void OnPageMouseDown(int32_t button, int32_t x, int32_t y);
     void ResetResultTable();
     // Why the wavelength entries cannot go to the instrument as they are; empty when they can.
     std::string Refusal() const;

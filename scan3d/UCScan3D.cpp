@@ -74,8 +74,6 @@ void UCScan3D::RegisterPageEntries() {
     entries.deleteRegion = Ctl<QVPicButton>(n::kModScan, 2);
     entries.regionPanel = Ctl<zuno::Panel>(n::kSetupScan1);
     entries.wavelengthPanel = Ctl<zuno::Panel>(n::kSetupScan2);
-    entries.popup = Ctl<MenuItem>(n::kPopUp);
-    entries.copyMethod = Ctl<MenuItem>(n::kCopyMethod);
 
     Scan3DPageHooks hooks;
     hooks.clearAcqData = [this] { ClearAcqData(); };
@@ -84,7 +82,6 @@ void UCScan3D::RegisterPageEntries() {
     };
     hooks.recomputeSetupHeight = [this] { RecomputeSetupHeight(); };
     hooks.layout = [this] { Layout(); };
-    hooks.copyMethod = [this] { CopyMethod(); };
     page_ = std::make_unique<Scan3DPage>(std::move(entries), Graph(), Table(), Panel(),
                                          ordinateFields_, scanParamFields_, std::move(hooks));
     page_->RegisterEntries();
@@ -148,13 +145,9 @@ void UCScan3D::WriteMethodPage(HostMethod& method) {
                                     moduleTitle_);
 }
 
-void UCScan3D::CopyMethod() {
-    (void)TrapErrors([&] {
-        HostMethodPtr method = New<HostMethod>(ProgIds::kHostMethod);
-        // The copy shows whatever the page holds, also a setup that saving would refuse.
-        (void)WriteSetup(Require(method, "The temporary method"));
-        UVUtils::CopyMethodText(*method);
-    });
+void UCScan3D::WriteMethodCopy(HostMethod& method) {
+    // The copy shows whatever the page holds, also a setup that saving would refuse.
+    (void)WriteSetup(method);
 }
 
 // ---- Measurement ----------------------------------------------------------------------------
