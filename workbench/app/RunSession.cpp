@@ -138,7 +138,8 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     if (plan.onPoint) outcome.data->SetStoreObserver(plan.onPoint);
     if (plan.onDataReady) plan.onDataReady(*outcome.data);
     outcome.dataPath = base + "-data.sqlite";
-    auto store = DataStore::Create(outcome.dataPath, outcome.data, outcome.method->ModuleID());
+    // The data file keeps the method it was measured with, so that it describes itself.
+    auto store = DataStore::Create(outcome.dataPath, outcome.data, *outcome.method);
     host.Report(who + "data " + outcome.dataPath);
 
     outcome.measured = true;
