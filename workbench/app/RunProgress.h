@@ -26,8 +26,9 @@ class RunProgress {
     // Every value of the last sample is stored.
     bool AtEnd() const;
     // "[sample 2/3, point 14/71 | 00:23:10 simulated, 0.2 s real, 00:40:00 to go]", or ""
-    // before Begin. The time to go follows from the pace so far; it is left out until the
-    // first value is stored.
+    // before Begin. The time to go follows from the pace of the completed units (scans of
+    // two-dimensional data, else points) after the first one, which includes the set-up; it is
+    // left out until two units are complete.
     std::string Suffix() const;
 
   private:
@@ -41,6 +42,8 @@ class RunProgress {
     std::chrono::steady_clock::time_point startReal_;
     int32_t samples_ = 0, points_ = 0, scans_ = 0;
     int32_t sample_ = 0, done_ = 0;  // the sample being measured and its stored values
+    int32_t units_ = 0;              // units completed in the whole run
+    int64_t firstUnitTick_ = 0, lastUnitTick_ = 0;
 };
 
 }  // namespace zuno::workbench

@@ -300,5 +300,35 @@ TEST_F(RunCommand, OddSampleNamesStayIntactInTheDataAndSafeOnTheTerminalAndInPic
     EXPECT_GE(pictures, 2);
 }
 
+// The status lines of a log: never empty, the counter reaching its end with no time left, and
+// the progress in the user's language.
+TEST_F(RunCommand, TheProgressReachesItsEndInTheUsersLanguage) {
+    struct Case {
+        std::string language, last, toGo;
+    };
+    for (const Case& c : {Case{"en", "[sample 2/2, point 6/6 |", "00:00:00 to go]"},
+                          Case{"de", "[Probe 2/2, Punkt 6/6 |", "00:00:00 verbleibend]"}}) {
+        SCOPED_TRACE(c.language);
+        const Result r = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30", "--sample", "A",
+                                  "--sample", "B", "--language", c.language},
+                                 Path("runs-" + c.language));
+        ASSERT_EQ(r.status, 0) << r.All();
+        std::vector<std::string> statuses;
+        size_t start = 0;
+        while (start < r.out.size()) {
+            const size_t end = r.out.find('\n', start);
+            const std::string line = r.out.substr(start, end - start);
+            if (line.rfind("status:", 0) == 0) statuses.push_back(line);
+            start = end == std::string::npos ? r.out.size() : end + 1;
+        }
+        ASSERT_FALSE(statuses.empty()) << r.out;
+        for (const std::string& line : statuses)
+            EXPECT_FALSE(line.rfind("status: [", 0) == 0 || line.rfind("status:  ", 0) == 0)
+                << line;
+        EXPECT_TRUE(Contains(statuses.back(), c.last)) << statuses.back();
+        EXPECT_TRUE(Contains(statuses.back(), c.toGo)) << statuses.back();
+    }
+}
+
 }  // namespace
 }  // namespace zuno::workbench
