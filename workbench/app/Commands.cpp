@@ -282,14 +282,16 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
         const std::string sibling = path.substr(0, path.size() - suffix.size()) + "-method.json";
         if (std::filesystem::exists(sibling)) method = sibling;
     }
+    std::shared_ptr<HostMethodImpl> loaded;
     if (method.empty()) {
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");
     } else {
-        const int32_t code = instance.acq->LoadMethod(MethodFile::Load(method, m->methodModuleId));
+        loaded = MethodFile::Load(method, m->methodModuleId);
+        const int32_t code = instance.acq->LoadMethod(loaded);
         host.Report(m->name + ": LoadMethod " + method + " " + DescribeCode(host.Services(), code));
     }
-    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path());
+    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.get());
     std::cout << m->name << ": shown in "
               << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
               << std::endl;

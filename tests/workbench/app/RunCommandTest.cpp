@@ -330,5 +330,31 @@ TEST_F(RunCommand, TheProgressReachesItsEndInTheUsersLanguage) {
     }
 }
 
+// The graphs name the measured quantity and its unit, and the spectra of every sample are kept,
+// not only the last sample's that the page shows.
+TEST_F(RunCommand, GraphsNameTheOrdinateAndEverySampleOfSpectraHasOne) {
+    const Result temp = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("temp"));
+    ASSERT_EQ(temp.status, 0) << temp.All();
+    const std::string tempGraph =
+        Read(OnlyRunFolder(Path("temp"), "ZUNOTempScan") + "/ZUNOTempScan-graph.svg");
+    EXPECT_TRUE(Contains(tempGraph, ">Absorbance [A]<")) << tempGraph;
+    EXPECT_FALSE(Contains(tempGraph, "[#]"));
+
+    const Result scan = RunInto(kQuick3D, Path("scan"));
+    ASSERT_EQ(scan.status, 0) << scan.All();
+    const std::string folder = OnlyRunFolder(Path("scan"), "ZUNOScan3D");
+    EXPECT_TRUE(Contains(Read(folder + "/ZUNOScan3D-graph.svg"), "last of 2 samples"));
+    const std::vector<std::string> samples = {"Sample A", "Sample B"};
+    for (size_t n = 0; n < samples.size(); ++n) {
+        const std::string path = folder + "/ZUNOScan3D-sample-" + std::to_string(n + 1) + ".svg";
+        SCOPED_TRACE(path);
+        const std::string svg = Read(path);
+        EXPECT_TRUE(Contains(svg, ": " + samples[n] + "<")) << "the title names the sample";
+        EXPECT_TRUE(Contains(svg, ">" + samples[n] + "(20)<")) << "its last spectrum";
+        EXPECT_TRUE(Contains(svg, ">Absorbance [A]<"));
+        EXPECT_TRUE(WellFormedXml(path));
+    }
+}
+
 }  // namespace
 }  // namespace zuno::workbench
