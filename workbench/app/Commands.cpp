@@ -134,16 +134,22 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
 std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
     std::vector<SampleEntry> entries;
     for (const std::string& sample : samples) {
-        // NAME[:CONCENTRATION[:RESULT TYPE]]
+        const std::string form = "--sample " + sample + ": NAME[:CONCENTRATION[:RESULT TYPE]] ";
         const size_t colon = sample.find(':');
         SampleEntry entry{sample.substr(0, colon)};
+        if (entry.name.empty()) Raise(5, form + "needs a name; nothing was measured");
         if (colon != std::string::npos) {
             std::string rest = sample.substr(colon + 1);
             for (char& c : rest) c = c == ':' ? ',' : c;
             const std::vector<double> numbers = ParseNumbers(rest);
-            if (numbers.size() > 2 || !std::isfinite(numbers[0]))
-                Raise(5, "--sample " + sample + ": NAME[:CONCENTRATION[:RESULT TYPE]]");
+            if (numbers.size() > 2 || !std::isfinite(numbers[0]) || numbers[0] < 0)
+                Raise(5, form + "takes a concentration of 0 % or more; nothing was measured");
             entry.concentration = numbers[0];
+            // The modules tell standards (1) from samples (3).
+            if (numbers.size() > 1 && numbers[1] != 1 && numbers[1] != 3)
+                Raise(5, form +
+                             "takes the result type 1 (standard) or 3 (sample); nothing was "
+                             "measured");
             if (numbers.size() > 1) entry.type = ToLong(numbers[1]);
         }
         entries.push_back(entry);

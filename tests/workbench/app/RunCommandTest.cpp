@@ -152,6 +152,9 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
         {{"--set", "QVEWLLow"}, {"CONTROL=VALUE", "QVEWLLow"}},
         {{"--region", "0,10"}, {"--region 0,10", "3 or 4 numbers"}},
         {{"--region", "0,10,nan"}, {"--region 0,10,nan", "finite"}},
+        {{"--sample", ":50"}, {"--sample :50", "needs a name"}},
+        {{"--sample", "A:-5"}, {"--sample A:-5", "0 % or more"}},
+        {{"--sample", "A:50:7"}, {"--sample A:50:7", "1 (standard) or 3 (sample)"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"run", "ZUNOScan3D"};
