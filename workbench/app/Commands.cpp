@@ -210,10 +210,11 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         status.Finish();
         std::cout << TerminalText::Escape(line) << std::endl;
     });
-    progress = std::make_unique<RunProgress>(host.Services().clock, *host.Services().catalog);
+    if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
+    progress = std::make_unique<RunProgress>(host.Services().clock, *host.Services().catalog,
+                                             host.Services().num->DecimalSeparator());
     host.UserRights()->AllowAll(!options.noEditRight);
     host.UserConfig()->SetAutoClearResults(!options.keepResults);
-    if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     host.Services().clock.SetRealTime(options.realTime);
     if (options.realTime) WatchInterrupts(host);
     int result = 0;

@@ -1,6 +1,7 @@
 #include "workbench/app/RunProgress.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace zuno::workbench {
@@ -66,8 +67,12 @@ std::string RunProgress::Suffix() const {
     const int64_t seconds = (clock_.Now() - startTick_) / 100;
     const double real =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - startReal_).count();
-    char realText[40];
-    std::snprintf(realText, sizeof realText, "%.1f", real);
+    char digits[40];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, real, std::chars_format::fixed, 1);
+    std::string realText(digits, written.ptr);
+    for (char& c : realText)
+        if (c == '.') c = separator_;
     std::string times =
         Clock(seconds) + " " + Word("simulated") + ", " + realText + " s " + Word("real");
     const int32_t unitsPerSample = scans_ > 0 && points_ > 0 ? scans_ : points_;

@@ -13,11 +13,12 @@ namespace zuno::workbench {
 
 // Progress of a long run for the terminal: which sample, which scan or point of how many, how
 // much simulated and real time has passed since the run began and how much simulated time is
-// still to go. The words are looked up in the user's language.
+// still to go. The words are looked up in the user's language and the real seconds use its
+// decimal separator.
 class RunProgress {
   public:
-    RunProgress(const VirtualClock& clock, const TextCatalog& catalog)
-        : clock_(clock), catalog_(catalog) {}
+    RunProgress(const VirtualClock& clock, const TextCatalog& catalog, char decimalSeparator = '.')
+        : clock_(clock), catalog_(catalog), separator_(decimalSeparator) {}
 
     // The run's data is ready: its grid tells how many points and scans a sample has.
     void Begin(const AcqDataImpl& data, int32_t samples);
@@ -37,6 +38,7 @@ class RunProgress {
 
     const VirtualClock& clock_;
     const TextCatalog& catalog_;
+    char separator_;
     bool begun_ = false;
     int64_t startTick_ = 0;
     std::chrono::steady_clock::time_point startReal_;

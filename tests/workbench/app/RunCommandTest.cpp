@@ -330,6 +330,9 @@ TEST_F(RunCommand, TheProgressReachesItsEndInTheUsersLanguage) {
                 << line;
         EXPECT_TRUE(Contains(statuses.back(), c.last)) << statuses.back();
         EXPECT_TRUE(Contains(statuses.back(), c.toGo)) << statuses.back();
+        const size_t at = statuses.back().find(" s real");
+        ASSERT_NE(at, std::string::npos) << statuses.back();
+        EXPECT_EQ(statuses.back()[at - 2], c.language == "de" ? ',' : '.') << statuses.back();
     }
 }
 
