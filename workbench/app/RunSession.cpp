@@ -146,10 +146,14 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         for (const std::string& line : EntryCheck::InvalidEntries(*m.control))
             lines.push_back(line);
         for (const std::string& line : lines) host.Report(who + "invalid " + line);
-        if (lines.empty())
-            host.Report(who +
-                        "every entry is within its range: the module's own checks refused "
-                        "the values together");
+        if (!lines.empty()) return;
+        host.Report(who +
+                    "every entry is within its range: the module's own checks refused "
+                    "the values together");
+        // The regions are checked together (order, overlap, a step above 0): show them.
+        if (auto grid = Query<QVSpreadControl>(m.control->FindControl("QVSScan", -1)))
+            for (const std::string& row : EntryCheck::GridRows(*grid))
+                host.Report(who + "region " + row);
     };
     if (plan.methodFile.empty()) {
         acq.ClearMethod();

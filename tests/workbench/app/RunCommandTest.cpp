@@ -190,6 +190,14 @@ TEST_F(RunCommand, ARefusedMethodNamesItsEntriesAndMeasuresNothing) {
     EXPECT_FALSE(Contains(r.out, "InitMeasurement")) << r.out;
     EXPECT_FALSE(Contains(r.out, "results in")) << r.out;
     EXPECT_TRUE(RunFolders(Path("runs")).empty());
+
+    // Regions are refused together (this one runs backwards): they are shown as entered.
+    const Result backwards = RunInto({"run", "ZUNOScan3D", "--region", "10,0,5"}, Path("runs"));
+    EXPECT_EQ(backwards.status, 2) << backwards.All();
+    EXPECT_TRUE(Contains(backwards.out, "region 1: Start [m] 10, End [m] 0, Step [m] 5"))
+        << backwards.out;
+    EXPECT_TRUE(Contains(backwards.out, "ZUNOScan3D: nothing was measured")) << backwards.out;
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
 }
 
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
