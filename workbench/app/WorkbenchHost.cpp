@@ -22,8 +22,10 @@ WorkbenchHost::WorkbenchHost(Trace trace) : trace_(std::move(trace)) {
     instrument_ = std::make_unique<SimulatedInstrument>(services_.clock);
     RegisterSimulatedServer(*instrument_);
 
-    services_.env->AddStatusObserver([this](const std::string& text) { Report("status \"" + text + "\""); });
-    services_.env->AddErrorObserver([this](const std::string& text) { Report("error \"" + text + "\""); });
+    services_.env->AddStatusObserver(
+        [this](const std::string& text) { Report("status \"" + text + "\""); });
+    services_.env->AddErrorObserver(
+        [this](const std::string& text) { Report("error \"" + text + "\""); });
 
     instInfo_ = std::make_shared<InstInfoImpl>();
     instInfo_->SetConfigValue("TempAcc", "0.5");
