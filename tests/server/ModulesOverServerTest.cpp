@@ -91,6 +91,10 @@ TEST_F(ModulesOverServer, ReferenceRunsGiveTheSameDataAndResultsAsInProcess) {
         const std::string localTrace = trace_;
         OpenHost(true);
         const RunOutcome remote = Run(name);
+        // The one difference: the host says which server process it uses.
+        const size_t shown = trace_.find("instrument server: started process ");
+        ASSERT_NE(shown, std::string::npos) << trace_;
+        trace_.erase(shown, trace_.find('\n', shown) + 1 - shown);
         EXPECT_EQ(trace_, localTrace) << "every operation, status text and code alike";
         ASSERT_EQ(remote.code, 0) << remote.failedStep;
         ASSERT_EQ(local.code, 0) << local.failedStep;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/RemoteClass.h"
@@ -27,8 +28,14 @@ class ServerProcessUse {
 
     const LocalServer& Server() const { return server_; }
 
+    // The command line's choice (--server process) for every host made after it.
+    static void Choose(bool process);
+    // A use for the host when the server process was chosen, else nothing.
+    static std::unique_ptr<ServerProcessUse> IfChosen(HostServices& services, Report report);
+
   private:
     LocalServer server_;
+    int32_t shownPid_ = 0;
 };
 
 }  // namespace zuno::workbench
