@@ -12,6 +12,8 @@
 #include "workbench/app/Commands.h"
 #include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
+#include "workbench/server/ServerControl.h"
+#include "workbench/server/ServerProcessUse.h"
 
 using namespace zuno;
 using namespace zuno::workbench;
@@ -22,6 +24,18 @@ int main(int argc, char** argv) {
     std::string moduleDir = ZUNO_DEFAULT_MODULE_DIR;
     app.add_option("--modules-dir", moduleDir, "Folder holding the module libraries")
         ->capture_default_str();
+
+    std::string serverChoice = "in-process";
+    app.add_option("--server", serverChoice,
+                   "The instrument server: the simulator in this process, or the server "
+                   "program (started if needed)")
+        ->check(CLI::IsMember({"in-process", "process"}))
+        ->capture_default_str();
+    auto* serverCmd = app.add_subcommand("server", "Start, stop or show the instrument server");
+    std::string serverAction;
+    serverCmd->add_option("action", serverAction, "start, stop or status")
+        ->required()
+        ->check(CLI::IsMember({"start", "stop", "status"}));
 
     auto* show = app.add_subcommand("show",
                                     "Load modules into one host, set them up and show "
@@ -131,6 +145,8 @@ int main(int argc, char** argv) {
                           << TerminalText::Escape(c.libraryPath) << "\n";
             return 0;
         }
+        ServerProcessUse::Choose(serverChoice == "process");
+        if (*serverCmd) return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";

@@ -21,6 +21,7 @@ WorkbenchHost::WorkbenchHost(Trace trace) : trace_(std::move(trace)) {
     RegisterControlClasses();
     instrument_ = std::make_unique<SimulatedInstrument>(services_.clock);
     RegisterSimulatedServer(*instrument_);
+    serverProcess_ = ServerProcessUse::IfChosen(services_, [this](const std::string& l) { Report(l); });
 
     services_.env->AddStatusObserver(
         [this](const std::string& text) { Report("status \"" + text + "\""); });
@@ -46,6 +47,7 @@ WorkbenchHost::~WorkbenchHost() {
         }
     }
     modules_.clear();
+    serverProcess_.reset();
     ComponentRuntime::UnregisterClass(ProgIds::kServer);
 }
 
