@@ -6,6 +6,7 @@
 
 #include "framework/base/ModMain.h"
 #include "platform/DateTime.h"
+#include "platform/Random.h"
 #include "platform/ErrorNumbers.h"
 #include "tests/server/ServerProcessFixture.h"
 #include "workbench/app/RunSession.h"
