@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -220,6 +221,15 @@ bool DataStore::TryFlush(int waitMs) {
 }
 
 void DataStore::OnStore(ResType type, int32_t sample, int32_t point, int32_t scan, double value) {
+    if (!resultRows_.count({type, sample})) {
+        const auto& results = data_->Results();
+        if (std::none_of(results.begin(), results.end(), [&](const AcqDataImpl::Result& r) {
+                return r.type == type && r.sampleNo == sample;
+            }))
+            Raise(ErrorNumbers::kSubscriptOutOfRange, path_ + ": no result of type " +
+                                                          std::to_string(type) + " for sample " +
+                                                          std::to_string(sample));
+    }
     // While points are pending the lock is known to be held: they wait for it without holding
     // up the run, and go in with the first call that finds it gone.
     const int waitMs = pending_.empty() ? waits_.storeMs : 0;
