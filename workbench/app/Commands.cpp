@@ -220,7 +220,10 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     if (options.realTime) WatchInterrupts(host);
     int result = 0;
     for (const KnownModule* m : modules) {
-        if (interrupts.load() > 0) break;  // the user ended the run before this module began
+        if (interrupts.load() > 0) {
+            std::cout << m->name << ": not started, the user ended the run" << std::endl;
+            continue;
+        }
         host.RegisterLibrary(LibraryPath(moduleDir, *m));
         auto instance = host.CreateModule(*m);
         host.Configure(instance, 11475, 9285);
