@@ -295,14 +295,18 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
         const std::string sibling = path.substr(0, path.size() - suffix.size()) + "-method.json";
         if (std::filesystem::exists(sibling)) method = sibling;
     }
-    std::shared_ptr<HostMethodImpl> loaded;
-    if (method.empty()) {
+    // Without a method file the data file's own copy of the method describes it (files of the
+    // first version have none).
+    std::shared_ptr<HostMethodImpl> loaded =
+        method.empty() ? DataStore::StoredMethod(path) : MethodFile::Load(method, m->methodModuleId);
+    if (!loaded) {
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");
     } else {
-        loaded = MethodFile::Load(method, m->methodModuleId);
         const int32_t code = instance.acq->LoadMethod(loaded);
-        host.Report(m->name + ": LoadMethod " + method + " " + DescribeCode(host.Services(), code));
+        const std::string from = method.empty() ? "the method stored in " + path : method;
+        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(from) + " " +
+                    DescribeCode(host.Services(), code));
     }
     RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.get());
     std::cout << m->name << ": shown in "

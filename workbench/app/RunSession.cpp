@@ -172,7 +172,17 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         }
     }
     step("ExitMeasurement", acq.ExitMeasurement(outcome.method));
-    store->Sync();
+    // Another process may hold the data file's lock past the store's bound: the points stay in
+    // the data (and the store writes them when the lock goes), so the run still shows them.
+    try {
+        store->Sync();
+    } catch (const RuntimeError& e) {
+        host.Report(who + "data file: " + e.Text());
+        if (outcome.code == 0) {
+            outcome.code = e.Number();
+            outcome.failedStep = "writing the data file";
+        }
+    }
     RunOutcome shown = ShowStoredResults(host, m, outcome.data, outputDir, outcome.method.get());
     if (shown.code != 0 && outcome.code == 0) {
         outcome.code = shown.code;

@@ -96,6 +96,24 @@ TEST_F(RunCommand, The3DModuleRunsItsOwnStoredMethodAgain) {
     EXPECT_EQ(data->DimLength(2), 3) << "the stored region: 0 to 20 s in steps of 10";
 }
 
+// A data file copied without the method beside it is shown with the method it keeps itself:
+// absorbance stays absorbance.
+TEST_F(RunCommand, ShowDataOfACopiedDataFileAloneUsesTheMethodItStores) {
+    const Result run = RunInto({"run", "ZUNOTempScan", "--no-analysis"}, Path("run"));
+    ASSERT_EQ(run.status, 0) << run.All();
+    const std::string folder = OnlyRunFolder(Path("run"), "ZUNOTempScan");
+    fs::create_directories(Path("copy"));
+    fs::copy_file(folder + "/ZUNOTempScan-data.sqlite", Path("copy/melt.sqlite"));
+
+    const Result shown = RunInto({"show-data", Path("copy/melt.sqlite")}, Path("shown"));
+    ASSERT_EQ(shown.status, 0) << shown.All();
+    EXPECT_TRUE(Contains(shown.out, "LoadMethod the method stored in")) << shown.out;
+    const std::string graph =
+        Read(OnlyRunFolder(Path("shown"), "ZUNOTempScan") + "/ZUNOTempScan-graph.svg");
+    EXPECT_TRUE(Contains(graph, "Absorbance")) << "the ordinate the data was measured in";
+    EXPECT_FALSE(Contains(graph, "Transmittance"));
+}
+
 // Two runs into one --out at the same time: each has a folder of its own and keeps its data.
 TEST_F(RunCommand, RunsIntoOneFolderNeverShareARunFolder) {
     std::vector<pid_t> children;
