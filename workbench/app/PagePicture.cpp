@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/MissingValues.h"
 #include "platform/Error.h"
+#include "platform/TextCase.h"
 #include "workbench/app/SvgPlot.h"
-#include "workbench/output/XmlText.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/LabelControl.h"
 #include "workbench/controls/MenuItemControl.h"
@@ -20,7 +21,7 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
-#include "workbench/services/MissingValues.h"
+#include "workbench/output/XmlText.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {
@@ -97,7 +98,7 @@ double Baseline(const Box& b) { return b.y + b.h / 2 + kFontSize * 0.36; }
 
 Variant Prop(const ControlBase& c, std::string_view name) {
     for (const auto& [n, v] : c.Properties())
-        if (ControlText::EqualsNoCase(n, name)) return v;
+        if (EqualsNoCase(n, name)) return v;
     return {};
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/Error.h"
 #include "workbench/output/XmlText.h"
-#include "workbench/services/MissingValues.h"
+#include "host/MissingValues.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {

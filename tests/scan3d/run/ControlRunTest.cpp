@@ -2,7 +2,7 @@
 
 #include "tests/scan3d/page/PageFixture.h"
 #include "workbench/objects/FieldDescImpl.h"
-#include "workbench/services/MissingValues.h"
+#include "host/MissingValues.h"
 
 namespace zuno::scan3d::testing {
 namespace {
@@ -53,7 +53,7 @@ TEST_F(ControlRunTest, AStopDuringAScanStoresThePartMeasured) {
     int32_t stored = 0;
     for (const auto& result : data->Results())
         for (int32_t p = 1; p <= result.points; ++p)
-            stored += result.At(p, 1) != workbench::Missing::kNumber ? 1 : 0;
+            stored += result.At(p, 1) != zuno::Missing::kNumber ? 1 : 0;
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 11);
 

@@ -326,7 +326,7 @@ TEST_F(RunTest, AStopDuringAScanEndsItWithTheStopsCodeAndKeepsWhatArrived) {
     for (int32_t p = 1; p <= 11; ++p) {
         const double value = result.At(p, 1);
         if (p <= 11 - stored) {
-            EXPECT_EQ(value, workbench::Missing::kNumber) << p;
+            EXPECT_EQ(value, zuno::Missing::kNumber) << p;
         } else {
             EXPECT_EQ(value, context.table->Cell(2, p).AsDouble()) << p;
         }
