@@ -129,6 +129,18 @@ TEST_F(ServerProcess, AServerThatCannotStartOrNeverListensIsNamedInError429) {
     }
 }
 
+TEST_F(ServerProcess, AServerThatRefusesItsSettingsSaysWhyInItsLog) {
+    server_.arguments = {"--setting", "temp-rate=fast"};
+    server_.startTimeoutMs = 1000;
+    UseServer();
+    auto [number, text] = Raised([&] { NewServer(); });
+    EXPECT_EQ(number, ErrorNumbers::kCannotCreateObject);
+    EXPECT_NE(text.find("its log may say why"), std::string::npos) << text;
+    EXPECT_NE(Log().find("cannot serve: Invalid server setting 'temp-rate=fast'"),
+              std::string::npos)
+        << Log();
+}
+
 TEST_F(ServerProcess, ACallWithoutAnswerRaises462WithinTheBoundAndTheObjectStaysDead) {
     server_.arguments = {"--setting", "silent=PollCommand"};
     server_.callTimeoutMs = 300;

@@ -40,25 +40,32 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    const bool defaultSocket = socket.empty();
+    if (defaultSocket) socket = RuntimeFolder::SocketPath("zuno-instrument-server");
+    if (logFile.empty()) logFile = std::filesystem::path(socket).replace_extension(".log");
     try {
-        ServerSettings settings;
-        for (const std::string& text : settingTexts) settings.Apply(text);
-        if (socket.empty()) {
-            socket = RuntimeFolder::SocketPath("zuno-instrument-server");
+        if (defaultSocket)
             RuntimeFolder::Ensure();
-        } else {
+        else
             RuntimeFolder::CheckPrivate(std::filesystem::path(socket).parent_path().string());
-        }
-        if (logFile.empty()) logFile = std::filesystem::path(socket).replace_extension(".log");
-        RegisterHostObjectClasses();
         ServerLog log(logFile);
-        InstrumentServer server(socket, settings, log);
-        if (!server.Listen()) {
-            std::cerr << "zuno-instrument-server: another server already serves " << socket << "\n";
+        try {
+            ServerSettings settings;
+            for (const std::string& text : settingTexts) settings.Apply(text);
+            RegisterHostObjectClasses();
+            InstrumentServer server(socket, settings, log);
+            if (!server.Listen()) {
+                std::cerr << "zuno-instrument-server: another server already serves " << socket
+                          << "\n";
+                return 0;
+            }
+            server.Run();
             return 0;
+        } catch (const RuntimeError& e) {
+            // Started by a host, the server has no terminal: its log tells why it did not run.
+            log.Event(0, "cannot serve: " + e.Text());
+            throw;
         }
-        server.Run();
-        return 0;
     } catch (const RuntimeError& e) {
         std::cerr << "zuno-instrument-server: " << e.Text() << "\n";
         return 1;
