@@ -1,14 +1,18 @@
 #include "tempscan/TempScanForm.h"
 
+#include "framework/module/FormNames.h"
 #include "framework/module/FormParts.h"
 #include "host/ProgIds.h"
 
 namespace zuno::tempscan {
 namespace {
 
-// The scan mode is shown but never set by the module: the design gives it its first item.
-FormControl WithValue(FormControl control, const char* value) {
+// The scan mode is shown but never used: the measurement always runs the stepped programme. The
+// design gives it its first item and takes it out of the user's reach, so that no edit of it
+// seems to take effect.
+FormControl ShownOnly(FormControl control, const char* value) {
     control.properties.emplace_back("Value", value);
+    control.properties.emplace_back("Enabled", false);
     return control;
 }
 
@@ -16,11 +20,11 @@ FormDescription BuildForm() {
     constexpr int32_t kCaptionWidth = 1250, kCheckCaptionWidth = 1100;
 
     return {
-        PanelDesign("PgSetup", "", 0, 30, 10665, 10215),
-        PanelDesign("PnlResult", "PgSetup", -30, 0, 10365, 3915),
+        PanelDesign(FormNames::kSetupPage, "", 0, 30, 10665, 10215),
+        PanelDesign(FormNames::kResultPanel, FormNames::kSetupPage, -30, 0, 10365, 3915),
         ResultTableDesign(30, 30, 10305, 3855),
         ResultGraphDesign(30, 30, 10305, 3855, 2),
-        PanelDesign("PnlScan", "PgSetup", -30, 3930, 10410, 960),
+        PanelDesign("PnlScan", FormNames::kSetupPage, -30, 3930, 10410, 960),
         EntryDesign({.name = "QVETempStart",
                      .panel = "PnlScan",
                      .caption = "Start",
@@ -81,7 +85,7 @@ FormDescription BuildForm() {
                      .width = 2200,
                      .height = 300,
                      .labelWidth = kCaptionWidth}),
-        WithValue(EntryDesign({.name = "QVEScanMode",
+        ShownOnly(EntryDesign({.name = "QVEScanMode",
                                .panel = "PnlScan",
                                .caption = "Scan mode",
                                .ctrlType = EntryCtrlType::kDropDown,
@@ -117,7 +121,7 @@ FormDescription BuildForm() {
                      .height = 300,
                      .labelWidth = kCheckCaptionWidth,
                      .leftAligned = false}),
-        PanelDesign("PnlSetup", "PgSetup", -30, 4920, 10380, 960),
+        PanelDesign("PnlSetup", FormNames::kSetupPage, -30, 4920, 10380, 960),
         EntryDesign({.name = "QVEIntTime",
                      .panel = "PnlSetup",
                      .caption = "Int. Time",
@@ -162,10 +166,13 @@ FormDescription BuildForm() {
                      .width = 2300,
                      .height = 330,
                      .labelWidth = kCaptionWidth}),
-        PanelDesign("PnlInst", "PgSetup", -30, 5910, 10425, 3585, false),
-        Design("UCZUNO", -1, ProgIds::kUCZUNO, "PnlInst", 60, 30, 10305, 3465),
-        DetailButtonDesign("QVPShowDetails", "Show Details", 8430, 6510, 1845, 345),
-        DetailButtonDesign("QVPHideDetails", "Hide Details", 8430, 6150, 1845, 345, false),
+        PanelDesign(FormNames::kInstPanel, FormNames::kSetupPage, -30, 5910, 10425, 3585, false),
+        Design(FormNames::kInstControl, -1, ProgIds::kUCZUNO, FormNames::kInstPanel, 60, 30, 10305,
+               3465),
+        DetailButtonDesign(FormNames::kShowDetails, "Show Details", 8430, 6510, 1845, 345),
+        DetailButtonDesign(FormNames::kHideDetails, "Hide Details", 8430, 6150, 1845, 345, false),
+        PopupMenuDesign(),
+        CopyMethodItemDesign(),
     };
 }
 

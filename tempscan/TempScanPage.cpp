@@ -1,5 +1,8 @@
 #include "tempscan/TempScanPage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
 
 #include "framework/base/MethodEntries.h"
@@ -12,6 +15,14 @@
 
 namespace zuno::tempscan {
 namespace {
+
+// Set points go to the instrument with one decimal, as the run sends them.
+constexpr const char* kSetpointPattern = "0.0";
+
+// The value as the instrument receives it through pattern.
+std::string SentText(double value, const std::string& pattern) {
+    return ModMain::Num().NumToText(value, pattern, false);
+}
 
 // A failing step of a notification is skipped; the user sees the page as it is.
 template <class Step>
@@ -69,6 +80,10 @@ void TempScanPage::RegisterEntries() {
     // change.
     entries_.ordinate->SetOnListChanged([this] { OnOrdinateChanged(); });
     entries_.intTime->SetOnValueChanged([this] { OnIntTimeChanged(); });
+    // Slit and wavelength are the instrument's: an edit goes to the panel, and through its
+    // settings into the method, as on the panel itself.
+    entries_.slit->SetOnListChanged([this] { ForwardToPanel(DXConst::kSlit, *entries_.slit); });
+    entries_.wl->SetOnValueChanged([this] { ForwardToPanel(DXConst::kWl, *entries_.wl); });
     entries_.tempStart->SetOnValueChanged([this] { OnStartOrEndChanged(true); });
     entries_.tempEnd->SetOnValueChanged([this] { OnStartOrEndChanged(false); });
     entries_.tempStep->SetOnValueChanged([this] { RegridResults(); });
@@ -109,6 +124,36 @@ FieldDescPtr TempScanPage::ShownOrdinateField() const {
     return ordinateFields_->Item(ordinateFieldIndex_);
 }
 
+void TempScanPage::CheckSendable(const FieldList& setupDesc) const {
+    for (const QVEntry* entry : {entries_.tempStart.get(), entries_.tempEnd.get(),
+                                 entries_.tempStep.get(), entries_.park.get()}) {
+        const double value = entry->Value().AsDouble();
+        if (!RunSteps::PatternCarries(value, kSetpointPattern))
+            Refuse(*entry, value, kSetpointPattern);
+    }
+    // The wavelength reaches the method through the panel's settings and the instrument in the
+    // pattern of its setup description.
+    const PropertyListPtr settings = panel_.Settings();
+    if (!settings || settings->IndexOf(DXConst::kWl) < 1) return;
+    const Variant wl = settings->Value(DXConst::kWl);
+    if (wl.Type() != ValueType::Number && wl.Type() != ValueType::Long) return;
+    const int32_t k = setupDesc.IndexOf(DXConst::kWl);
+    const std::string pattern = k >= 1 ? setupDesc.Item(k)->Format() : kSetpointPattern;
+    if (!pattern.empty() && !RunSteps::PatternCarries(wl.AsDouble(), pattern))
+        Refuse(*entries_.wl, wl.AsDouble(), pattern);
+}
+
+void TempScanPage::Refuse(const QVEntry& entry, double value, const std::string& pattern) const {
+    NumUtil& num = ModMain::Num();
+    const FieldDescPtr desc = entry.FieldDescriptor();
+    std::string text = desc->Name() + " " + num.NumToText(value, "", true);
+    if (!desc->Unit().empty()) text += " " + desc->Unit();
+    text += " " + ModMain::Catalog().Lookup("cannot be sent to the instrument, which takes", "") +
+            " " + SentText(value, pattern);
+    Quietly([&] { ModMain::Env().ShowError(text); });
+    Raise(ModMain::Messages().MessageCode(MethodEntries::InvalidEntry()), text);
+}
+
 TempProgramme TempScanPage::Programme() const {
     return TempProgramme::FromEntries(*entries_.tempStart, *entries_.tempEnd, *entries_.tempStep,
                                       *entries_.tempUp);
@@ -131,8 +176,10 @@ void TempScanPage::OnOrdinateChanged() {
     });
 }
 
-void TempScanPage::OnIntTimeChanged() {
-    Quietly([&] { panel_.SetSetting(DXConst::kIntTime, entries_.intTime->Value()); });
+void TempScanPage::OnIntTimeChanged() { ForwardToPanel(DXConst::kIntTime, *entries_.intTime); }
+
+void TempScanPage::ForwardToPanel(const char* key, const QVEntry& entry) {
+    Quietly([&] { panel_.SetSetting(key, entry.Value()); });
 }
 
 void TempScanPage::OnStartOrEndChanged(bool start) {

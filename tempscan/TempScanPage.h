@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/FieldList.h"
 #include "host/QVEntry.h"
@@ -40,6 +41,12 @@ class TempScanPage {
     int32_t OrdinateFieldIndex() const { return ordinateFieldIndex_; }
     FieldDescPtr ShownOrdinateField() const;  // raises 9 before an ordinate is selected
 
+    // Raises the code of "InvalidEntry", after showing the entry and its value, when the
+    // instrument would get another number than the page holds: temperatures (Start, End, Step,
+    // Park) go out with one decimal, the panel's wavelength in the pattern of the instrument's
+    // setup description.
+    void CheckSendable(const FieldList& setupDesc) const;
+
     // The programme of the entries as they are now.
     TempProgramme Programme() const;
     // Re-grids the table to the current programme, each sample column interpolated at the new
@@ -51,9 +58,11 @@ class TempScanPage {
 
   private:
     void SetStartValues();
+    [[noreturn]] void Refuse(const QVEntry& entry, double value, const std::string& pattern) const;
     void RegridBody();
     void OnOrdinateChanged();
     void OnIntTimeChanged();
+    void ForwardToPanel(const char* key, const QVEntry& entry);
     void OnStartOrEndChanged(bool start);
     void OnDirectionChanged(QVEntry& changed, QVEntry& other);
     void OnSettingsChanged();

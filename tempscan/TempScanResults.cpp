@@ -65,9 +65,22 @@ void TempScanResults::Regrid(const TempProgramme& programme) {
 void TempScanResults::FillTempColumn(const TempProgramme& programme) {
     table_.SetColCount(1);
     table_.SetRowCount(0);
-    const int32_t n = programme.Count();
+    // Reset first, derive after: a new method, a cleared view or stored data must not depend on
+    // the programme the page happens to hold.
+    int32_t n = 0;
+    if (TrapErrors([&] { n = programme.Count(); }) != 0) return;
     table_.SetRowCount(n);
     for (int32_t i = 1; i <= n; ++i) table_.SetCell(1, i, Variant(programme.Point(i, n)));
+}
+
+int32_t TempScanResults::FindColumn(const QVSpread& table, const FieldDesc& column) {
+    // From the end: kept results of an earlier run may carry the same ID, and the newest column
+    // is the one being filled.
+    for (int32_t c = table.ColCount(); c >= 2; --c) {
+        const FieldDescPtr desc = table.ColDesc(c);
+        if (desc && desc->ID() == column.ID() && desc->Name() == column.Name()) return c;
+    }
+    return 0;
 }
 
 void TempScanResults::ResetGraphAxes(double start, double end) {

@@ -19,8 +19,8 @@ class TempScanResults {
   public:
     TempScanResults(QVSpread& table, QVGraph& graph) : table_(table), graph_(graph) {}
 
-    // Drops every curve column and fills column 1 with the programme. The columns go first, so
-    // a programme that cannot be derived leaves the bare temperature column.
+    // Drops every curve column and fills column 1 with the programme. Never fails for the
+    // programme: one that cannot be derived leaves the bare temperature column without rows.
     void FillTempColumn(const TempProgramme& programme);
     // Rewrites column 1 with the programme and every curve column as its old values
     // interpolated at the new temperatures (missing outside the old ones). The programme is
@@ -43,6 +43,8 @@ class TempScanResults {
 
     // The curve's name: the result's name, after the data's name and "." when results are kept.
     static std::string CurveName(const AcqData& data, ResType type, int32_t i, bool keepResults);
+    // The last curve column with the ID and caption of column (the same result), 0 for none.
+    static int32_t FindColumn(const QVSpread& table, const FieldDesc& column);
     // A curve column: a copy of the ordinate's descriptor with ID ordinate + letter + number
     // ("AR2") and caption ordinate caption + "(" + curve name + ")".
     static FieldDescPtr CurveColumn(const FieldDesc& ordinate, const char* letter, int32_t number,

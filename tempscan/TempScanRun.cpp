@@ -1,14 +1,18 @@
 #include "tempscan/TempScanRun.h"
 
 #include <cmath>
+#include <string>
 
 #include "framework/base/ModMain.h"
+#include "framework/base/Ordinates.h"
 #include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
+#include "framework/module/ResultViewSetup.h"
 #include "host/DXConst.h"
 #include "host/ProgIds.h"
 #include "platform/Conversions.h"
 #include "platform/ErrorNumbers.h"
+#include "tempscan/TempScanResults.h"
 
 namespace zuno::tempscan {
 namespace {
@@ -18,6 +22,7 @@ using RunSteps::Require;
 
 constexpr double kPollSeconds = 0.5;
 constexpr int32_t kNewDataTicks = 30000;  // 300 s between intermediate NewDataAvail
+constexpr int32_t kBadPollLimit = 10;     // temperature answers in a row that are no number
 constexpr int32_t kColumnWidth = 1300;
 constexpr ResType kSampleType = 3;
 constexpr ResType kStandardType = 1;
@@ -76,16 +81,14 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
 
         proxy.SetSimConc(type, info);
 
-        // The sample's own column: the shown ordinate's descriptor under a new ID and caption.
-        const FieldDesc& ordinate = Require(context_.ShownOrdinateField(), "The ordinate field");
-        auto column = New<FieldDesc>(ProgIds::kFieldDesc);
-        column->CopyFrom(ordinate);
-        column->SetID(ordinate.ID() + (type == kSampleType ? "S" : "R") +
-                      num.IntToText(sampleNo, ""));
-        column->SetName(ordinate.Name() + "(" + name + ")");
-        QVSpread& table = context_.ResultTable();
-        const int32_t col = table.AddColumn(column, kColumnWidth);
-        context_.ResultGraph().AddCurve(name);
+        // The sample's own column, under the ordinate the instrument is set to measure.
+        const FieldDescPtr column = TempScanResults::CurveColumn(
+            *RunOrdinate(method), type == kSampleType ? "S" : "R", sampleNo, name);
+        // Views that show other data than the run's are left as the host made them.
+        if (context_.ShownAcqData() == data) {
+            context_.ResultTable().AddColumn(column, kColumnWidth);
+            context_.ResultGraph().AddCurve(name);
+        }
 
         Check(ApproachStart(method.DimValue(1, 1, 1), tolerance, up));
 
@@ -99,18 +102,9 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
             Check(WaitEquilibration(equil));
             env.ShowStatus(measuring + " @ " + num.NumToText(t, "", true) + " °C");
 
-            std::string answer;
-            Check(proxy.ReadProperty(DXConst::kIntensity, answer));
-            const double reading =
-                RunSteps::InstrumentNumber(answer, GetCommand(DXConst::kIntensity));
+            const double reading = ReadIntensity();
             point->SetItem(1, reading);
-
-            // A table shorter than the method's programme grows, so the point is still stored.
-            if (i > table.RowCount()) {
-                table.SetRowCount(i);
-                table.SetCell(1, i, Variant(t));
-            }
-            table.SetCell(col, i, Variant(reading));
+            ShowPoint(data, column, i, t, reading);
             data->StoreValue(sampleNo, i, type, *point, 0);
 
             if (RunSteps::TicksBetween(next, env.TickCount()) >= 0) {
@@ -139,6 +133,49 @@ int32_t TempScanRun::ExitMeasurement(HostMethod& method) {
 }
 
 // ---- Steps --------------------------------------------------------------------------------------
+
+FieldDescPtr TempScanRun::RunOrdinate(HostMethod& method) {
+    FieldDescPtr shown = context_.ShownOrdinateField();
+    // The method's instrument setup names the ordinate in the panel's words; a method without
+    // one is measured as the page shows it.
+    const int32_t position = Ordinates::Position(
+        method.GetParam(UVConst::kOrdinate, Variant("")).AsText(), Ordinates::kPanelList);
+    if (position < 1 || (shown && shown->ID() == Ordinates::DescriptorId(position))) {
+        Require(shown, "The ordinate field");
+        return shown;
+    }
+    const FieldListPtr fields = ResultViewSetup::TempScanOrdinateFields();
+    return fields->Item(fields->IndexOf(Ordinates::DescriptorId(position)));
+}
+
+void TempScanRun::ShowPoint(const AcqDataPtr& data, const FieldDescPtr& column, int32_t i, double t,
+                            double reading) {
+    // The host may have rebuilt the views from its NewDataAvail handler: the column is found
+    // again by the result it shows for every point, and the views of other data stay as they
+    // are.
+    if (context_.ShownAcqData() != data) return;
+    QVSpread& table = context_.ResultTable();
+    int32_t col = TempScanResults::FindColumn(table, *column);
+    if (col < 1) col = table.AddColumn(column, kColumnWidth);
+    // A table shorter than the method's programme grows, so the point is still shown.
+    if (i > table.RowCount()) {
+        table.SetRowCount(i);
+        table.SetCell(1, i, Variant(t));
+    }
+    table.SetCell(col, i, Variant(reading));
+}
+
+double TempScanRun::ReadIntensity() {
+    std::string answer;
+    const int32_t code = context_.Proxy().ReadProperty(DXConst::kIntensity, answer);
+    // A stop or the user's abort during the reading stops the instrument, which then answers
+    // that its command was stopped: the sample ends with the host's own code for it.
+    if (code != 0) {
+        const int32_t interrupt = InterruptCode();
+        Check(interrupt != 0 ? interrupt : code);
+    }
+    return RunSteps::InstrumentNumber(answer, GetCommand(DXConst::kIntensity));
+}
 
 double TempScanRun::ReadCurrentTemp() {
     std::string answer;
@@ -178,21 +215,36 @@ int32_t TempScanRun::WaitForTemp(double t, double tolerance) {
         const std::string waiting = Text("Waiting for temperature") + " " +
                                     num.NumToText(t, "0.0", true) + Text(" current: ");
         double current = 0;
+        bool reached = false;
         bool aborted = false;
         bool stopped = false;
+        int32_t badInRow = 0;
         do {
             env.Pause(kPollSeconds);
             std::string answer;
             Check(proxy.ReadProperty(DXConst::kTempCurr, answer));
             std::string other = answer;
             const std::string first = ModMain::Text().NextToken(other, ";");
-            current = RunSteps::InstrumentNumber(first, GetCommand(DXConst::kTempCurr));
-            // The second field is only shown; its meaning is the instrument's.
-            env.ShowStatus(waiting + num.NumToText(current, "0.0", true) + " (" +
-                           num.NumToText(num.TextToNum(other), "0.0", true) + ")");
+            // A sample may wait for hours: one garbled answer is skipped, only a run of them
+            // ends the wait.
+            const int32_t bad = TrapErrors([&] {
+                current = RunSteps::InstrumentNumber(first, GetCommand(DXConst::kTempCurr));
+            });
+            if (bad == 0) {
+                badInRow = 0;
+                // The second field is only shown; its meaning is the instrument's.
+                env.ShowStatus(waiting + num.NumToText(current, "0.0", true) + " (" +
+                               num.NumToText(num.TextToNum(other), "0.0", true) + ")");
+                reached = !(std::abs(current - t) > tolerance);
+            } else if (++badInRow >= kBadPollLimit) {
+                Raise(ErrorNumbers::kTypeMismatch, "The instrument answered \"" + answer +
+                                                       "\" to \"" + GetCommand(DXConst::kTempCurr) +
+                                                       "\", the " + std::to_string(kBadPollLimit) +
+                                                       "th answer in a row that is no number");
+            }
             aborted = app.Aborted();
             stopped = env.StopRequested();
-        } while (std::abs(current - t) > tolerance && !aborted && !stopped);
+        } while (!reached && !aborted && !stopped);
         Check(InterruptCode());
     });
 }

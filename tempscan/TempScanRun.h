@@ -20,6 +20,13 @@ class TempScanRun {
     int32_t ExitMeasurement(HostMethod& method);  // always 0
 
   private:
+    // The descriptor of the ordinate the method sets the instrument to; the page's shown one
+    // when the method names none.
+    FieldDescPtr RunOrdinate(HostMethod& method);
+    // Writes the reading into the sample's column when the views show the run's data.
+    void ShowPoint(const AcqDataPtr& data, const FieldDescPtr& column, int32_t i, double t,
+                   double reading);
+    double ReadIntensity();  // raises the stop's or abort's code when either ended the read
     double ReadCurrentTemp();
     int32_t SetTempSetpoint(double t);
     int32_t ApproachStart(double t, double tolerance, bool up);

@@ -3,6 +3,8 @@
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/RunSteps.h"
+#include "framework/base/UVUtils.h"
+#include "framework/module/FormNames.h"
 #include "framework/module/ResultViewSetup.h"
 #include "host/ProgIds.h"
 #include "platform/ErrorNumbers.h"
@@ -73,6 +75,13 @@ void UCTempScan::RegisterPageEntries() {
     page_->RegisterEntries();
 }
 
+void UCTempScan::WriteMethodCopy(HostMethod& method) {
+    // Not validated, and a programme that cannot be derived only leaves the grid out: the
+    // parameters are written before it.
+    (void)TempScanMethod::WriteTempMethod(method, Panel(), Page().Programme(), instrumentInfo_,
+                                          moduleTitle_);
+}
+
 TempScanPage& UCTempScan::Page() const {
     if (!page_) Raise(ErrorNumbers::kObjectNotSet, "The setup page was not created");
     return *page_;
@@ -92,7 +101,11 @@ void UCTempScan::ApplyConfigLimits() { Page().ApplyConfigLimits(Require(setupDes
 void UCTempScan::ResetMethodPage() { Page().ResetDefaults(); }
 
 void UCTempScan::ReadMethodPage(HostMethod& method) {
-    TempScanMethod::ReadMethodPage(method, Panel());
+    // The panel's ordinate notification lays out the table while the entries still hold the
+    // page's earlier programme: table and axes follow the loaded one once it is in.
+    const int32_t number = TrapErrors([&] { TempScanMethod::ReadMethodPage(method, Panel()); });
+    ClearAcqData();
+    Check(number);
 }
 
 void UCTempScan::ValidatePage() {
@@ -101,6 +114,7 @@ void UCTempScan::ValidatePage() {
     // the method is written.
     if (TrapErrors([&] { (void)Page().Programme().Count(); }) != 0)
         Check(ModMain::Messages().MessageCode(MethodEntries::InvalidEntry()));
+    Page().CheckSendable(Require(setupDesc_, "SetupDesc"));
 }
 
 void UCTempScan::WriteMethodPage(HostMethod& method) {
@@ -140,6 +154,7 @@ void UCTempScan::ClearAcqDataBody() {
 }
 
 void UCTempScan::LoadAcqDataBody(const AcqDataPtr& data) {
+    // Only the views take the data: a run under way goes on storing into its own.
     acqData_ = data;
     AcqData& shown = Require(data, "AcqData");
     (void)Page();  // results_ exists with the page

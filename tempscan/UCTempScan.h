@@ -26,8 +26,10 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
     CZUNOProxy& Proxy() override;
     QVGraph& ResultGraph() override { return Graph(); }
     QVSpread& ResultTable() override { return Table(); }
-    AcqDataPtr CurrentAcqData() override { return acqData_; }
-    void SetCurrentAcqData(const AcqDataPtr& data) override { acqData_ = data; }
+    AcqDataPtr CurrentAcqData() override { return runData_; }
+    // The run's data is also the data shown, until the host loads other data.
+    void SetCurrentAcqData(const AcqDataPtr& data) override { runData_ = acqData_ = data; }
+    AcqDataPtr ShownAcqData() override { return acqData_; }
     PropertyListPtr InstrumentInfo() override { return instrumentInfo_; }
     FieldListPtr SetupDesc() override { return setupDesc_; }
     InstInfoPtr Instrument() override { return instInfo_; }
@@ -46,6 +48,7 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
     void ReadMethodPage(HostMethod& method) override;
     void ValidatePage() override;
     void WriteMethodPage(HostMethod& method) override;
+    void WriteMethodCopy(HostMethod& method) override;
     void InitMeasurementBody(const HostMethodPtr& method, const AcqDataPtr& data) override;
     void ExitMeasurementBody(const HostMethodPtr& method) override;
     void MeasureSampleBody(const HostMethodPtr& method, ResType type, int32_t sampleNo,
@@ -57,6 +60,10 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
 
   private:
     TempScanPage& Page() const;  // raises 91 when the creation did not get as far as the page
+
+    // The data of the run under way, kept apart from the shown data (acqData_), which the
+    // host's LoadAcqData replaces between and during samples.
+    AcqDataPtr runData_;
 
     std::unique_ptr<TempScanResults> results_;
     std::unique_ptr<TempScanPage> page_;

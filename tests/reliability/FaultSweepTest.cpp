@@ -75,7 +75,8 @@ bool MustReport(const std::string& step) {
 // - only a command can stay busy;
 // - only an answer that is read can be garbled: the answer to a "Get", a status text, the
 //   end-of-data text. The answer of a "Set", "Enable" or "Run" is not read, and the simulation
-//   flag has no text.
+//   flag has no text;
+// - the temperature module's wait for a set point skips one garbled temperature and polls again.
 bool MayPass(FaultKind kind, const ServerCall& call) {
     if (StartsWith(call.command, "Set SimFactor")) return true;
     if (call.operation == "ApplyCalibration") return true;
@@ -84,6 +85,7 @@ bool MayPass(FaultKind kind, const ServerCall& call) {
         case FaultKind::StayBusy:
             return !IsCommand(call.operation);
         case FaultKind::Garbage:
+            if (call.command == "Get TempCurr") return true;
             if (IsCommand(call.operation)) return !StartsWith(call.command, "Get ");
             return call.operation == "SimulationActive";
         case FaultKind::ErrorAnswer:

@@ -22,6 +22,7 @@ WorkbenchHost::WorkbenchHost(Trace trace, const HostOptions& options)
     RegisterControlClasses(options_.controls);
     instrument_ = std::make_unique<SimulatedInstrument>(services_.clock);
     RegisterSimulatedServer(*instrument_);
+    serverProcess_ = ServerProcessUse::IfChosen(services_, [this](const std::string& l) { Report(l); });
 
     services_.env->AddStatusObserver(
         [this](const std::string& text) { Report("status \"" + text + "\""); });
@@ -47,6 +48,7 @@ WorkbenchHost::~WorkbenchHost() {
         }
     }
     modules_.clear();
+    serverProcess_.reset();
     ComponentRuntime::UnregisterClass(ProgIds::kServer);
 }
 

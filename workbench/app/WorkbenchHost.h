@@ -13,6 +13,7 @@
 #include "workbench/objects/InstInfoImpl.h"
 #include "workbench/objects/RightsImpl.h"
 #include "workbench/objects/UserCfgImpl.h"
+#include "workbench/server/ServerProcessUse.h"
 #include "workbench/services/HostServices.h"
 #include "workbench/simulator/SimulatedInstrument.h"
 
@@ -72,6 +73,7 @@ class WorkbenchHost {
     std::shared_ptr<UserCfgImpl> userCfg_;
     std::shared_ptr<RightsImpl> rights_;
     std::vector<ModuleInstance> modules_;
+    std::unique_ptr<ServerProcessUse> serverProcess_;  // --server process
 };
 
 // "code 0" or "code 1234 (message text)".

@@ -85,6 +85,9 @@ void ScenarioRunner::RunLine(const ScriptLine& line) {
         ctx_.Platform().PlanAnswer(args[0].text == "yes");
     } else if (verb == "file") {
         const bool cancel = !args[0].quoted && args[0].text == "cancel";
+        if (!cancel && !ScriptedPlatform::StaysInWorkFolder(args[0].text))
+            ctx_.Fail("the file " + ScenarioTrace::Quote(args[0].text) +
+                      " lies outside the work folder");
         ctx_.Platform().PlanFile(cancel ? std::string() : args[0].text);
     } else if (verb == "at") {
         Schedule(args);

@@ -1,10 +1,13 @@
 // New, loaded and written temperature-scan methods.
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/tempscan/page/PageFixture.h"
+#include "workbench/objects/AcqDataImpl.h"
 
 namespace zuno::tempscan::testing {
 namespace {
@@ -192,6 +195,91 @@ TEST_F(TempScanMethod, ClearMethodRestoresDefaultsAndEmptiesTheViews) {
     EXPECT_EQ(Graph().AxisMin(1), 25);
     EXPECT_EQ(Graph().AxisMax(1), 50);
 }
+
+// ---- Numbers the instrument cannot carry --------------------------------------------------------
+
+// Set points go out as "0.0" and the wavelength in the instrument's pattern ("0.0" too): a value
+// they would change was measured elsewhere than the page said (a Step of 0.25 measured its
+// 25.25 row at 25.3), so it is refused before anything is written.
+struct SendableCase {
+    friend void PrintTo(const SendableCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    const char* entry;
+    double value;
+    const char* refusal;  // how the message begins; nullptr: accepted
+};
+
+class Sendable : public PageFixture, public ::testing::WithParamInterface<SendableCase> {};
+
+TEST_P(Sendable, AValueThePatternWouldChangeIsRefusedNamingEntryAndValue) {
+    const SendableCase& c = GetParam();
+    Edit(c.entry, c.value);
+    auto method = NewMethod();
+    const int32_t code = module_->UpdateMethod(method);
+    if (!c.refusal) {
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(errors_.empty());
+        return;
+    }
+    EXPECT_EQ(code, InvalidEntryCode());
+    EXPECT_EQ(method->ParamCount(), 0);
+    EXPECT_EQ(method->DimCount(), 0);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].rfind(c.refusal, 0), 0u) << errors_[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instrument, Sendable,
+    ::testing::Values(SendableCase{"QuarterDegreeStep", "QVETempStep", 0.25, "Step 0.25 °C"},
+                      SendableCase{"StartBetweenTenths", "QVETempStart", 25.25, "Start 25.25 °C"},
+                      SendableCase{"EndBetweenTenths", "QVETempEnd", 49.95, "End 49.95 °C"},
+                      SendableCase{"ParkBetweenTenths", "QVEPark", 37.55, "Park 37.55 °C"},
+                      SendableCase{"WavelengthBetweenTenths", "QVEWL", 260.25, "WL 260.25 nm"},
+                      SendableCase{"HalfDegreeStep", "QVETempStep", 0.5, nullptr},
+                      SendableCase{"NegativeTenthsPark", "QVEPark", -5.1, nullptr},
+                      SendableCase{"WavelengthInTenths", "QVEWL", 260.5, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A programme without points
+// ------------------------------------------------------------------
+
+// Such a programme is refused when the method is saved; it must not keep the page from being
+// reset or from showing stored data.
+class WithoutPoints : public PageFixture, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void MakeUnderivable() {
+        if (std::string(GetParam()) == "StepZero")
+            Edit("QVETempStep", 0.0);
+        else
+            Edit("QVETempStart", 60.0);
+    }
+};
+
+TEST_P(WithoutPoints, NothingThatResetsThePageOrShowsDataFails) {
+    Edit("QVETempEnd", 30.0);
+    auto method = NewMethod();
+    ASSERT_EQ(module_->UpdateMethod(method), 0);
+    auto data = std::make_shared<workbench::AcqDataImpl>();
+    data->InitFromMethod(*method);
+    Edit("QVETempEnd", 50.0);
+    AddSampleColumn("TR1", [](double t) { return t; });
+    MakeUnderivable();
+
+    EXPECT_NO_THROW(module_->ClearAcqData());
+    EXPECT_EQ(Table().ColCount(), 1);
+    EXPECT_EQ(Table().RowCount(), 0);
+
+    EXPECT_EQ(module_->LoadAcqData(data), 0);
+    EXPECT_EQ(Column(1), Range(25, 1, 6)) << "the data's own temperatures";
+
+    module_->ClearMethod();
+    EXPECT_EQ(Entry("QVETempStep").Value(), Variant(1.0));
+    EXPECT_EQ(Entry("QVETempStart").Value(), Variant(25.0));
+    EXPECT_EQ(Column(1), Range(25, 1, 26)) << "one call resets";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programme, WithoutPoints, ::testing::Values("StepZero", "StartBeyondEnd"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace zuno::tempscan::testing

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "framework/base/MethodEntries.h"
+#include "platform/Services.h"
 #include "tests/tempscan/page/PageFixture.h"
+#include "workbench/controls/MenuItemControl.h"
+#include "workbench/controls/PanelControl.h"
 
 namespace zuno::tempscan::testing {
 namespace {
@@ -189,6 +192,46 @@ TEST_F(TempScanPage, PanelSettingsReachTheInstrumentEntries) {
     // And the integration time goes the other way when the user edits it on the page.
     Edit("QVEIntTime", 0.5);
     EXPECT_EQ(Panel().Setting("IntTime"), Variant(0.5));
+}
+
+// The page once showed WL 600 while the method stored the panel's 500 and the run measured there.
+TEST_F(TempScanPage, SlitAndWavelengthEditsReachThePanelAndTheMethod) {
+    Edit("QVEWL", 600.0);
+    Edit("QVESlit", 1.0);
+    EXPECT_EQ(Panel().Setting("Wl"), Variant(600.0));
+    EXPECT_EQ(Panel().Setting("Slit"), Variant(1.0));
+    auto method = NewMethod();
+    ASSERT_EQ(module_->UpdateMethod(method), 0);
+    EXPECT_EQ(method->GetParam("Wl", Variant()), Variant(600.0));
+    EXPECT_EQ(method->GetParam("Slit", Variant()), Variant(1.0));
+}
+
+// The measurement always runs the stepped programme: the scan mode is shown, not edited.
+TEST_F(TempScanPage, TheScanModeTakesNoEdit) {
+    EXPECT_FALSE(Entry("QVEScanMode").UserEdit("Ramp"));
+    EXPECT_EQ(Entry("QVEScanMode").Value(), Variant("Exact"));
+}
+
+TEST_F(TempScanPage, CopyMethodFromThePopupMenuPutsTheParametersOnTheClipboard) {
+    auto& popup = Get<workbench::MenuItemControl>("mnuPopUp");
+    auto copy = Query<workbench::MenuItemControl>(module_->FindControl("mnuCopyMethod", -1));
+    auto& page = Get<workbench::PanelControl>("PnlScan");
+    Clipboard& clipboard = PlatformServices::GetClipboard();
+    clipboard.Clear();
+
+    ASSERT_TRUE(page.UserMouseDown(1, 100, 100));
+    EXPECT_EQ(popup.PopupCount(), 0);
+
+    // A programme that saving would refuse still has its parameters copied.
+    Edit("QVETempStep", 0.0);
+    popup.ChooseOnNextPopup(copy);
+    ASSERT_TRUE(page.UserMouseDown(2, 100, 100));
+    EXPECT_EQ(popup.PopupCount(), 1);
+    const std::string text = clipboard.Text();
+    EXPECT_EQ(text.rfind("Parameter:\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nTemp.Step\t0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nWavelength\t500\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
 }  // namespace

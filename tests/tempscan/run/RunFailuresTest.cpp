@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ErrorNumbers.h"
@@ -21,7 +22,7 @@ double StoredAt(const workbench::AcqDataImpl& data, int32_t point) {
     for (const auto& r : data.Results()) {
         if (r.type == 1 && r.sampleNo == 1) return r.At(point, 1);
     }
-    return workbench::Missing::kNumber;
+    return zuno::Missing::kNumber;
 }
 
 // A fault from the 3rd point on: the code is a fixed number or that of the instrument's answer.
@@ -109,20 +110,70 @@ INSTANTIATE_TEST_SUITE_P(Host, NeverReached, ::testing::Bool(), [](const auto& i
     return std::string(info.param ? "UserAbort" : "HostStop");
 });
 
-TEST_F(RunFailures, AStopWhileTheReadingStaysBusyEndsTheSampleWithACode) {
+// A reading that never completes is stopped by the host or the user; the sample ends with the
+// code the host expects of a stop or an abort, not with the instrument's "stopped".
+class InterruptedReading : public RunFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InterruptedReading, EndsTheSampleWithTheStopsOrAbortsCode) {
+    const bool abort = GetParam();
     BringSampleTo(24.0);
     auto method = MakeMethod({.temps = {25, 26, 27}});
     auto data = MakeData(*method);
     onStored_ = [&](int32_t stored) {
         if (stored != 1) return;
         instrument().Faults().Add(Fault::StayBusy("Get Intensity"));
-        clock().Schedule(clock().Now() + 100 * 600, [&] { services().env->RequestStop(); });
+        clock().Schedule(clock().Now() + 100 * 600, [&] {
+            if (abort)
+                services().app->RequestAbort();
+            else
+                services().env->RequestStop();
+        });
     };
 
-    EXPECT_NE(MeasureOne(*method, data), 0);
+    EXPECT_EQ(MeasureOne(*method, data), abort ? AbortCode() : StopCode());
     EXPECT_NE(StoredAt(*data, 1), Missing());
     EXPECT_EQ(StoredAt(*data, 2), Missing());
 }
+
+INSTANTIATE_TEST_SUITE_P(Host, InterruptedReading, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "UserAbort" : "HostStop");
+});
+
+// Garbled temperatures while waiting for a set point: one is skipped and the wait polls again,
+// only ten in a row end the sample. The approach decides on its one reading and refuses garbage.
+struct GarbledCase {
+    friend void PrintTo(const GarbledCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> garbled;  // from which "Get TempCurr", how many
+    int32_t code;
+    int32_t stored;
+};
+
+class GarbledTemperature : public RunFixture, public ::testing::WithParamInterface<GarbledCase> {};
+
+TEST_P(GarbledTemperature, OnlyARunOfTenEndsTheWait) {
+    const GarbledCase& c = GetParam();
+    BringSampleTo(24.0);  // below the band: the first "Get TempCurr" is the approach's
+    for (const auto& [from, times] : c.garbled)
+        instrument().Faults().Add(
+            Fault::Garbage("Get TempCurr", "ERR;ERR").From(from).Times(times));
+    auto method = MakeMethod({.temps = {25, 26}});
+    auto data = MakeData(*method);
+
+    EXPECT_EQ(MeasureOne(*method, data), c.code);
+    EXPECT_EQ(context_->storedPoints, c.stored);
+    for (const std::string& s : StatusesStartingWith("Waiting for temperature"))
+        EXPECT_EQ(s.find("ERR"), std::string::npos) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wait, GarbledTemperature,
+    ::testing::Values(GarbledCase{"OnePoll", {{2, 1}}, 0, 2},
+                      GarbledCase{"NineInARow", {{2, 9}}, 0, 2},
+                      GarbledCase{"TwoRunsOfNine", {{2, 9}, {12, 9}}, 0, 2},
+                      GarbledCase{"TenInARow", {{2, 10}}, ErrorNumbers::kTypeMismatch, 0},
+                      GarbledCase{"AtTheApproach", {{1, 1}}, ErrorNumbers::kTypeMismatch, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A locked instrument refuses every other client, so an unlock that fails is tried again; the
 // park set point still goes out first, once.

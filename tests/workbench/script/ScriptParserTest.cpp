@@ -162,6 +162,10 @@ TEST(RunScenario, ScriptFaultsAtRunTimeEndTheRunWithTheirLine) {
         {"use ZUNOScan3D\n", "t.zs:1: module 'ZUNOScan3D' is not loaded"},
         {"new sample s1\nnew method s1\n", "t.zs:2: the name 's1' is already taken"},
         {"expect result = 0\n", "t.zs:1: expected result = 0, got \"none\""},
+        // Dialog answers are relative to the work folder and stay in it.
+        {"file \"../../x\"\n", "t.zs:1: the file \"../../x\" lies outside the work folder"},
+        {"file tables/../../x.txt\n",
+         "t.zs:1: the file \"tables/../../x.txt\" lies outside the work folder"},
     };
     const std::string path = ::testing::TempDir() + "t.zs";
     for (const Case& c : cases) {
