@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
                   "Wait for real (Ctrl-C stops the run cleanly, twice aborts it; no further "
                   "sample starts, the data and outputs are kept)");
     run->add_flag("--print-points", runOptions.printPoints, "Print every point as it is stored");
+    run->add_option("--host", runOptions.hostSettings,
+                    "A host behaviour NAME=VALUE (see the list below)");
+    run->add_option("--instrument", runOptions.instrumentSettings,
+                    "An instrument behaviour NAME=VALUE (see the list below)");
+    run->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
     bool noAnalysis = false;
     run->add_flag("--no-analysis", noAnalysis, "Leave out the evaluation at the end (see analyze)");
 
@@ -98,7 +103,8 @@ int main(int argc, char** argv) {
     analyze->add_option("--wavelength", analysisOptions.wavelength,
                         "Wavelength of the kinetic trace in nm (default: the largest change)");
     analyze->add_flag("--wide", analysisOptions.wide, "Also write a table with a column per curve");
-    analyze->add_option("--out", analysisOptions.outputDir, "Folder for the files (default: the run's)");
+    analyze->add_option("--out", analysisOptions.outputDir,
+                        "Folder for the files (default: the run's)");
     analyze->add_option("--language", language, "Language of the user (en, de)");
 
     auto* showData = app.add_subcommand("show-data",
@@ -123,6 +129,12 @@ int main(int argc, char** argv) {
     bool noTimes = false;
     script->add_option("file", scriptFile, "The scenario script")->required();
     script->add_flag("--no-times", noTimes, "Leave the simulated time out of the trace");
+    std::vector<std::string> scriptHost, scriptInstrument;
+    script->add_option("--host", scriptHost,
+                       "A host behaviour NAME=VALUE the script starts with (see below)");
+    script->add_option("--instrument", scriptInstrument,
+                       "An instrument behaviour NAME=VALUE the script starts with (see below)");
+    script->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
 
     CLI11_PARSE(app, argc, argv);
     try {
@@ -159,6 +171,7 @@ int main(int argc, char** argv) {
             ScenarioOptions options;
             options.moduleDir = moduleDir;
             options.times = !noTimes;
+            ApplyBehaviours(scriptHost, scriptInstrument, options.host, options.instrument);
             return RunScenario(scriptFile, std::cout, options);
         }
         runOptions.analysis = !noAnalysis;
