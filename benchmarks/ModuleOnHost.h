@@ -77,32 +77,45 @@ class ModuleOnHost {
     }
 
     // A whole run of one sample on the simulated instrument in virtual time, as the host calls
-    // it: InitMeasurement, the correction when one is due, the sample, ExitMeasurement. Reports
-    // the real time of each run and the ratio of simulated to real time.
-    void TimeWholeRun(benchmark::State& state,
-                      const std::shared_ptr<workbench::HostMethodImpl>& method) {
+    // it: InitMeasurement, the correction when one is due, the sample, ExitMeasurement.
+    struct RunTimes {
+        double real = 0;       // s
+        double simulated = 0;  // s
+    };
+    RunTimes RunOnce(const std::shared_ptr<workbench::HostMethodImpl>& method) {
         workbench::VirtualClock& clock = host_->Services().clock;
+        auto data = std::make_shared<workbench::AcqDataImpl>();
+        data->SetDataName("Run");
+        data->InitFromMethod(*method);
+        data->AddResult(3, 1, "S1");
+        const int64_t from = clock.Now();
+        const auto start = std::chrono::steady_clock::now();
+        Check(module_->InitMeasurement(method, data), "InitMeasurement");
+        if (module_->CorrectionRequired(method, data))
+            Check(module_->MeasureCorrection(method, data), "MeasureCorrection");
+        Check(module_->MeasureSample(method, 3, 1, Sample("S1")), "MeasureSample");
+        Check(module_->ExitMeasurement(method), "ExitMeasurement");
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (!data->Measured(3, 1)) throw std::runtime_error("the sample was not measured");
+        return {took.count(), static_cast<double>(clock.Now() - from) / 100.0};
+    }
+
+    // Times whole runs (manual time). Reports the ratio of simulated to real time, and returns
+    // the mean real time of one run.
+    double TimeWholeRun(benchmark::State& state,
+                        const std::shared_ptr<workbench::HostMethodImpl>& method) {
         double simulated = 0, real = 0;
+        int64_t runs = 0;
         for (auto _ : state) {
-            auto data = std::make_shared<workbench::AcqDataImpl>();
-            data->SetDataName("Run");
-            data->InitFromMethod(*method);
-            data->AddResult(3, 1, "S1");
-            const int64_t from = clock.Now();
-            const auto start = std::chrono::steady_clock::now();
-            Check(module_->InitMeasurement(method, data), "InitMeasurement");
-            if (module_->CorrectionRequired(method, data))
-                Check(module_->MeasureCorrection(method, data), "MeasureCorrection");
-            Check(module_->MeasureSample(method, 3, 1, Sample("S1")), "MeasureSample");
-            Check(module_->ExitMeasurement(method), "ExitMeasurement");
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            state.SetIterationTime(took.count());
-            real += took.count();
-            simulated += static_cast<double>(clock.Now() - from) / 100.0;
-            if (!data->Measured(3, 1)) state.SkipWithError("the sample was not measured");
+            const RunTimes t = RunOnce(method);
+            state.SetIterationTime(t.real);
+            real += t.real;
+            simulated += t.simulated;
+            ++runs;
         }
         state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
         state.counters["sim_per_real"] = simulated / real;
+        return runs > 0 ? real / static_cast<double>(runs) : 0.0;
     }
 
   private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "benchmarks/ModuleOnHost.h"
+#include "benchmarks/ServerProcessOnHost.h"
 #include "host/DataVector.h"
 #include "host/ProgIds.h"
 #include "scan3d/UCScan3D.h"
@@ -158,6 +159,21 @@ void BM_Scan3D_WholeRun(benchmark::State& state) {
     page.TimeWholeRun(state, method);
 }
 
+// The same series over the instrument server process, its clock following the host's; the
+// in-process run is timed once beside it for the ratio.
+void BM_Scan3D_WholeRun_ServerProcess(benchmark::State& state) {
+    const auto scans = static_cast<int32_t>(state.range(0));
+    Scan3DPage page(scans);
+    auto method = page.Method();
+    page.RunOnce(method);  // warm, as the iterations of the in-process benchmark are
+    const double inProcess = page.RunOnce(method).real;
+    ServerProcessOnHost process(page.Host().Services());
+    page.Check(page.M().SetInstrument(1, page.Host().InstrumentInfo()), "SetInstrument");
+    const double overServer = page.TimeWholeRun(state, method);
+    state.counters["in_process_ms"] = inProcess * 1e3;
+    state.counters["ratio"] = overServer / inProcess;
+}
+
 BENCHMARK(BM_Scan3D_LoadAcqData)
     ->ArgsProduct({{25, 50, 100, 200}})
     ->Unit(benchmark::kMillisecond)
@@ -175,6 +191,10 @@ BENCHMARK(BM_Scan3D_ClearAcqData_Floor)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_Scan3D_WholeRun)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan3D_WholeRun_ServerProcess)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zuno::benchmarks

@@ -56,6 +56,7 @@ void ReadBack(const std::string& content) {
 void ReadBack(const std::string& content) {
     TempFile file(content, ".zdat");
     Tolerating([&] { (void)workbench::DataStore::ModuleIDOf(file.Path()); });
+    Tolerating([&] { (void)workbench::DataStore::StoredMethod(file.Path()); });
     std::shared_ptr<workbench::AcqDataImpl> data;
     Tolerating([&] { data = workbench::DataStore::Open(file.Path()); });
     if (!data) return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ inline constexpr int32_t kRegistrationFailed = static_cast<int32_t>(0x80040201u)
 
 // Creates instances of one class.
 class ZUNO_API ClassFactory : public virtual Unknown {
-public:
+  public:
     static constexpr InterfaceId kIID{"ClassFactory.1"};
     ~ClassFactory() override;
     virtual UnknownPtr CreateInstance() = 0;  // raises on failure
@@ -86,7 +87,7 @@ std::shared_ptr<T> CreateObject(const std::string& progIdOrClsid) {
 // the line.
 namespace RegistryFile {
 ZUNO_API std::string Path();
-ZUNO_API std::vector<RegisteredClass> Read();  // a missing file is an empty registry
+ZUNO_API std::vector<RegisteredClass> Read();     // a missing file is an empty registry
 ZUNO_API void Add(const RegisteredClass& entry);  // replaces an entry of the same CLSID or ProgID
 ZUNO_API bool Remove(const Guid& clsid);          // false when it was not registered
 }  // namespace RegistryFile
@@ -95,9 +96,12 @@ ZUNO_API bool Remove(const Guid& clsid);          // false when it was not regis
 // stay loaded until Unload, which asks DllCanUnloadNow first.
 namespace ServerLibrary {
 ZUNO_API void* Load(const std::string& path);  // raises 53 for a missing file, 429 otherwise
-ZUNO_API int32_t Register(const std::string& path);    // calls DllRegisterServer
-ZUNO_API int32_t Unregister(const std::string& path);  // calls DllUnregisterServer
-ZUNO_API bool CanUnload(const std::string& path);      // DllCanUnloadNow of a loaded library
+// Call DllRegisterServer / DllUnregisterServer and return its code. A registration that failed
+// on the registry file raises that file's error instead (321 naming the file and the line, 75
+// naming the file), so every caller reports the same cause.
+ZUNO_API int32_t Register(const std::string& path);
+ZUNO_API int32_t Unregister(const std::string& path);
+ZUNO_API bool CanUnload(const std::string& path);  // DllCanUnloadNow of a loaded library
 ZUNO_API std::shared_ptr<ClassFactory> GetClassObject(const std::string& path, const Guid& clsid);
 }  // namespace ServerLibrary
 
@@ -109,6 +113,9 @@ ZUNO_API std::string LibraryPathOf(const void* addressInLibrary);
 ZUNO_API int32_t RegisterServer(const void* addressInLibrary, const Guid& clsid,
                                 const std::string& progId);
 ZUNO_API int32_t UnregisterServer(const Guid& clsid);
+// The registry file's error behind the last failed RegisterServer / UnregisterServer of this
+// thread, once; nullopt when there is none.
+ZUNO_API std::optional<RuntimeError> TakeLastFailure();
 }  // namespace ServerExports
 
 }  // namespace zuno

@@ -1,11 +1,32 @@
 #include <dlfcn.h>
 
+#include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "platform/ComponentRuntime.h"
 #include "platform/ErrorNumbers.h"
 
 namespace zuno {
+namespace {
+
+// The error behind the last failed registration of this thread: the export can hand only a
+// code across the C seam, so the platform keeps the file's own error for ServerLibrary.
+thread_local std::optional<RuntimeError> lastFailure;
+
+int32_t Failed(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const RuntimeError& e) {
+        lastFailure = e;
+    } catch (...) {
+        lastFailure.reset();
+    }
+    return ResultCodes::kRegistrationFailed;
+}
+
+}  // namespace
+
 namespace ServerExports {
 
 std::string LibraryPathOf(const void* addressInLibrary) {
@@ -21,21 +42,29 @@ std::string LibraryPathOf(const void* addressInLibrary) {
 // These run inside the library's C exports: nothing may escape them but a result code, and a
 // failure must leave the registry as it was (RegistryFile writes all or nothing).
 int32_t RegisterServer(const void* addressInLibrary, const Guid& clsid, const std::string& progId) {
+    lastFailure.reset();
     try {
         RegistryFile::Add(RegisteredClass{clsid, progId, LibraryPathOf(addressInLibrary)});
         return ResultCodes::kOk;
     } catch (...) {
-        return ResultCodes::kRegistrationFailed;
+        return Failed(std::current_exception());
     }
 }
 
 int32_t UnregisterServer(const Guid& clsid) {
+    lastFailure.reset();
     try {
         RegistryFile::Remove(clsid);  // an absent class is already unregistered
         return ResultCodes::kOk;
     } catch (...) {
-        return ResultCodes::kRegistrationFailed;
+        return Failed(std::current_exception());
     }
+}
+
+std::optional<RuntimeError> TakeLastFailure() {
+    std::optional<RuntimeError> failure = std::move(lastFailure);
+    lastFailure.reset();
+    return failure;
 }
 
 }  // namespace ServerExports

@@ -39,6 +39,13 @@ Fn Entry(const std::string& path, const char* name) {
     return reinterpret_cast<Fn>(symbol);
 }
 
+// A library's registration code, or the registry file's error that made it fail.
+int32_t Checked(int32_t result) {
+    auto failure = ServerExports::TakeLastFailure();
+    if (result != ResultCodes::kOk && failure) throw *failure;
+    return result;
+}
+
 }  // namespace
 
 namespace ServerLibrary {
@@ -59,11 +66,15 @@ void* Load(const std::string& path) {
 }
 
 int32_t Register(const std::string& path) {
-    return Entry<DllRegisterServerFn>(path, "DllRegisterServer")();
+    auto registerServer = Entry<DllRegisterServerFn>(path, "DllRegisterServer");
+    (void)ServerExports::TakeLastFailure();
+    return Checked(registerServer());
 }
 
 int32_t Unregister(const std::string& path) {
-    return Entry<DllUnregisterServerFn>(path, "DllUnregisterServer")();
+    auto unregisterServer = Entry<DllUnregisterServerFn>(path, "DllUnregisterServer");
+    (void)ServerExports::TakeLastFailure();
+    return Checked(unregisterServer());
 }
 
 bool CanUnload(const std::string& path) {

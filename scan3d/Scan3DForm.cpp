@@ -1,6 +1,7 @@
 #include "scan3d/Scan3DForm.h"
 
 #include "framework/base/UVConst.h"
+#include "framework/module/FormNames.h"
 #include "framework/module/FormParts.h"
 #include "host/ProgIds.h"
 
@@ -29,11 +30,11 @@ FormDescription BuildForm() {
         regionGrid.insert(regionGrid.end(), column.begin(), column.end());
 
     return {
-        PanelDesign("PgSetup", "", 0, -90, 11475, 9285),
-        PanelDesign("PnlResult", "PgSetup", 0, 90, 11025, 3915),
+        PanelDesign(FormNames::kSetupPage, "", 0, -90, 11475, 9285),
+        PanelDesign(FormNames::kResultPanel, FormNames::kSetupPage, 0, 90, 11025, 3915),
         ResultTableDesign(0, 0, 11025, 3915),
         ResultGraphDesign(0, 0, 11025, 3915, 3),
-        PanelDesign(Scan3DNames::kSetupScan1, "PgSetup", 0, 3960, 11040, 1125),
+        PanelDesign(Scan3DNames::kSetupScan1, FormNames::kSetupPage, 0, 3960, 11040, 1125),
         EntryDesign({.name = Scan3DNames::kScanParam,
                      .panel = Scan3DNames::kSetupScan1,
                      .ctrlType = EntryCtrlType::kDropDown,
@@ -60,7 +61,7 @@ FormDescription BuildForm() {
                1905, 375, {{"Caption", "Add Region"}}),
         Design(Scan3DNames::kModScan, 2, ProgIds::kQVPicButton, Scan3DNames::kSetupScan1, 8910, 540,
                1905, 375, {{"Caption", "Delete Region"}, {"Enabled", false}}),
-        PanelDesign(Scan3DNames::kSetupScan2, "PgSetup", 0, 5040, 11055, 1035),
+        PanelDesign(Scan3DNames::kSetupScan2, FormNames::kSetupPage, 0, 5040, 11055, 1035),
         Design("LblScan", -1, ProgIds::kLabel, Scan3DNames::kSetupScan2, 120, 135, 1185, 225,
                {{"Caption", "Wavelength:"}}),
         EntryDesign({.name = Scan3DNames::kWLHigh,
@@ -143,13 +144,13 @@ FormDescription BuildForm() {
                      .width = 1875,
                      .height = 300,
                      .labelWidth = 1680}),
-        PanelDesign("PnlInst", "PgSetup", 0, 6120, 11055, 3015, false),
-        Design("UCZUNO", -1, ProgIds::kUCZUNO, "PnlInst", 60, 30, 8565, 2835),
-        DetailButtonDesign("QVPShowDetails", "Show Details", 8970, 6450, 1875, 345),
-        DetailButtonDesign("QVPHideDetails", "Hide Details", 8970, 6810, 1875, 345, false),
-        Design(Scan3DNames::kPopUp, -1, ProgIds::kMenuItem, "", 0, 0, 0, 0, {{"Visible", false}}),
-        Design(Scan3DNames::kCopyMethod, -1, ProgIds::kMenuItem, Scan3DNames::kPopUp, 0, 0, 0, 0,
-               {{"Caption", "Copy Method"}}),
+        PanelDesign(FormNames::kInstPanel, FormNames::kSetupPage, 0, 6120, 11055, 3015, false),
+        Design(FormNames::kInstControl, -1, ProgIds::kUCZUNO, FormNames::kInstPanel, 60, 30, 8565,
+               2835),
+        DetailButtonDesign(FormNames::kShowDetails, "Show Details", 8970, 6450, 1875, 345),
+        DetailButtonDesign(FormNames::kHideDetails, "Hide Details", 8970, 6810, 1875, 345, false),
+        PopupMenuDesign(),
+        CopyMethodItemDesign(),
     };
 }
 

@@ -23,8 +23,6 @@ inline constexpr const char* kRegions = "QVSScan";
 inline constexpr const char* kModScan = "QVPModScan";  // index 1 "Add Region", 2 "Delete Region"
 inline constexpr const char* kSetupScan1 = "PnlSetupScan1";  // the regions
 inline constexpr const char* kSetupScan2 = "PnlSetupScan2";  // the wavelength entries
-inline constexpr const char* kPopUp = "mnuPopUp";
-inline constexpr const char* kCopyMethod = "mnuCopyMethod";
 
 }  // namespace Scan3DNames
 

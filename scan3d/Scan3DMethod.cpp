@@ -133,7 +133,16 @@ void WriteGrid(HostMethod& method, const Scan3DPage& page) {
         method.SetDimDesc(2, 2, equil);
     }
     method.SetDimLength(2, 0);
-    const std::vector<Scan3DPoints::ScanPoint> points = Scan3DPoints::ScanPoints(page.Regions());
+    const std::vector<Scan3DPoints::Region> regions = page.Regions();
+    // A region without points would silently vanish from the grid (Copy Method writes what
+    // validation would refuse): the grid is refused instead.
+    for (size_t i = 0; i < regions.size(); ++i) {
+        if (Scan3DPoints::RegionCount(regions[i]) < 1)
+            Raise(ErrorNumbers::kInvalidPropertyValue,
+                  "Region " + std::to_string(i + 1) +
+                      " has no scan points: its Start, End and Step must be numbers, Step above 0");
+    }
+    const std::vector<Scan3DPoints::ScanPoint> points = Scan3DPoints::ScanPoints(regions);
     method.SetDimLength(2, static_cast<int32_t>(points.size()));
     for (size_t j = 0; j < points.size(); ++j) {
         const int32_t i = static_cast<int32_t>(j + 1);

@@ -30,6 +30,29 @@ bool UsableNumber(const Variant& v) {
 
 double Number(const QVEntry& entry) { return entry.Value().AsDouble(); }
 
+// The patterns of the instrument's commands, on which the server relies: wavelengths, their step
+// and temperature set points go out with one decimal, the speed as a whole number.
+constexpr const char* kOneDecimal = "0.0";
+constexpr const char* kWhole = "0";
+
+// One of the numbers of a list text "{7.5;15;...}".
+bool InList(double value, const std::string& list) {
+    std::string items = list;
+    if (items.size() >= 2 && items.front() == '{' && items.back() == '}')
+        items = items.substr(1, items.size() - 2);
+    NumUtil& num = ModMain::Num();
+    for (const std::string& item : ModMain::Text().SplitList(items, ";"))
+        if (!item.empty() && num.TextToNum(item) == value) return true;
+    return false;
+}
+
+std::string Lookup(const char* text) { return ModMain::Catalog().Lookup(text, ""); }
+
+// What a refusal names: the entry's caption and the value as the user sees it.
+std::string Named(const char* caption, double value) {
+    return Lookup(caption) + " " + ModMain::Num().NumToText(value, "", true);
+}
+
 // A failing step of a notification ends it; the user sees the page as it is.
 template <class Step>
 void Quietly(Step&& step) {
@@ -121,10 +144,6 @@ void Scan3DPage::WireHandlers() {
         [this](bool selected) { Quietly([&] { entries_.deleteRegion->SetEnabled(selected); }); });
     entries_.regions->SetOnCellChanged(
         [this](int32_t, int32_t) { Quietly([&] { OnRegionCellChanged(); }); });
-    entries_.regionPanel->SetOnMouseDown([this](int32_t button, int32_t x, int32_t y) {
-        Quietly([&] { OnPageMouseDown(button, x, y); });
-    });
-    entries_.copyMethod->SetOnClick([this] { hooks_.copyMethod(); });
 }
 
 void Scan3DPage::ApplyConfigLimits(const FieldListPtr& setupDesc) {
@@ -208,12 +227,6 @@ void Scan3DPage::OnRegionCellChanged() {
     hooks_.clearAcqData();
 }
 
-void Scan3DPage::OnPageMouseDown(int32_t button, int32_t x, int32_t y) {
-    if (button != 2) return;
-    const Panel& panel = *entries_.regionPanel;
-    entries_.popup->PopupMenu(panel.Left() + x, panel.Top() + y);
-}
-
 void Scan3DPage::ApplyOrdinate(int32_t position) {
     MethodEntries::ClearResultDefs();
     FieldList& fields = Require(ordinateFields_, "OrdinateFields");
@@ -254,14 +267,17 @@ void Scan3DPage::ApplyTimeUnit(const std::string& unit) {
     Require(fields.Item(fields.IndexOf(DXConst::kDescTime)), "The Time descriptor").SetUnit(unit);
 }
 
-int32_t Scan3DPage::ValidateSetup() const {
+int32_t Scan3DPage::ValidateSetup(std::string* why) const {
     int32_t result = 0;
+    std::string refusal;
     const int32_t trapped = TrapErrors([&] {
         const int32_t invalid = ModMain::Messages().MessageCode(MethodEntries::InvalidEntry());
         result = MethodEntries::ValidateEntries();
         if (result != 0) return;
         result = invalid;
         if (!entries_.regions->AllCellsValid()) return;
+        refusal = Refusal();
+        if (!refusal.empty()) return;
         // The instrument scans down from High in steps of Step while the grid is anchored at
         // Low: a step that does not divide the range would file every reading against the
         // wrong wavelength, and one of 0 or below gives no grid at all.
@@ -276,9 +292,56 @@ int32_t Scan3DPage::ValidateSetup() const {
             if (regions[i].end > regions[i + 1].start) return;
         }
         if (TrapErrors([&] { (void)Scan3DPoints::ScanPoints(regions); }) != 0) return;
+        refusal = RegionRefusal(regions);
+        if (!refusal.empty()) return;
         result = 0;
     });
+    if (why) *why = trapped != 0 ? std::string() : refusal;
     return trapped != 0 ? trapped : result;
+}
+
+std::string Scan3DPage::Refusal() const {
+    const double high = Number(*entries_.wlHigh);
+    const double low = Number(*entries_.wlLow);
+    // A grid from Low upwards to a High below it is no scan anybody chose.
+    if (!(low < high))
+        return Named("Low", low) + " " + Lookup("is not below") + " " + Named("High", high);
+    const std::pair<const char*, double> wavelengths[] = {
+        {"High", high}, {"Low", low}, {"Step", Number(*entries_.wlStep)}};
+    for (const auto& [caption, value] : wavelengths) {
+        if (!RunSteps::PatternCarries(value, kOneDecimal))
+            return Named(caption, value) + ": " + Lookup("the instrument takes one decimal");
+    }
+    // The instrument's own speeds are taken as its list writes them ("7.5"); any other speed
+    // goes out as a whole number.
+    const double speed = Number(*entries_.wlSpeed);
+    if (!RunSteps::PatternCarries(speed, kWhole) && !InList(speed, entries_.wlSpeed->RangeText()))
+        return Named("Speed", speed) + ": " +
+               Lookup("the instrument takes whole numbers or a speed of its list");
+    return {};
+}
+
+std::string Scan3DPage::RegionRefusal(const std::vector<Scan3DPoints::Region>& regions) const {
+    const bool temperature = scanParamIdx_ == 2;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const Scan3DPoints::Region& r = regions[i];
+        const std::string region = Lookup("Region") + " " + std::to_string(i + 1) + " ";
+        // Rounding the count up would take the series past End: a sample heated beyond the
+        // chosen temperature, or a time point that goes back before the next region's start.
+        if (!Scan3DPoints::StaysWithinEnd(r))
+            return region + Named("Step", r.step) + ": " + Lookup("the last point lies beyond") +
+                   " " + Named("End", r.end);
+        if (!temperature) continue;
+        // Every temperature point is a set point, which the instrument takes with one decimal.
+        const std::pair<const char*, double> cells[] = {
+            {"Start", r.start}, {"End", r.end}, {"Step", r.step}};
+        for (const auto& [caption, value] : cells) {
+            if (!RunSteps::PatternCarries(value, kOneDecimal))
+                return region + Named(caption, value) + ": " +
+                       Lookup("the instrument takes one decimal");
+        }
+    }
+    return {};
 }
 
 void Scan3DPage::ResetDefaults() {

@@ -24,7 +24,6 @@ struct Scan3DEntries {
     QVSpreadPtr regions;
     QVPicButtonPtr addRegion, deleteRegion;
     std::shared_ptr<Panel> regionPanel, wavelengthPanel;  // the regions' panel, the one below it
-    std::shared_ptr<MenuItem> popup, copyMethod;
 };
 
 // What the page asks of the control that owns it.
@@ -33,7 +32,6 @@ struct Scan3DPageHooks {
     std::function<void()> showDataAgain;  // shows the control's acquisition data again, if any
     std::function<void()> recomputeSetupHeight;  // after the grid and its panels resized
     std::function<void()> layout;                // lays the page out again
-    std::function<void()> copyMethod;            // "Copy Method" of the popup menu
 };
 
 // The 3D scan's setup page: its registered entries, the wavelength and instrument entries kept
@@ -65,9 +63,10 @@ class Scan3DPage {
     void ApplyTimeUnit(const std::string& unit);  // "s", "m" or "h"; nothing for Temp
     // The show-background flag takes the value of its entry.
     void TakeShowBackground();
-    // 0 when the page may be written into a method, else the code of "Invalid entry detected"
-    // (or of the entry that is not valid); nothing is raised.
-    int32_t ValidateSetup() const;
+    // 0 when the page may be written into a method, else the code of "Invalid entry detected";
+    // nothing is raised. why, when given, receives the refusal's text where it names an entry
+    // and its value (empty otherwise).
+    int32_t ValidateSetup(std::string* why = nullptr) const;
 
     int32_t ScanParamIdx() const { return scanParamIdx_; }
     int32_t OrdinateFieldIndex() const { return ordinateFieldIndex_; }
@@ -94,8 +93,11 @@ class Scan3DPage {
     void OnSettingsChanged();
     void OnRegionButton(int32_t index);
     void OnRegionCellChanged();
-    void OnPageMouseDown(int32_t button, int32_t x, int32_t y);
     void ResetResultTable();
+    // Why the wavelength entries cannot go to the instrument as they are; empty when they can.
+    std::string Refusal() const;
+    // Why a region cannot be measured as it is written; empty when every one can.
+    std::string RegionRefusal(const std::vector<Scan3DPoints::Region>& regions) const;
 
     Scan3DEntries entries_;
     QVGraph& graph_;

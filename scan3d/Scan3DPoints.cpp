@@ -41,6 +41,14 @@ int32_t RegionCount(const Region& region) {
     return ToLong(quotient) + 1;
 }
 
+bool StaysWithinEnd(const Region& region) {
+    const int32_t count = RegionCount(region);
+    if (count < 1) return true;
+    const double beyond =
+        std::fabs((count - 1) * region.step) - std::fabs(region.end - region.start);
+    return beyond <= 1e-9 * region.step;
+}
+
 std::vector<ScanPoint> ScanPoints(const std::vector<Region>& regions) {
     std::vector<ScanPoint> points;
     for (size_t i = 0; i < regions.size(); ++i) {

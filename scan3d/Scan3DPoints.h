@@ -44,6 +44,11 @@ bool StepFitsRange(double low, double high, double step);
 // usable or whose step is not positive.
 int32_t RegionCount(const Region& region);
 
+// The region's last point, start + (count - 1) x step, lies no further from Start than End does
+// (within rounding). N() takes the nearest count, so a step that does not divide the region can
+// put the last point beyond End. True for a region without points.
+bool StaysWithinEnd(const Region& region);
+
 // Every region's points in order; a region whose first point equals the last point listed so
 // far starts one point later, so touching regions share their common point once. Raises 6 when
 // the list would exceed kMaxScanPoints.

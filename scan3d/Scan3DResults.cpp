@@ -19,6 +19,19 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
            });
 }
 
+// A scan's curve is named after its result with the scan value in parentheses: "S1(10m)" of a
+// run, "S1(10)" of reloaded data. The base name is the name without that suffix; a name
+// without one is its own base name.
+std::string BaseCurveName(const std::string& curveName) {
+    if (curveName.size() < 3 || curveName.back() != ')') return curveName;
+    const size_t open = curveName.rfind('(');
+    if (open == std::string::npos || open == 0 || open + 2 >= curveName.size()) return curveName;
+    const char first = curveName[open + 1];
+    const bool value = (first >= '0' && first <= '9') || first == '-' || first == '+' ||
+                       first == '.' || first == ',';
+    return value ? curveName.substr(0, open) : curveName;
+}
+
 const FieldDesc& Ordinate(const Layout& layout) {
     if (!layout.ordinate) Raise(ErrorNumbers::kObjectNotSet, "No ordinate is shown");
     return *layout.ordinate;
@@ -144,8 +157,11 @@ bool FindCurve(QVGraph& graph, const AcqData& data, const std::string& name, Res
                int32_t index, CurveInfo& info, CurveInfo& curve, const FieldDescPtr& xDesc) {
     bool found = false;
     const int32_t selected = graph.SelectedCurveCount();
-    for (int32_t k = 1; k <= selected && !found; ++k)
-        found = SameNameIgnoringCase(graph.CurveName(graph.SelectedCurve(k)), name);
+    for (int32_t k = 1; k <= selected && !found; ++k) {
+        const std::string curveName = graph.CurveName(graph.SelectedCurve(k));
+        found = SameNameIgnoringCase(curveName, name) ||
+                SameNameIgnoringCase(BaseCurveName(curveName), name);
+    }
     if (!found) return false;
 
     const std::string key = ModMain::Num().IntToText(index, "");

@@ -46,7 +46,8 @@ FieldDescPtr BackgroundField(const FieldDesc& ordinate);
 inline constexpr int32_t kColumnWidth = 1300;
 
 // Adds the result's information and curve to info and curve when one of the graph's selected
-// curves carries its name (letter case ignored).
+// curves carries its name, whole or as the base of a scan's curve name ("S1" of "S1(10m)"),
+// letter case ignored: the control library may hand back either.
 bool FindCurve(QVGraph& graph, const AcqData& data, const std::string& name, ResType type,
                int32_t index, CurveInfo& info, CurveInfo& curve, const FieldDescPtr& xDesc);
 

@@ -102,7 +102,15 @@ void Scan3DRun::SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
     }
     auto instrument = context_.Instrument();
     if (!instrument) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
-    const double tolerance = num.TextToNum(instrument->ConfigValue(DXConst::kTempAcc));
+    const std::string accuracy = instrument->ConfigValue(DXConst::kTempAcc);
+    const double tolerance = num.TextToNum(accuracy);
+    // |current - target| <= tolerance can never hold for a negative tolerance: the wait would
+    // end only by a stop or an abort.
+    if (EqualsNoCase(paramDesc->ID(), DXConst::kDescTemp) &&
+        !(tolerance >= 0 && std::isfinite(tolerance)))
+        Raise(ErrorNumbers::kInvalidPropertyValue,
+              "The instrument's temperature tolerance " + std::string(DXConst::kTempAcc) +
+                  " is \"" + accuracy + "\": a temperature series needs 0 or more");
 
     const int32_t t0 = env.TickCount();
     const int32_t scans = method.DimLength(2);
@@ -119,7 +127,10 @@ void Scan3DRun::SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
         env.ShowStatus(Lookup("Start Scan..."));
         const int32_t curve = context_.ResultGraph().AddCurve(
             name + "(" + num.NumToText(point, "", true) + unit + ")");
-        Check(ScanRun(*wavelengths, *values, curve, k + 1));
+        const int32_t scanned = ScanRun(*wavelengths, *values, curve, k + 1);
+        // A scan a stop cut short keeps what it measured: it is stored and reported like a
+        // complete one before the sample ends with the stop's code.
+        if (!stoppedScan_) Check(scanned);
 
         AcqDataPtr data = context_.CurrentAcqData();
         if (!data) Raise(ErrorNumbers::kObjectNotSet, "No acquisition data to store the scan in");
@@ -132,6 +143,7 @@ void Scan3DRun::SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
         if (type == 3) data->SetMeasured(3, sampleNo, true);
         if (type == 1) data->SetMeasured(1, sampleNo, true);
         context_.RaiseNewDataAvail();
+        if (stoppedScan_) Check(scanned);
         if (app.Aborted()) Check(AbortCode());
     }
 }
@@ -195,6 +207,7 @@ int32_t Scan3DRun::WaitForTemperature(double target, double tolerance) {
 
 int32_t Scan3DRun::ScanRun(const DataVector& wavelengths, DataVector& values, int32_t curve,
                            int32_t column) {
+    stoppedScan_ = false;
     return TrapCode([&] { return ScanBody(wavelengths, values, curve, column); });
 }
 
@@ -238,7 +251,10 @@ int32_t Scan3DRun::ScanBody(const DataVector& wavelengths, DataVector& values, i
         }
         if (code != 0) break;
         // Once stopped, a read that brings nothing new means nothing more will come.
-        if (stopped && added == 0) return stopCode;
+        if (stopped && added == 0) {
+            stoppedScan_ = true;
+            return stopCode;
+        }
         if (env.StopRequested()) {
             if (!stopped) stopCode = StopCode();
             stopped = true;
@@ -247,7 +263,10 @@ int32_t Scan3DRun::ScanBody(const DataVector& wavelengths, DataVector& values, i
     }
     // The end of data is the normal end of a scan, unless a stop cut it short: a truncated scan
     // must not pass for a complete one.
-    if (code == proxy.ErrCodeEOD()) return stopped ? stopCode : 0;
+    if (code == proxy.ErrCodeEOD()) {
+        stoppedScan_ = stopped;
+        return stopped ? stopCode : 0;
+    }
     return code;
 }
 

@@ -11,7 +11,7 @@ namespace zuno::scan3d {
 // The 3D scan measurement: the run's preparation and end, the series of scans of one sample at
 // its time or temperature points, the waits, and one wavelength scan. Each step returns 0 or
 // the number of the error that ended it; every proxy code is checked at once.
-class Scan3DRun {
+class Scan3DRun final {
   public:
     // The context is the control's and outlives the run, which is made for one call.
     explicit Scan3DRun(Scan3DRunContext& context) : context_(context) {}
@@ -34,6 +34,7 @@ class Scan3DRun {
                      int32_t column);
 
     Scan3DRunContext& context_;
+    bool stoppedScan_ = false;  // the last ScanRun ended early by a stop, with the stop's code
 };
 
 }  // namespace zuno::scan3d

@@ -74,8 +74,6 @@ void UCScan3D::RegisterPageEntries() {
     entries.deleteRegion = Ctl<QVPicButton>(n::kModScan, 2);
     entries.regionPanel = Ctl<zuno::Panel>(n::kSetupScan1);
     entries.wavelengthPanel = Ctl<zuno::Panel>(n::kSetupScan2);
-    entries.popup = Ctl<MenuItem>(n::kPopUp);
-    entries.copyMethod = Ctl<MenuItem>(n::kCopyMethod);
 
     Scan3DPageHooks hooks;
     hooks.clearAcqData = [this] { ClearAcqData(); };
@@ -84,7 +82,6 @@ void UCScan3D::RegisterPageEntries() {
     };
     hooks.recomputeSetupHeight = [this] { RecomputeSetupHeight(); };
     hooks.layout = [this] { Layout(); };
-    hooks.copyMethod = [this] { CopyMethod(); };
     page_ = std::make_unique<Scan3DPage>(std::move(entries), Graph(), Table(), Panel(),
                                          ordinateFields_, scanParamFields_, std::move(hooks));
     page_->RegisterEntries();
@@ -135,20 +132,22 @@ void UCScan3D::ReadMethodPage(HostMethod& method) {
     Scan3DMethod::ReadDisplaySettings(method, Graph());
 }
 
-void UCScan3D::ValidatePage() { Check(ValidateSetup()); }
+void UCScan3D::ValidatePage() {
+    std::string why;
+    const int32_t code = Page().ValidateSetup(&why);
+    // The host hears the code; the user also reads which entry and value were refused.
+    if (code != 0 && !why.empty()) (void)TrapErrors([&] { ModMain::Env().ShowError(why); });
+    Check(code);
+}
 
 void UCScan3D::WriteMethodPage(HostMethod& method) {
     Scan3DMethod::WriteScan3DMethod(method, Page(), Panel(), Graph(), instrumentInfo_,
                                     moduleTitle_);
 }
 
-void UCScan3D::CopyMethod() {
-    (void)TrapErrors([&] {
-        HostMethodPtr method = New<HostMethod>(ProgIds::kHostMethod);
-        // The copy shows whatever the page holds, also a setup that saving would refuse.
-        (void)WriteSetup(Require(method, "The temporary method"));
-        UVUtils::CopyMethodText(*method);
-    });
+void UCScan3D::WriteMethodCopy(HostMethod& method) {
+    // The copy shows whatever the page holds, also a setup that saving would refuse.
+    (void)WriteSetup(method);
 }
 
 // ---- Measurement ----------------------------------------------------------------------------

@@ -54,6 +54,7 @@ class UCScan3D : public ModuleBase<ProxyVariant::Scan3D>, public Scan3DRunContex
     void ReadMethodPage(HostMethod& method) override;
     void ValidatePage() override;
     void WriteMethodPage(HostMethod& method) override;
+    void WriteMethodCopy(HostMethod& method) override;
     void InitMeasurementBody(const HostMethodPtr& method, const AcqDataPtr& data) override;
     void ExitMeasurementBody(const HostMethodPtr& method) override;
     void MeasureSampleBody(const HostMethodPtr& method, ResType type, int32_t sampleNo,
@@ -68,7 +69,6 @@ class UCScan3D : public ModuleBase<ProxyVariant::Scan3D>, public Scan3DRunContex
   private:
     Scan3DPage& Page() const;  // raises 91 when the creation did not get as far as the page
     Scan3DResults::Layout CurrentLayout() const;
-    void CopyMethod();
 
     std::unique_ptr<Scan3DPage> page_;
 };

@@ -13,7 +13,6 @@ using RunSteps::Check;
 using RunSteps::Require;
 
 constexpr int32_t kOrdinateDataType = 3;
-constexpr const char* kBaselineID = "BaseCorrID";  // the record's ID, as the host finds it
 
 }  // namespace
 
@@ -27,7 +26,7 @@ int32_t TempScanAutozero::RunAutozero(HostMethod& method, const AcqDataPtr& data
         data->SetCorrectionCount(1);
         const CorrectionDataPtr kept = data->Correction(1);
         CorrectionData& record = Require(kept, "The correction record");
-        record.SetID(kBaselineID);
+        record.SetID(DXConst::kBaseCorrID);
         record.SetXDesc(method.DimDesc(1, 1));
         const auto defs = method.ResultDefs();
         record.SetYDesc(

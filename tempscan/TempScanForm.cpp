@@ -1,5 +1,6 @@
 #include "tempscan/TempScanForm.h"
 
+#include "framework/module/FormNames.h"
 #include "framework/module/FormParts.h"
 #include "host/ProgIds.h"
 
@@ -19,11 +20,11 @@ FormDescription BuildForm() {
     constexpr int32_t kCaptionWidth = 1250, kCheckCaptionWidth = 1100;
 
     return {
-        PanelDesign("PgSetup", "", 0, 30, 10665, 10215),
-        PanelDesign("PnlResult", "PgSetup", -30, 0, 10365, 3915),
+        PanelDesign(FormNames::kSetupPage, "", 0, 30, 10665, 10215),
+        PanelDesign(FormNames::kResultPanel, FormNames::kSetupPage, -30, 0, 10365, 3915),
         ResultTableDesign(30, 30, 10305, 3855),
         ResultGraphDesign(30, 30, 10305, 3855, 2),
-        PanelDesign("PnlScan", "PgSetup", -30, 3930, 10410, 960),
+        PanelDesign("PnlScan", FormNames::kSetupPage, -30, 3930, 10410, 960),
         EntryDesign({.name = "QVETempStart",
                      .panel = "PnlScan",
                      .caption = "Start",
@@ -79,6 +80,9 @@ FormDescription BuildForm() {
                      .ctrlType = EntryCtrlType::kNumeric,
                      .dataType = ValueType::Number,
                      .format = "0",
+                     // No wait is negative, and none can be longer than the host's tick
+                     // counter measures in one wait (2^31 hundredths of a second).
+                     .range = "[0;21474836]",
                      .left = 2450,
                      .top = 540,
                      .width = 2200,
@@ -120,7 +124,7 @@ FormDescription BuildForm() {
                      .height = 300,
                      .labelWidth = kCheckCaptionWidth,
                      .leftAligned = false}),
-        PanelDesign("PnlSetup", "PgSetup", -30, 4920, 10380, 960),
+        PanelDesign("PnlSetup", FormNames::kSetupPage, -30, 4920, 10380, 960),
         EntryDesign({.name = "QVEIntTime",
                      .panel = "PnlSetup",
                      .caption = "Int. Time",
@@ -165,13 +169,13 @@ FormDescription BuildForm() {
                      .width = 2300,
                      .height = 330,
                      .labelWidth = kCaptionWidth}),
-        PanelDesign("PnlInst", "PgSetup", -30, 5910, 10425, 3585, false),
-        Design("UCZUNO", -1, ProgIds::kUCZUNO, "PnlInst", 60, 30, 10305, 3465),
-        DetailButtonDesign("QVPShowDetails", "Show Details", 8430, 6510, 1845, 345),
-        DetailButtonDesign("QVPHideDetails", "Hide Details", 8430, 6150, 1845, 345, false),
-        Design("mnuPopUp", -1, ProgIds::kMenuItem, "", 0, 0, 0, 0, {{"Visible", false}}),
-        Design("mnuCopyMethod", -1, ProgIds::kMenuItem, "mnuPopUp", 0, 0, 0, 0,
-               {{"Caption", "Copy Method"}}),
+        PanelDesign(FormNames::kInstPanel, FormNames::kSetupPage, -30, 5910, 10425, 3585, false),
+        Design(FormNames::kInstControl, -1, ProgIds::kUCZUNO, FormNames::kInstPanel, 60, 30, 10305,
+               3465),
+        DetailButtonDesign(FormNames::kShowDetails, "Show Details", 8430, 6510, 1845, 345),
+        DetailButtonDesign(FormNames::kHideDetails, "Hide Details", 8430, 6150, 1845, 345, false),
+        PopupMenuDesign(),
+        CopyMethodItemDesign(),
     };
 }
 

@@ -24,13 +24,6 @@ std::string SentText(double value, const std::string& pattern) {
     return ModMain::Num().NumToText(value, pattern, false);
 }
 
-// Whether pattern carries value unchanged; the noise of binary fractions (25.1 + 0.3) is no
-// change.
-bool Carries(double value, const std::string& pattern) {
-    const double sent = ModMain::Num().TextToNum(SentText(value, pattern));
-    return std::abs(sent - value) <= 1e-9 * std::max(1.0, std::abs(value));
-}
-
 // A failing step of a notification is skipped; the user sees the page as it is.
 template <class Step>
 void Quietly(Step&& step) {
@@ -135,7 +128,8 @@ void TempScanPage::CheckSendable(const FieldList& setupDesc) const {
     for (const QVEntry* entry : {entries_.tempStart.get(), entries_.tempEnd.get(),
                                  entries_.tempStep.get(), entries_.park.get()}) {
         const double value = entry->Value().AsDouble();
-        if (!Carries(value, kSetpointPattern)) Refuse(*entry, value, kSetpointPattern);
+        if (!RunSteps::PatternCarries(value, kSetpointPattern))
+            Refuse(*entry, value, kSetpointPattern);
     }
     // The wavelength reaches the method through the panel's settings and the instrument in the
     // pattern of its setup description.
@@ -145,7 +139,7 @@ void TempScanPage::CheckSendable(const FieldList& setupDesc) const {
     if (wl.Type() != ValueType::Number && wl.Type() != ValueType::Long) return;
     const int32_t k = setupDesc.IndexOf(DXConst::kWl);
     const std::string pattern = k >= 1 ? setupDesc.Item(k)->Format() : kSetpointPattern;
-    if (!pattern.empty() && !Carries(wl.AsDouble(), pattern))
+    if (!pattern.empty() && !RunSteps::PatternCarries(wl.AsDouble(), pattern))
         Refuse(*entries_.wl, wl.AsDouble(), pattern);
 }
 

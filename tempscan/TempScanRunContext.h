@@ -1,37 +1,11 @@
 #pragma once
 
-#include "host/AcqData.h"
-#include "host/FieldDesc.h"
-#include "host/FieldList.h"
-#include "host/InstInfo.h"
-#include "host/PropertyList.h"
-#include "host/QVGraph.h"
-#include "host/QVSpread.h"
+#include "framework/module/RunContext.h"
 #include "instrument/ProxyTempScan.h"
 
 namespace zuno::tempscan {
 
-// What the measurement steps (the temperature programme and the autozero) need of the control: its
-// proxy, result views, acquisition data and the display state of the page. The control
-// implements it; the steps hold it only during a call.
-class TempScanRunContext {
-  public:
-    virtual ~TempScanRunContext() = default;
-
-    virtual CZUNOProxy& Proxy() = 0;  // raises 91 when no instrument is assigned
-    virtual QVGraph& ResultGraph() = 0;
-    virtual QVSpread& ResultTable() = 0;
-    // The run's acquisition data, set by InitMeasurement; may be empty.
-    virtual AcqDataPtr CurrentAcqData() = 0;
-    virtual void SetCurrentAcqData(const AcqDataPtr& data) = 0;
-    // The data the result views show: other than the run's once the host loaded other data.
-    virtual AcqDataPtr ShownAcqData() { return CurrentAcqData(); }
-    virtual PropertyListPtr InstrumentInfo() = 0;
-    virtual FieldListPtr SetupDesc() = 0;
-    virtual InstInfoPtr Instrument() = 0;
-    virtual bool KeepResults() = 0;
-    virtual FieldDescPtr ShownOrdinateField() = 0;  // OrdinateFields item OrdinateFieldIndex
-    virtual void RaiseNewDataAvail() = 0;
-};
+// The run context of the temperature programme and the autozero: the common one as it is.
+using TempScanRunContext = RunContext<ProxyVariant::TempScan>;
 
 }  // namespace zuno::tempscan

@@ -4,6 +4,7 @@
 #include "framework/base/ModMain.h"
 #include "framework/base/RunSteps.h"
 #include "framework/base/UVUtils.h"
+#include "framework/module/FormNames.h"
 #include "framework/module/ResultViewSetup.h"
 #include "host/ProgIds.h"
 #include "platform/ErrorNumbers.h"
@@ -72,28 +73,13 @@ void UCTempScan::RegisterPageEntries() {
     page_ = std::make_unique<TempScanPage>(std::move(entries), Graph(), Panel(), ordinateFields_,
                                            *results_);
     page_->RegisterEntries();
-    Ctl<zuno::Panel>(traits_.firstSetupPanel)
-        ->SetOnMouseDown([this](int32_t button, int32_t x, int32_t y) {
-            (void)TrapErrors([&] { OnSetupMouseDown(button, x, y); });
-        });
-    Ctl<MenuItem>("mnuCopyMethod")->SetOnClick([this] { CopyMethod(); });
 }
 
-void UCTempScan::OnSetupMouseDown(int32_t button, int32_t x, int32_t y) {
-    if (button != 2) return;
-    auto panel = Ctl<Control>(traits_.firstSetupPanel);
-    Ctl<MenuItem>("mnuPopUp")->PopupMenu(panel->Left() + x, panel->Top() + y);
-}
-
-void UCTempScan::CopyMethod() {
-    (void)TrapErrors([&] {
-        HostMethodPtr method = New<HostMethod>(ProgIds::kHostMethod);
-        // Not validated, and a programme that cannot be derived only leaves the grid out: the
-        // parameters are written before it.
-        (void)TempScanMethod::WriteTempMethod(Require(method, "The temporary method"), Panel(),
-                                              Page().Programme(), instrumentInfo_, moduleTitle_);
-        UVUtils::CopyMethodText(*method);
-    });
+void UCTempScan::WriteMethodCopy(HostMethod& method) {
+    // Not validated, and a programme that cannot be derived only leaves the grid out: the
+    // parameters are written before it.
+    (void)TempScanMethod::WriteTempMethod(method, Panel(), Page().Programme(), instrumentInfo_,
+                                          moduleTitle_);
 }
 
 TempScanPage& UCTempScan::Page() const {

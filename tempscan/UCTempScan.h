@@ -48,6 +48,7 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
     void ReadMethodPage(HostMethod& method) override;
     void ValidatePage() override;
     void WriteMethodPage(HostMethod& method) override;
+    void WriteMethodCopy(HostMethod& method) override;
     void InitMeasurementBody(const HostMethodPtr& method, const AcqDataPtr& data) override;
     void ExitMeasurementBody(const HostMethodPtr& method) override;
     void MeasureSampleBody(const HostMethodPtr& method, ResType type, int32_t sampleNo,
@@ -59,9 +60,6 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
 
   private:
     TempScanPage& Page() const;  // raises 91 when the creation did not get as far as the page
-    // "Copy Method": the page's parameters on the clipboard, also those a save would refuse.
-    void CopyMethod();
-    void OnSetupMouseDown(int32_t button, int32_t x, int32_t y);
 
     // The data of the run under way, kept apart from the shown data (acqData_), which the
     // host's LoadAcqData replaces between and during samples.

@@ -12,6 +12,8 @@
 #include "workbench/app/Commands.h"
 #include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
+#include "workbench/server/ServerControl.h"
+#include "workbench/server/ServerProcessUse.h"
 #include "workbench/web/Serve.h"
 
 using namespace zuno;
@@ -23,6 +25,18 @@ int main(int argc, char** argv) {
     std::string moduleDir = ZUNO_DEFAULT_MODULE_DIR;
     app.add_option("--modules-dir", moduleDir, "Folder holding the module libraries")
         ->capture_default_str();
+
+    std::string serverChoice = "in-process";
+    app.add_option("--server", serverChoice,
+                   "The instrument server: the simulator in this process, or the server "
+                   "program (started if needed)")
+        ->check(CLI::IsMember({"in-process", "process"}))
+        ->capture_default_str();
+    auto* serverCmd = app.add_subcommand("server", "Start, stop or show the instrument server");
+    std::string serverAction;
+    serverCmd->add_option("action", serverAction, "start, stop or status")
+        ->required()
+        ->check(CLI::IsMember({"start", "stop", "status"}));
 
     auto* show = app.add_subcommand("show",
                                     "Load modules into one host, set them up and show "
@@ -43,31 +57,41 @@ int main(int argc, char** argv) {
     unreg->add_option("libraries", libraries, "Module library files")->required();
     app.add_subcommand("list", "List the classes in the registry file");
 
-    auto* run = app.add_subcommand("run",
-                                   "Run a measurement with each module on the simulated "
-                                   "instrument and keep the table and graph");
+    auto* run = app.add_subcommand(
+        "run",
+        "Run a measurement with each module on the simulated instrument. Each run writes its "
+        "method, data, table and pictures into a new run folder <date>_<time>_<module> under "
+        "--out, never over an earlier run");
     RunOptions runOptions;
     run->add_option("modules", names, "Modules to run")->capture_default_str();
     run->add_option("--out", runOptions.outputDir,
-                    "Folder for the method, data file, result tables and pictures")
+                    "Parent folder of the run folders (made when missing)")
         ->capture_default_str();
-    run->add_option("--method", runOptions.methodFile, "Start from this method file");
+    run->add_option("--method", runOptions.methodFile,
+                    "Run this method file as it is stored (--set and --region edit it)");
     run->add_option("--set", runOptions.sets,
-                    "Edit an entry of the setup page: CONTROL=VALUE, "
-                    "e.g. QVEWLHigh=600 or QVEOrdinate=A");
+                    "Edit an entry of the setup page: CONTROL=VALUE, e.g. QVEWLHigh=600 or "
+                    "QVEOrdinate=A; checked against the entry's range or list first");
     run->add_option("--region", runOptions.regions,
-                    "A region of the 3D scan: START,END,STEP[,EQUIL]");
+                    "A region of the 3D scan: START,END,STEP[,EQUIL] (3 or 4 numbers)");
     run->add_option("--sample", runOptions.samples,
                     "A sample: NAME[:CONCENTRATION%[:RESULT TYPE]] (type 1 standards take their "
                     "concentration in simulation, 3 samples a random factor)");
     run->add_flag("--no-edit-right", runOptions.noEditRight,
-                  "The user may not edit methods (the setup panels are hidden)");
+                  "The user may not edit methods (the setup panels are hidden): the method runs "
+                  "as loaded, --set and --region are refused");
     run->add_flag("--keep-results", runOptions.keepResults,
                   "AutoClearResults off: results of several data sets are shown side by side");
     run->add_option("--language", language, "Language of the user (en, de)")->capture_default_str();
     run->add_flag("--real-time", runOptions.realTime,
-                  "Wait for real (Ctrl-C stops the run cleanly; twice aborts it)");
+                  "Wait for real (Ctrl-C stops the run cleanly, twice aborts it; no further "
+                  "sample starts, the data and outputs are kept)");
     run->add_flag("--print-points", runOptions.printPoints, "Print every point as it is stored");
+    run->add_option("--host", runOptions.hostSettings,
+                    "A host behaviour NAME=VALUE (see the list below)");
+    run->add_option("--instrument", runOptions.instrumentSettings,
+                    "An instrument behaviour NAME=VALUE (see the list below)");
+    run->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
     bool noAnalysis = false;
     run->add_flag("--no-analysis", noAnalysis, "Leave out the evaluation at the end (see analyze)");
 
@@ -80,7 +104,8 @@ int main(int argc, char** argv) {
     analyze->add_option("--wavelength", analysisOptions.wavelength,
                         "Wavelength of the kinetic trace in nm (default: the largest change)");
     analyze->add_flag("--wide", analysisOptions.wide, "Also write a table with a column per curve");
-    analyze->add_option("--out", analysisOptions.outputDir, "Folder for the files (default: the run's)");
+    analyze->add_option("--out", analysisOptions.outputDir,
+                        "Folder for the files (default: the run's)");
     analyze->add_option("--language", language, "Language of the user (en, de)");
 
     auto* showData = app.add_subcommand("show-data",
@@ -89,7 +114,10 @@ int main(int argc, char** argv) {
     std::string dataFile;
     std::string dataOut = "workbench-output";
     showData->add_option("file", dataFile, "The data file (.sqlite)")->required();
-    showData->add_option("--out", dataOut, "Folder for the table and pictures")
+    showData
+        ->add_option("--out", dataOut,
+                     "Parent folder of the new folder <date>_<time>_<module>-shown for the "
+                     "table and pictures")
         ->capture_default_str();
     showData->add_option("--language", language, "Language of the user (en, de)");
     std::string dataMethod;
@@ -102,6 +130,12 @@ int main(int argc, char** argv) {
     bool noTimes = false;
     script->add_option("file", scriptFile, "The scenario script")->required();
     script->add_flag("--no-times", noTimes, "Leave the simulated time out of the trace");
+    std::vector<std::string> scriptHost, scriptInstrument;
+    script->add_option("--host", scriptHost,
+                       "A host behaviour NAME=VALUE the script starts with (see below)");
+    script->add_option("--instrument", scriptInstrument,
+                       "An instrument behaviour NAME=VALUE the script starts with (see below)");
+    script->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
 
     auto* serve = app.add_subcommand("serve",
                                      "Serve the modules' pages live in the browser, on the "
@@ -146,6 +180,9 @@ int main(int argc, char** argv) {
                           << TerminalText::Escape(c.libraryPath) << "\n";
             return 0;
         }
+        ServerProcessUse::Choose(serverChoice == "process");
+        if (*serverCmd)
+            return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";
@@ -158,6 +195,7 @@ int main(int argc, char** argv) {
             ScenarioOptions options;
             options.moduleDir = moduleDir;
             options.times = !noTimes;
+            ApplyBehaviours(scriptHost, scriptInstrument, options.host, options.instrument);
             return RunScenario(scriptFile, std::cout, options);
         }
         runOptions.analysis = !noAnalysis;

@@ -1,5 +1,6 @@
 #include "framework/base/RunSteps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -78,6 +79,12 @@ double InstrumentNumber(std::string_view answer, std::string_view what) {
                                                "\", which is not a number");
     }
     return value;
+}
+
+bool PatternCarries(double value, const std::string& pattern) {
+    NumUtil& num = ModMain::Num();
+    const double sent = num.TextToNum(num.NumToText(value, pattern, false));
+    return std::abs(sent - value) <= 1e-9 * std::max(1.0, std::abs(value));
 }
 
 }  // namespace zuno::RunSteps

@@ -1,5 +1,6 @@
 #include "framework/module/FormParts.h"
 
+#include "framework/module/FormNames.h"
 #include "host/ProgIds.h"
 
 namespace zuno {
@@ -12,10 +13,10 @@ FormControl Design(const std::string& name, int32_t index, const char* progId,
 
 FormControl ResultGraphDesign(int32_t left, int32_t top, int32_t width, int32_t height,
                               int32_t thirdLabelMode) {
-    return {"QVGResult",
+    return {FormNames::kResultGraph,
             -1,
             ProgIds::kQVGraph,
-            "PnlResult",
+            FormNames::kResultPanel,
             left,
             top,
             width,
@@ -38,10 +39,10 @@ FormControl ResultGraphDesign(int32_t left, int32_t top, int32_t width, int32_t 
 }
 
 FormControl ResultTableDesign(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return {"QVSResult",
+    return {FormNames::kResultTable,
             -1,
             ProgIds::kQVSpread,
-            "PnlResult",
+            FormNames::kResultPanel,
             left,
             top,
             width,
@@ -65,7 +66,7 @@ FormControl DetailButtonDesign(const char* name, const char* caption, int32_t le
         name,
         -1,
         ProgIds::kQVPicButton,
-        "PgSetup",
+        FormNames::kSetupPage,
         left,
         top,
         width,
@@ -78,6 +79,15 @@ FormControl PanelDesign(const char* name, const char* container, int32_t left, i
     return {name,      -1,     ProgIds::kPanel,
             container, left,   top,
             width,     height, {{"BackColor", kPanelBackColor}, {"Visible", visible}}};
+}
+
+FormControl PopupMenuDesign() {
+    return Design(FormNames::kPopUp, -1, ProgIds::kMenuItem, "", 0, 0, 0, 0, {{"Visible", false}});
+}
+
+FormControl CopyMethodItemDesign() {
+    return Design(FormNames::kCopyMethod, -1, ProgIds::kMenuItem, FormNames::kPopUp, 0, 0, 0, 0,
+                  {{"Caption", "Copy Method"}});
 }
 
 FormControl EntryDesign(const EntrySpec& entry) {

@@ -31,6 +31,10 @@ FormControl DetailButtonDesign(const char* name, const char* caption, int32_t le
 FormControl PanelDesign(const char* name, const char* container, int32_t left, int32_t top,
                         int32_t width, int32_t height, bool visible = true);
 
+// The setup page's popup menu (hidden) and its one item, "Copy Method".
+FormControl PopupMenuDesign();
+FormControl CopyMethodItemDesign();
+
 // A labelled entry field (QVEntry) as the designer placed it. The caption is bold, its column
 // labelWidth twips wide and left aligned unless told otherwise; an empty format or range is not
 // set.

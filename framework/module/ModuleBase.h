@@ -100,6 +100,9 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
     virtual void ReadMethodPage(HostMethod& method) = 0;   // LoadMethod after the title
     virtual void ValidatePage() = 0;                       // raises "Invalid entry detected"
     virtual void WriteMethodPage(HostMethod& method) = 0;  // UpdateMethod after validation
+    // "Copy Method": the page into a fresh method, unvalidated, so that the copy shows whatever
+    // the page holds; its failures are ignored.
+    virtual void WriteMethodCopy(HostMethod& method) = 0;
     virtual void InitMeasurementBody(const HostMethodPtr& method, const AcqDataPtr& data) = 0;
     virtual void ExitMeasurementBody(const HostMethodPtr& method) = 0;  // errors are ignored
     virtual void MeasureSampleBody(const HostMethodPtr& method, ResType type, int32_t sampleNo,
@@ -149,6 +152,8 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
 
   private:
     void WireCommonHandlers();
+    void OnSetupMouseDown(int32_t button, int32_t x, int32_t y);  // the popup on a right click
+    void CopyMethod();       // the page's parameters on the clipboard
     int32_t formError_ = 0;  // the number of the error that kept the form from being built
     int32_t width_ = 0;
     int32_t height_ = 0;

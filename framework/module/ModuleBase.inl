@@ -6,6 +6,8 @@
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/RunSteps.h"
+#include "framework/base/UVUtils.h"
+#include "framework/module/FormNames.h"
 #include "framework/module/LiveObjects.h"
 #include "host/DXConst.h"
 #include "host/PageList.h"
@@ -33,9 +35,9 @@ ModuleBase<V>::ModuleBase(ModuleTraits traits, const FormDescription& form)
     // error instead of reaching for controls that are not there.
     formError_ = TrapErrors([&] {
         controls_ = ControlCollection::Build(form);
-        graph_ = Ctl<QVGraph>("QVGResult");
-        table_ = Ctl<QVSpread>("QVSResult");
-        panel_ = Ctl<UCZUNO>("UCZUNO");
+        graph_ = Ctl<QVGraph>(FormNames::kResultGraph);
+        table_ = Ctl<QVSpread>(FormNames::kResultTable);
+        panel_ = Ctl<UCZUNO>(FormNames::kInstControl);
     });
     if (formError_ != 0) {
         controls_.Clear();
@@ -65,10 +67,10 @@ template <ProxyVariant V>
 void ModuleBase<V>::Create() {
     (void)TrapErrors([&] {
         RequireForm();
-        auto page = Ctl<Control>("PgSetup");
+        auto page = Ctl<Control>(FormNames::kSetupPage);
         page->SetLeft(0);
         page->SetTop(0);
-        Ctl<Control>("PnlResult")->SetTop(-30);
+        Ctl<Control>(FormNames::kResultPanel)->SetTop(-30);
         if (!traits_.temperatureLayout) {
             Graph().SetLeft(0);
             Graph().SetTop(0);
@@ -85,14 +87,36 @@ void ModuleBase<V>::Create() {
 
 template <ProxyVariant V>
 void ModuleBase<V>::WireCommonHandlers() {
-    Ctl<QVPicButton>("QVPShowDetails")->SetOnClick([this](int32_t) { ShowDetails(); });
-    Ctl<QVPicButton>("QVPHideDetails")->SetOnClick([this](int32_t) { HideDetails(); });
+    Ctl<QVPicButton>(FormNames::kShowDetails)->SetOnClick([this](int32_t) { ShowDetails(); });
+    Ctl<QVPicButton>(FormNames::kHideDetails)->SetOnClick([this](int32_t) { HideDetails(); });
     Graph().SetOnShowTableRequest([this] { (void)TrapErrors([&] { ShowTable(); }); });
     Table().SetOnShowGraphRequest([this] { (void)TrapErrors([&] { ShowGraph(); }); });
     Table().SetOnSaveRequest([this] { SaveTable(); });
     Graph().SetOnPrintRequest([this] { (void)TrapErrors([&] { Graph().Print(); }); });
     Graph().SetOnCopyRequest([this] { (void)TrapErrors([&] { Graph().CopyToClipboard(); }); });
     Table().SetOnPrintRequest([this] { (void)TrapErrors([&] { Table().Print(); }); });
+    Ctl<zuno::Panel>(traits_.firstSetupPanel)
+        ->SetOnMouseDown([this](int32_t button, int32_t x, int32_t y) {
+            (void)TrapErrors([&] { OnSetupMouseDown(button, x, y); });
+        });
+    Ctl<MenuItem>(FormNames::kCopyMethod)->SetOnClick([this] { CopyMethod(); });
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::OnSetupMouseDown(int32_t button, int32_t x, int32_t y) {
+    if (button != 2) return;
+    auto panel = Ctl<Control>(traits_.firstSetupPanel);
+    Ctl<MenuItem>(FormNames::kPopUp)->PopupMenu(panel->Left() + x, panel->Top() + y);
+}
+
+template <ProxyVariant V>
+void ModuleBase<V>::CopyMethod() {
+    (void)TrapErrors([&] {
+        HostMethodPtr method = New<HostMethod>(ProgIds::kHostMethod);
+        HostMethod& copy = RunSteps::Require(method, "The temporary method");
+        (void)TrapErrors([&] { WriteMethodCopy(copy); });
+        UVUtils::CopyMethodText(copy);
+    });
 }
 
 // ---- Pages, rights and instrument -------------------------------------------------------------
@@ -112,7 +136,7 @@ void ModuleBase<V>::DisplayPage(int32_t /*pPageID*/, bool pLocked) {
         RequireForm();
         auto first = Ctl<Control>(traits_.firstSetupPanel);
         auto second = Ctl<Control>(traits_.secondSetupPanel);
-        auto inst = Ctl<Control>("PnlInst");
+        auto inst = Ctl<Control>(FormNames::kInstPanel);
         first->SetEnabled(!pLocked);
         second->SetEnabled(!pLocked);
         inst->SetEnabled(!pLocked);
@@ -123,8 +147,8 @@ void ModuleBase<V>::DisplayPage(int32_t /*pPageID*/, bool pLocked) {
         first->SetVisible(mayEdit);
         second->SetVisible(mayEdit);
         inst->SetVisible(mayEdit && detailsShown_);
-        Ctl<Control>("QVPShowDetails")->SetVisible(mayEdit && !detailsShown_);
-        Ctl<Control>("QVPHideDetails")->SetVisible(mayEdit && detailsShown_);
+        Ctl<Control>(FormNames::kShowDetails)->SetVisible(mayEdit && !detailsShown_);
+        Ctl<Control>(FormNames::kHideDetails)->SetVisible(mayEdit && detailsShown_);
 
         RecomputeSetupHeight();
 
@@ -388,11 +412,11 @@ void ModuleBase<V>::Layout() {
     const int32_t h = height_;
     const int32_t w = width_ + 15;
     auto find = [this](const std::string& name) { return controls_.Find(name); };
-    auto page = find("PgSetup");
-    auto result = find("PnlResult");
+    auto page = find(FormNames::kSetupPage);
+    auto result = find(FormNames::kResultPanel);
     auto first = find(traits_.firstSetupPanel);
     auto second = find(traits_.secondSetupPanel);
-    auto inst = find("PnlInst");
+    auto inst = find(FormNames::kInstPanel);
     auto step = [](auto&& action) { SkipOnError(action); };
 
     step([&] { page->SetWidth(w); });
@@ -412,8 +436,8 @@ void ModuleBase<V>::Layout() {
     step([&] { inst->SetTop(second->Top() + second->Height() + 15); });
     step([&] { inst->SetWidth(w); });
     if (!traits_.temperatureLayout) step([&] { panel_->SetWidth(w - 30); });
-    step([&] { find("QVPHideDetails")->SetTop(h - 450); });
-    step([&] { find("QVPShowDetails")->SetTop(h - 450); });
+    step([&] { find(FormNames::kHideDetails)->SetTop(h - 450); });
+    step([&] { find(FormNames::kShowDetails)->SetTop(h - 450); });
     if (traits_.temperatureLayout) {
         step([&] { first->SetTop(result->Height()); });
         step([&] { first->SetWidth(w); });
@@ -424,9 +448,9 @@ template <ProxyVariant V>
 void ModuleBase<V>::ShowDetails() {
     (void)TrapErrors([&] {
         detailsShown_ = true;
-        Ctl<Control>("QVPShowDetails")->SetVisible(false);
-        Ctl<Control>("QVPHideDetails")->SetVisible(true);
-        auto inst = Ctl<Control>("PnlInst");
+        Ctl<Control>(FormNames::kShowDetails)->SetVisible(false);
+        Ctl<Control>(FormNames::kHideDetails)->SetVisible(true);
+        auto inst = Ctl<Control>(FormNames::kInstPanel);
         inst->SetVisible(true);
         setupHeight_ = Ctl<Control>(traits_.firstSetupPanel)->Height() +
                        Ctl<Control>(traits_.secondSetupPanel)->Height() + inst->Height() + 45;
@@ -438,9 +462,9 @@ template <ProxyVariant V>
 void ModuleBase<V>::HideDetails() {
     (void)TrapErrors([&] {
         detailsShown_ = false;
-        Ctl<Control>("QVPShowDetails")->SetVisible(true);
-        Ctl<Control>("QVPHideDetails")->SetVisible(false);
-        Ctl<Control>("PnlInst")->SetVisible(false);
+        Ctl<Control>(FormNames::kShowDetails)->SetVisible(true);
+        Ctl<Control>(FormNames::kHideDetails)->SetVisible(false);
+        Ctl<Control>(FormNames::kInstPanel)->SetVisible(false);
         setupHeight_ = Ctl<Control>(traits_.firstSetupPanel)->Height() +
                        Ctl<Control>(traits_.secondSetupPanel)->Height() + 45;
         Layout();
@@ -456,7 +480,8 @@ void ModuleBase<V>::RecomputeSetupHeight() {
     }
     // A user who may not edit sees no instrument panel, so it takes no room either, whatever
     // the details flag says: the views fill the control.
-    if (canEditMethod_ != 0 && detailsShown_) setupHeight_ += Ctl<Control>("PnlInst")->Height();
+    if (canEditMethod_ != 0 && detailsShown_)
+        setupHeight_ += Ctl<Control>(FormNames::kInstPanel)->Height();
 }
 
 // ---- Result views -------------------------------------------------------------------------------

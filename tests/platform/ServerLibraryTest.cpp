@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Dispatch.h"
@@ -79,12 +80,26 @@ TEST_F(ServerLibraryTest, MissingLibraryRaisesFileNotFoundNamingIt) {
     EXPECT_TRUE(ServerLibrary::CanUnload(missing));
 }
 
-TEST_F(ServerLibraryTest, RegistrationFailureIsReportedAsACode) {
+TEST_F(ServerLibraryTest, ARegistrationThatFailsOnTheRegistryRaisesTheFilesOwnError) {
     // The registry cannot be written where a folder stands in the way: nothing half-written.
     std::filesystem::create_directories(RegistryPath());
-    EXPECT_EQ(ServerLibrary::Register(kServer), ResultCodes::kRegistrationFailed);
-    EXPECT_EQ(ServerLibrary::Unregister(kServer), ResultCodes::kRegistrationFailed);
+    for (auto call : {&ServerLibrary::Register, &ServerLibrary::Unregister}) {
+        auto e = RaisedBy([&] { call(kServer); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), 75);
+        EXPECT_NE(e->Text().find(RegistryPath()), std::string::npos) << e->Text();
+    }
     std::filesystem::remove(RegistryPath());
+
+    // A damaged registry: its file and line, as reading it says.
+    std::ofstream(RegistryPath()) << "# ZUNO component registry, format 1\nnot a registry line\n";
+    for (auto call : {&ServerLibrary::Register, &ServerLibrary::Unregister}) {
+        auto e = RaisedBy([&] { call(kServer); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Number(), 321);
+        EXPECT_NE(e->Text().find(RegistryPath() + ": line 2: "), std::string::npos) << e->Text();
+        EXPECT_EQ(RaisedBy([] { RegistryFile::Read(); })->Text(), e->Text());
+    }
 }
 
 TEST(ServerExportsTest, LibraryPathOfNamesTheFileHoldingTheAddress) {

@@ -47,8 +47,9 @@ class ServerProcessFixture : public ::testing::Test {
 
     // Registers the class with the current settings of server_.
     void UseServer() {
-        ComponentRuntime::RegisterClass(ProgIds::kServer, Guid{},
-                                        RemoteClass::Factory(server_, ProgIds::kServer));
+        auto factory = RemoteClass::Factory(server_, ProgIds::kServer);
+        ComponentRuntime::RegisterClass(ProgIds::kServer,
+                                        [factory] { return factory->CreateInstance(); });
     }
 
     std::string Socket() const { return RemoteClass::SocketOf(server_); }

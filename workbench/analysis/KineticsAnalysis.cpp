@@ -80,7 +80,6 @@ KineticsResult FitSingleExponential(const std::vector<double>& time,
         return r;
     }
     const std::vector<double>& p = fit.parameters;
-    for (double t : r.time) r.fitted.push_back(model(t, p));
     if (!(p[kRate] > 0)) {
         r.reason = "no exponential change found: the trace does not level off";
         return r;
@@ -90,6 +89,7 @@ KineticsResult FitSingleExponential(const std::vector<double>& time,
         r.reason = "no exponential change found: the change is within the noise";
         return r;
     }
+    for (double t : r.time) r.fitted.push_back(model(t, p));
     r.amplitude = {p[kAmplitude], fit.HalfWidth(kAmplitude)};
     r.rate = {p[kRate], fit.HalfWidth(kRate)};
     r.endValue = {p[kEnd], fit.HalfWidth(kEnd)};

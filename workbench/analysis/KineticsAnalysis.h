@@ -14,13 +14,13 @@ struct KineticsResult {
     enum class Status { Found, Wide, None };
     Status status = Status::None;
     std::string reason;
-    double wavelength = NAN;   // nm
-    bool bandMaximum = false;  // the wavelength was found, not named
-    std::vector<double> time, absorbance, fitted, residuals;
-    Estimate amplitude;  // A, the change from t0 to the end
-    Estimate rate;       // per time unit
-    Estimate halfLife;   // time unit
-    Estimate endValue;   // A
+    double wavelength = NAN;                                  // nm
+    bool bandMaximum = false;                                 // the wavelength was found, not named
+    std::vector<double> time, absorbance, fitted, residuals;  // no fit when None
+    Estimate amplitude;                                       // A, the change from t0 to the end
+    Estimate rate;                                            // per time unit
+    Estimate halfLife;                                        // time unit
+    Estimate endValue;                                        // A
     double rms = NAN;
     FitResult fit;
 };

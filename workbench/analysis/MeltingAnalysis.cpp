@@ -189,7 +189,6 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
         return r;
     }
     const std::vector<double>& p = fit.parameters;
-    for (double x : t) r.fitted.push_back(model(x, p));
     const auto gap = [ref](const std::vector<double>& q) {
         const double dt = q[kTm] - ref;
         return (q[kUpperA] + q[kUpperB] * dt) - (q[kLowerA] + q[kLowerB] * dt);
@@ -210,6 +209,7 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
         return r;
     }
 
+    for (double x : t) r.fitted.push_back(model(x, p));
     r.tm = FromFit(fit, kTm);
     r.enthalpy = FromFit(fit, kEnthalpy);
     r.lowerIntercept = FromFit(fit, kLowerA);

@@ -42,7 +42,7 @@ struct MeltingResult {
     Estimate hyperchromicity;  // percent, (U - L) / L at Tm
     double referenceTemperature = 0;
     double rms = NAN;                       // A, residual of the fit
-    std::vector<double> fitted, residuals;  // at the points used
+    std::vector<double> fitted, residuals;  // at the points used; no fit when None
     FitResult fit;
 };
 

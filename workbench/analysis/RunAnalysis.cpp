@@ -6,6 +6,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Conversions.h"
+#include "platform/Error.h"
 #include "workbench/analysis/CsvExport.h"
 #include "workbench/analysis/FitPicture.h"
 #include "workbench/analysis/JcampExport.h"
@@ -196,11 +197,10 @@ void AnalyzeMeltingRun(Output& o) {
                            m.absorbance,
                            m.fitted,
                            {}};
-        picture.notes.push_back(m.status == MeltingResult::Status::Found ? "" : m.reason);
-        if (std::isfinite(m.tm.value))
+        if (found)
             picture.notes = {"Tm = " + WithInterval(m.tm, 2, false) + " " + tUnit,
-                             "dH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol",
-                             m.status == MeltingResult::Status::Found ? "" : m.reason};
+                             "dH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol"};
+        if (m.status != MeltingResult::Status::Found) picture.notes.push_back(m.reason);
         if (!m.temperature.empty())
             o.Write(o.Base() + "-" + FilePart(s, k) + "-fit.svg", FitSvg(picture));
     }
@@ -210,6 +210,25 @@ void AnalyzeMeltingRun(Output& o) {
         {"melting: two-state fit",
          "A = L(T)(1-f) + U(T)f, f = K/(1+K), K = exp(dH/R (1/Tm - 1/T)), T in K, L and U "
          "straight lines about the reference temperature; 95 % intervals"}};
+}
+
+// The grid point of a wavelength the user named; one beyond the measured range by more than
+// half a step raises 5.
+int NearestPoint(const std::vector<double>& grid, double wavelength) {
+    int point = -1;
+    double best = INFINITY;
+    for (size_t i = 0; i < grid.size(); ++i)
+        if (std::fabs(grid[i] - wavelength) < best) {
+            best = std::fabs(grid[i] - wavelength);
+            point = static_cast<int>(i);
+        }
+    const double step = grid.size() > 1 ? std::fabs(grid[1] - grid[0]) : 0;
+    if (point < 0 || best > 0.5 * step + 1e-9)
+        Raise(5, "--wavelength " + CsvExport::Number(wavelength) + " nm: not within the measured " +
+                     (grid.empty() ? std::string("points")
+                                   : CsvExport::Number(grid.front()) + " to " +
+                                         CsvExport::Number(grid.back()) + " nm"));
+    return point;
 }
 
 bool IsTime(const Axis& axis) {
@@ -276,12 +295,7 @@ void AnalyzeSeriesRun(Output& o) {
             int point = -1;
             bool found = false;
             if (std::isfinite(o.options.wavelength)) {
-                double best = INFINITY;
-                for (size_t i = 0; i < run.points.values.size(); ++i)
-                    if (std::fabs(run.points.values[i] - o.options.wavelength) < best) {
-                        best = std::fabs(run.points.values[i] - o.options.wavelength);
-                        point = static_cast<int>(i);
-                    }
+                point = NearestPoint(run.points.values, o.options.wavelength);
             } else {
                 point = BandMaximum(absorbance);
                 found = true;

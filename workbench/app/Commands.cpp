@@ -11,14 +11,14 @@
 
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/PagePrinter.h"
 #include "workbench/app/RunFolder.h"
 #include "workbench/app/RunProgress.h"
 #include "workbench/app/RunSession.h"
 #include "workbench/app/StatusLine.h"
-#include "workbench/output/TerminalText.h"
 #include "workbench/app/WorkbenchHost.h"
-#include "workbench/analysis/RunAnalysis.h"
+#include "workbench/output/TerminalText.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
 
@@ -135,16 +135,22 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
 std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
     std::vector<SampleEntry> entries;
     for (const std::string& sample : samples) {
-        // NAME[:CONCENTRATION[:RESULT TYPE]]
+        const std::string form = "--sample " + sample + ": NAME[:CONCENTRATION[:RESULT TYPE]] ";
         const size_t colon = sample.find(':');
         SampleEntry entry{sample.substr(0, colon)};
+        if (entry.name.empty()) Raise(5, form + "needs a name; nothing was measured");
         if (colon != std::string::npos) {
             std::string rest = sample.substr(colon + 1);
             for (char& c : rest) c = c == ':' ? ',' : c;
             const std::vector<double> numbers = ParseNumbers(rest);
-            if (numbers.size() > 2 || !std::isfinite(numbers[0]))
-                Raise(5, "--sample " + sample + ": NAME[:CONCENTRATION[:RESULT TYPE]]");
+            if (numbers.size() > 2 || !std::isfinite(numbers[0]) || numbers[0] < 0)
+                Raise(5, form + "takes a concentration of 0 % or more; nothing was measured");
             entry.concentration = numbers[0];
+            // The modules tell standards (1) from samples (3).
+            if (numbers.size() > 1 && numbers[1] != 1 && numbers[1] != 3)
+                Raise(5, form +
+                             "takes the result type 1 (standard) or 3 (sample); nothing was "
+                             "measured");
             if (numbers.size() > 1) entry.type = ToLong(numbers[1]);
         }
         entries.push_back(entry);
@@ -180,9 +186,26 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
     return 0;
 }
 
+void ApplyBehaviours(const std::vector<std::string>& hostSettings,
+                     const std::vector<std::string>& instrumentSettings, HostOptions& host,
+                     SimulatorSettings& instrument) {
+    for (const std::string& setting : hostSettings) {
+        const auto [name, value] = HostSettings::Split(setting);
+        HostSettings::ApplyHost(host, name, value);
+    }
+    for (const std::string& setting : instrumentSettings) {
+        const auto [name, value] = HostSettings::Split(setting);
+        HostSettings::ApplyInstrument(instrument, name, value);
+    }
+}
+
 int RunModules(const std::string& moduleDir, const std::vector<std::string>& names,
                const std::string& language, const RunOptions& options) {
     // Everything the command line says is checked before the first module is loaded.
+    HostOptions hostOptions;
+    SimulatorSettings instrumentSettings;
+    ApplyBehaviours(options.hostSettings, options.instrumentSettings, hostOptions,
+                    instrumentSettings);
     std::vector<const KnownModule*> modules;
     for (const std::string& name : names) modules.push_back(&Known(name));
     const auto edits = ParseSets(options.sets);
@@ -196,24 +219,31 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     StatusLine status(std::cout, terminal);
     std::unique_ptr<RunProgress> progress;
     std::string lastStatus;
-    WorkbenchHost host([&](const std::string& line) {
-        if (line.rfind("status \"", 0) == 0) {
-            lastStatus = TerminalText::Escape(line.substr(8, line.size() - 9));
-            status.Show(lastStatus, progress ? progress->Suffix() : "");
-            return;
-        }
-        status.Finish();
-        std::cout << TerminalText::Escape(line) << std::endl;
-    });
-    progress = std::make_unique<RunProgress>(host.Services().clock, *host.Services().catalog);
+    WorkbenchHost host(
+        [&](const std::string& line) {
+            if (line.rfind("status \"", 0) == 0) {
+                lastStatus = TerminalText::Escape(line.substr(8, line.size() - 9));
+                status.Show(lastStatus, progress ? progress->Suffix() : "");
+                return;
+            }
+            status.Finish();
+            std::cout << TerminalText::Escape(line) << std::endl;
+        },
+        hostOptions);
+    host.Instrument().SetSettings(instrumentSettings);
+    if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
+    progress = std::make_unique<RunProgress>(host.Services().clock, *host.Services().catalog,
+                                             host.Services().num->DecimalSeparator());
     host.UserRights()->AllowAll(!options.noEditRight);
     host.UserConfig()->SetAutoClearResults(!options.keepResults);
-    if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     host.Services().clock.SetRealTime(options.realTime);
     if (options.realTime) WatchInterrupts(host);
     int result = 0;
     for (const KnownModule* m : modules) {
-        if (interrupts.load() > 0) break;  // the user ended the run before this module began
+        if (interrupts.load() > 0) {
+            std::cout << m->name << ": not started, the user ended the run" << std::endl;
+            continue;
+        }
         host.RegisterLibrary(LibraryPath(moduleDir, *m));
         auto instance = host.CreateModule(*m);
         host.Configure(instance, 11475, 9285);
@@ -285,14 +315,20 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
         const std::string sibling = path.substr(0, path.size() - suffix.size()) + "-method.json";
         if (std::filesystem::exists(sibling)) method = sibling;
     }
-    if (method.empty()) {
+    // Without a method file the data file's own copy of the method describes it (files of the
+    // first version have none).
+    std::shared_ptr<HostMethodImpl> loaded =
+        method.empty() ? DataStore::StoredMethod(path) : MethodFile::Load(method, m->methodModuleId);
+    if (!loaded) {
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");
     } else {
-        const int32_t code = instance.acq->LoadMethod(MethodFile::Load(method, m->methodModuleId));
-        host.Report(m->name + ": LoadMethod " + method + " " + DescribeCode(host.Services(), code));
+        const int32_t code = instance.acq->LoadMethod(loaded);
+        const std::string from = method.empty() ? "the method stored in " + path : method;
+        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(from) + " " +
+                    DescribeCode(host.Services(), code));
     }
-    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path());
+    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.get());
     std::cout << m->name << ": shown in "
               << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
               << std::endl;

@@ -16,6 +16,11 @@ std::string Shown(const Variant& value) {
 
 bool IsNumberType(ValueType type) { return type == ValueType::Number || type == ValueType::Long; }
 
+std::string AxisLabel(const FieldDesc& desc) {
+    const std::string name = desc.Name().empty() ? desc.ID() : desc.Name();
+    return desc.Unit().empty() ? name : name + " [" + desc.Unit() + "]";
+}
+
 // Why value does not fit a field of this type and range, or "".
 std::string Misfit(const Variant& value, ValueType type, const std::string& rangeText) {
     Variant converted;
@@ -81,6 +86,22 @@ std::vector<std::string> InvalidEntries(const UserControl& page) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> GridRows(const QVSpreadControl& grid) {
+    std::vector<std::string> rows;
+    for (int32_t r = 1; r <= grid.RowCount(); ++r) {
+        std::string row = std::to_string(r) + ":";
+        bool first = true;
+        for (int32_t c = 1; c <= grid.ColCount(); ++c) {
+            const FieldDescPtr desc = grid.ColDesc(c);
+            if (!grid.ColVisible(c) || !desc) continue;
+            row += (first ? " " : ", ") + AxisLabel(*desc) + " " + Shown(grid.Cell(c, r));
+            first = false;
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 std::vector<std::string> InvalidParams(const HostMethodImpl& method) {

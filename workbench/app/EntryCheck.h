@@ -6,6 +6,7 @@
 #include "host/AcqModule.h"
 #include "platform/Variant.h"
 #include "workbench/controls/QVEntryControl.h"
+#include "workbench/controls/QVSpreadControl.h"
 #include "workbench/objects/HostMethodImpl.h"
 
 // What the workbench tells a user about the values of a page and a method: which entry or
@@ -21,6 +22,9 @@ std::string RefusedValue(const QVEntryControl& entry, const Variant& value);
 
 // One line per entry of the page whose value its range does not allow.
 std::vector<std::string> InvalidEntries(const UserControl& page);
+
+// One line per row of a grid: "1: Start [min] 0, End [min] 30, Step [min] 0".
+std::vector<std::string> GridRows(const QVSpreadControl& grid);
 
 // One line per parameter of the method whose value its own range does not allow, or that is
 // no number where its type is one.

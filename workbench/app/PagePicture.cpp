@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/MissingValues.h"
 #include "platform/Error.h"
+#include "platform/TextCase.h"
 #include "workbench/app/SvgPlot.h"
-#include "workbench/output/XmlText.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/LabelControl.h"
 #include "workbench/controls/MenuItemControl.h"
@@ -20,7 +21,7 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
-#include "workbench/services/MissingValues.h"
+#include "workbench/output/XmlText.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {
@@ -97,7 +98,7 @@ double Baseline(const Box& b) { return b.y + b.h / 2 + kFontSize * 0.36; }
 
 Variant Prop(const ControlBase& c, std::string_view name) {
     for (const auto& [n, v] : c.Properties())
-        if (ControlText::EqualsNoCase(n, name)) return v;
+        if (EqualsNoCase(n, name)) return v;
     return {};
 }
 
@@ -229,25 +230,31 @@ class PageWriter {
 
     enum class Anchor { Start, Middle, End };
 
+    // With a width to fit, a text that would be wider is drawn smaller to fit it.
     void Text(double x, double y, const std::string& text, Anchor anchor = Anchor::Start,
-              bool bold = false) {
+              bool bold = false, double fitWidth = 0) {
         if (text.empty()) return;
         out_ << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\"";
         if (anchor == Anchor::Middle) out_ << " text-anchor=\"middle\"";
         if (anchor == Anchor::End) out_ << " text-anchor=\"end\"";
         if (bold) out_ << " font-weight=\"bold\"";
+        // A smaller font rather than textLength, which not every renderer honours.
+        if (fitWidth > 0 && TextWidth(text, bold) > fitWidth)
+            out_ << " font-size=\"" << Num(kFontSize * fitWidth / TextWidth(text, bold)) << "\"";
         out_ << " fill=\"" << (grey_ ? kGreyText : kText) << "\">" << XmlText::Escape(text)
              << "</text>\n";
     }
 
-    // Text inside a box, cut off at its edges, with a small margin.
-    void BoxText(const Box& b, const std::string& text, Anchor anchor, bool bold = false) {
+    // Text inside a box, cut off at its edges, with a small margin; a caption that must fit
+    // (a button's) is drawn smaller instead of being cut.
+    void BoxText(const Box& b, const std::string& text, Anchor anchor, bool bold = false,
+                 bool fit = false) {
         if (text.empty() || b.Empty()) return;
         OpenClip(b);
         const double x = anchor == Anchor::Start ? b.x + 3
                          : anchor == Anchor::End ? b.Right() - 3
                                                  : b.x + b.w / 2;
-        Text(x, Baseline(b), text, anchor, bold);
+        Text(x, Baseline(b), text, anchor, bold, fit ? std::max(1.0, b.w - 6) : 0);
         CloseClip();
     }
 
@@ -340,9 +347,9 @@ class PageWriter {
         }
         if (button.CaptionLeft() > 0)
             BoxText({b.x + Px(button.CaptionLeft()) - 3, b.y, b.w - Px(button.CaptionLeft()), b.h},
-                    button.Caption(), Anchor::Start);
+                    button.Caption(), Anchor::Start, false, true);
         else
-            BoxText(b, button.Caption(), Anchor::Middle);
+            BoxText(b, button.Caption(), Anchor::Middle, false, true);
     }
 
     void DrawGrid(const QVSpreadControl& grid, const Box& b) {
@@ -394,7 +401,9 @@ class PageWriter {
             return;
         }
         out_ << "<g transform=\"translate(" << Num(b.x) << "," << Num(b.y) << ")\">\n";
-        out_ << GraphToSvg(graph, "", graph.Width() / 15, graph.Height() / 15);
+        PlotLabels labels;
+        labels.decimalSeparator = separator_;
+        out_ << GraphToSvg(graph, labels, graph.Width() / 15, graph.Height() / 15);
         out_ << "</g>\n";
     }
 

@@ -1,5 +1,7 @@
 #include "workbench/app/RunProgress.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace zuno::workbench {
@@ -23,6 +25,7 @@ void RunProgress::Begin(const AcqDataImpl& data, int32_t samples) {
     scans_ = data.Grid().DimCount() >= 2 ? data.DimLength(2) : 0;
     sample_ = 0;
     done_ = 0;
+    units_ = 0;
 }
 
 void RunProgress::OnSampleStart(int32_t sample) {
@@ -36,6 +39,10 @@ void RunProgress::OnPoint(int32_t sample, int32_t /*point*/, int32_t /*scan*/) {
         done_ = 0;
     }
     ++done_;
+    const int32_t perUnit = scans_ > 0 && points_ > 0 ? points_ : 1;
+    if (done_ % perUnit != 0) return;
+    lastUnitTick_ = clock_.Now();
+    if (units_++ == 0) firstUnitTick_ = lastUnitTick_;
 }
 
 int32_t RunProgress::PerSample() const {
@@ -60,19 +67,22 @@ std::string RunProgress::Suffix() const {
     const int64_t seconds = (clock_.Now() - startTick_) / 100;
     const double real =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - startReal_).count();
-    char realText[40];
-    std::snprintf(realText, sizeof realText, "%.1f", real);
+    char digits[40];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, real, std::chars_format::fixed, 1);
+    std::string realText(digits, written.ptr);
+    for (char& c : realText)
+        if (c == '.') c = separator_;
     std::string times =
         Clock(seconds) + " " + Word("simulated") + ", " + realText + " s " + Word("real");
-    // The share of the run done so far, counting whole samples and the values of this one.
-    const int32_t perSample = PerSample();
-    if (perSample > 0 && samples_ > 0 && sample_ > 0 && seconds > 0) {
-        const double total = static_cast<double>(samples_) * perSample;
-        const double finished = static_cast<double>(sample_ - 1) * perSample + done_;
-        if (finished > 0 && finished <= total) {
-            const auto left = static_cast<int64_t>(seconds * (total - finished) / finished + 0.5);
-            times += ", " + Clock(left) + " " + Word("to go");
-        }
+    const int32_t unitsPerSample = scans_ > 0 && points_ > 0 ? scans_ : points_;
+    const int64_t total = static_cast<int64_t>(unitsPerSample) * samples_;
+    if (units_ >= 2 && units_ <= total) {
+        const double pace = static_cast<double>(lastUnitTick_ - firstUnitTick_) / (units_ - 1);
+        const double leftTicks = pace * static_cast<double>(total - units_) -
+                                 static_cast<double>(clock_.Now() - lastUnitTick_);
+        const auto left = static_cast<int64_t>(std::max(0.0, leftTicks) / 100 + 0.5);
+        times += ", " + Clock(left) + " " + Word("to go");
     }
     return "[" + where + " | " + times + "]";
 }

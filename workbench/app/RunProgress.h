@@ -13,11 +13,12 @@ namespace zuno::workbench {
 
 // Progress of a long run for the terminal: which sample, which scan or point of how many, how
 // much simulated and real time has passed since the run began and how much simulated time is
-// still to go. The words are looked up in the user's language.
+// still to go. The words are looked up in the user's language and the real seconds use its
+// decimal separator.
 class RunProgress {
   public:
-    RunProgress(const VirtualClock& clock, const TextCatalog& catalog)
-        : clock_(clock), catalog_(catalog) {}
+    RunProgress(const VirtualClock& clock, const TextCatalog& catalog, char decimalSeparator = '.')
+        : clock_(clock), catalog_(catalog), separator_(decimalSeparator) {}
 
     // The run's data is ready: its grid tells how many points and scans a sample has.
     void Begin(const AcqDataImpl& data, int32_t samples);
@@ -26,8 +27,9 @@ class RunProgress {
     // Every value of the last sample is stored.
     bool AtEnd() const;
     // "[sample 2/3, point 14/71 | 00:23:10 simulated, 0.2 s real, 00:40:00 to go]", or ""
-    // before Begin. The time to go follows from the pace so far; it is left out until the
-    // first value is stored.
+    // before Begin. The time to go follows from the pace of the completed units (scans of
+    // two-dimensional data, else points) after the first one, which includes the set-up; it is
+    // left out until two units are complete.
     std::string Suffix() const;
 
   private:
@@ -36,11 +38,14 @@ class RunProgress {
 
     const VirtualClock& clock_;
     const TextCatalog& catalog_;
+    char separator_;
     bool begun_ = false;
     int64_t startTick_ = 0;
     std::chrono::steady_clock::time_point startReal_;
     int32_t samples_ = 0, points_ = 0, scans_ = 0;
     int32_t sample_ = 0, done_ = 0;  // the sample being measured and its stored values
+    int32_t units_ = 0;              // units completed in the whole run
+    int64_t firstUnitTick_ = 0, lastUnitTick_ = 0;
 };
 
 }  // namespace zuno::workbench

@@ -6,7 +6,7 @@
 #include "platform/Services.h"
 #include "workbench/app/EntryCheck.h"
 #include "workbench/app/PagePicture.h"
-#include "workbench/app/SvgPlot.h"
+#include "workbench/app/ResultGraphs.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
@@ -81,10 +81,14 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         for (const std::string& line : EntryCheck::InvalidEntries(*m.control))
             lines.push_back(line);
         for (const std::string& line : lines) host.Report(who + "invalid " + line);
-        if (lines.empty())
-            host.Report(who +
-                        "every entry is within its range: the module's own checks refused "
-                        "the values together");
+        if (!lines.empty()) return;
+        host.Report(who +
+                    "every entry is within its range: the module's own checks refused "
+                    "the values together");
+        // The regions are checked together (order, overlap, a step above 0): show them.
+        if (auto grid = Query<QVSpreadControl>(m.control->FindControl("QVSScan", -1)))
+            for (const std::string& row : EntryCheck::GridRows(*grid))
+                host.Report(who + "region " + row);
     };
     if (plan.keepPage) {
         host.Report(who + "the page as it is");
@@ -140,11 +144,16 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     if (plan.onPoint) outcome.data->SetStoreObserver(plan.onPoint);
     if (plan.onDataReady) plan.onDataReady(*outcome.data);
     outcome.dataPath = base + "-data.sqlite";
-    auto store = DataStore::Create(outcome.dataPath, outcome.data, outcome.method->ModuleID());
+    // The data file keeps the method it was measured with, so that it describes itself.
+    auto store = DataStore::Create(outcome.dataPath, outcome.data, *outcome.method);
     host.Report(who + "data " + outcome.dataPath);
 
     outcome.measured = true;
-    if (step("InitMeasurement", acq.InitMeasurement(outcome.method, outcome.data))) {
+    // A module taken on without the host's reactions runs as the plainest host runs it.
+    HostReactions plain(acq, host.Services(), host.InstrumentInfo(),
+                        [&](const std::string& line) { host.Report(who + line); });
+    HostReactions& run = m.host ? *m.host : plain;
+    if (step("InitMeasurement", run.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
             const SampleEntry& s = plan.samples[i];
             if (plan.userEnded && plan.userEnded()) {
@@ -164,26 +173,37 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             info->Set(host.Services().app->SampleNameKey(), s.name, ValueType::Text);
             info->Set(host.Services().app->ConcentrationKey(), s.concentration, ValueType::Number);
             if (!step("MeasureSample " + s.name,
-                      acq.MeasureSample(outcome.method, s.type, static_cast<int32_t>(i + 1), info)))
+                      run.MeasureSample(outcome.method, s.type, static_cast<int32_t>(i + 1), info)))
                 break;
         }
     }
-    step("ExitMeasurement", acq.ExitMeasurement(outcome.method));
-    store->Sync();
-    RunOutcome shown = ShowStoredResults(host, m, outcome.data, outputDir);
+    step("ExitMeasurement", run.ExitMeasurement(outcome.method));
+    // Another process may hold the data file's lock past the store's bound: the points stay in
+    // the data (and the store writes them when the lock goes), so the run still shows them.
+    try {
+        store->Sync();
+    } catch (const RuntimeError& e) {
+        host.Report(who + "data file: " + e.Text());
+        if (outcome.code == 0) {
+            outcome.code = e.Number();
+            outcome.failedStep = "writing the data file";
+        }
+    }
+    RunOutcome shown = ShowStoredResults(host, m, outcome.data, outputDir, outcome.method.get());
     if (shown.code != 0 && outcome.code == 0) {
         outcome.code = shown.code;
         outcome.failedStep = shown.failedStep;
     }
     outcome.tablePath = shown.tablePath;
     outcome.graphPath = shown.graphPath;
+    outcome.sampleGraphPaths = shown.sampleGraphPaths;
     outcome.pagePath = shown.pagePath;
     return outcome;
 }
 
 RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& m,
-                             const std::shared_ptr<AcqDataImpl>& data,
-                             const std::string& outputDir) {
+                             const std::shared_ptr<AcqDataImpl>& data, const std::string& outputDir,
+                             const HostMethod* method) {
     RunOutcome outcome;
     outcome.data = data;
     const std::string who = m.module->name + ": ";
@@ -205,12 +225,16 @@ RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleIns
     PlatformServices::SetFileDialogs(nullptr);
     if (saved && std::filesystem::exists(base + "-table.txt"))
         outcome.tablePath = base + "-table.txt";
-    outcome.graphPath = base + "-graph.svg";
-    WriteGraphSvg(*graph, m.module->name + " " + data->DataName(), outcome.graphPath);
+    const ResultGraphs graphs = WriteResultGraphs(*graph, *data, method, *host.Services().catalog,
+                                                  host.Services().num->DecimalSeparator(), base,
+                                                  m.module->name + " " + data->DataName());
+    outcome.graphPath = graphs.graph;
+    outcome.sampleGraphPaths = graphs.samples;
     outcome.pagePath = base + "-page.svg";
     WritePageSvg(*m.control, outcome.pagePath, host.Services().num->DecimalSeparator());
     host.Report(who + "table " + (outcome.tablePath.empty() ? "not saved" : outcome.tablePath));
     host.Report(who + "graph " + outcome.graphPath);
+    for (const std::string& path : outcome.sampleGraphPaths) host.Report(who + "graph " + path);
     host.Report(who + "page " + outcome.pagePath);
     return outcome;
 }

@@ -60,14 +60,18 @@ struct RunOutcome {
     std::string dataPath;    // the acquisition data, every point committed as it was stored
     std::string tablePath;   // written through the result table's own save
     std::string graphPath;   // the result graph as SVG
-    std::string pagePath;    // the whole page as SVG
+    std::vector<std::string> sampleGraphPaths;  // one graph per sample, for spectra
+    std::string pagePath;                       // the whole page as SVG
 };
 
 // Shows stored results as a host does outside a run: LoadAcqData, then the table through its
-// own save, the graph and the page as pictures, under outputDir/<module>-*.
+// own save, the graph and the page as pictures, under outputDir/<module>-*. The graph's y axis
+// names the method's ordinate when a method is given. Spectra (data of two dimensions), of
+// which the page shows the last sample only, also get a graph per sample:
+// <module>-sample-<n>.svg.
 RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& module,
-                             const std::shared_ptr<AcqDataImpl>& data,
-                             const std::string& outputDir);
+                             const std::shared_ptr<AcqDataImpl>& data, const std::string& outputDir,
+                             const HostMethod* method = nullptr);
 
 // Runs a measurement on a configured module: ClearMethod or LoadMethod, the edits (each value
 // checked against its entry first: raises 380 naming the entry when it is refused), UpdateMethod

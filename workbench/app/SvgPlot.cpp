@@ -6,8 +6,9 @@
 #include <sstream>
 
 #include "platform/Error.h"
+#include "workbench/output/AxisTicks.h"
 #include "workbench/output/XmlText.h"
-#include "workbench/services/MissingValues.h"
+#include "host/MissingValues.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {
@@ -55,84 +56,85 @@ Range AxisRange(const QVGraphControl& graph, int axis) {
     if (!(r.hi > r.lo)) r.hi = r.lo + 1;
     return r;
 }
-
-// A tick spacing of 1, 2 or 5 times a power of ten giving about five ticks over the range.
-double NiceStep(const Range& r) {
-    const double raw = (r.hi - r.lo) / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (raw <= m * power) return m * power;
-    return 10 * power;
+bool HasPoints(const QVGraphControl::Curve& curve) {
+    const size_t n = std::min(curve.x.size(), curve.y.size());
+    for (size_t i = 0; i < n; ++i)
+        if (Usable(curve.x[i]) && Usable(curve.y[i])) return true;
+    return false;
 }
 
-// The tick label in the axis's number format; without one, with the decimals the spacing needs.
-std::string Label(double v, const std::string& format, double step) {
-    std::string pattern = format;
-    if (pattern.empty()) {
-        const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-        pattern = decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
-    }
-    try {
-        return NumberText::Format(v, pattern, '.');
-    } catch (const RuntimeError&) {
-        return Num(v);
-    }
-}
-
-std::string AxisTitle(const QVGraphControl& graph, int axis) {
-    std::string title = graph.AxisCaption(axis);
-    if (!graph.AxisUnit(axis).empty()) title += " [" + graph.AxisUnit(axis) + "]";
-    return title;
+std::string Replace(std::string text, const std::string& marker, const std::string& by) {
+    const size_t at = text.find(marker);
+    if (at != std::string::npos) text.replace(at, marker.size(), by);
+    return text;
 }
 
 }  // namespace
 
-std::string GraphToSvg(const QVGraphControl& graph, const std::string& title, int width,
+std::string AxisTitle(const std::string& caption, const std::string& unit) {
+    if (unit.empty() || unit == "#") return caption;
+    return caption + " [" + unit + "]";
+}
+
+std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, int width,
                        int height) {
     const int left = 80, right = 200, top = 50, bottom = 60;
     const double plotW = width - left - right, plotH = height - top - bottom;
     const Range rx = AxisRange(graph, 1), ry = AxisRange(graph, 2);
     auto px = [&](double x) { return left + (x - rx.lo) / (rx.hi - rx.lo) * plotW; };
     auto py = [&](double y) { return top + plotH - (y - ry.lo) / (ry.hi - ry.lo) * plotH; };
+    const char separator = labels.decimalSeparator;
 
     std::ostringstream svg;
     svg.imbue(std::locale::classic());
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
         << "\" font-family=\"Tahoma, DejaVu Sans, sans-serif\" font-size=\"12\">\n";
     svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg << "<text x=\"" << width / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">"
-        << XmlText::Escape(title) << "</text>\n";
+    if (!labels.title.empty())
+        svg << "<text x=\"" << width / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">"
+            << XmlText::Escape(labels.title) << "</text>\n";
     svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << Num(plotW) << "\" height=\""
         << Num(plotH) << "\" fill=\"none\" stroke=\"black\"/>\n";
 
-    const double stepX = NiceStep(rx), stepY = NiceStep(ry);
-    for (double x = std::ceil(rx.lo / stepX - 1e-9) * stepX; x <= rx.hi + stepX * 1e-9;
-         x += stepX) {
+    const AxisTicks::Spacing tx = AxisTicks::Choose(rx.lo, rx.hi);
+    const AxisTicks::Spacing ty = AxisTicks::Choose(ry.lo, ry.hi);
+    for (double x : AxisTicks::Values(rx.lo, rx.hi, tx)) {
         svg << "<line x1=\"" << Num(px(x)) << "\" y1=\"" << Num(top + plotH) << "\" x2=\""
             << Num(px(x)) << "\" y2=\"" << Num(top + plotH + 5) << "\" stroke=\"black\"/>\n";
         svg << "<text x=\"" << Num(px(x)) << "\" y=\"" << Num(top + plotH + 20)
-            << "\" text-anchor=\"middle\">" << XmlText::Escape(Label(x, graph.AxisFormat(1), stepX))
+            << "\" text-anchor=\"middle\">" << XmlText::Escape(AxisTicks::Label(x, tx, separator))
             << "</text>\n";
     }
-    for (double y = std::ceil(ry.lo / stepY - 1e-9) * stepY; y <= ry.hi + stepY * 1e-9;
-         y += stepY) {
+    for (double y : AxisTicks::Values(ry.lo, ry.hi, ty)) {
         if (graph.ShowGrid(2))
             svg << "<line x1=\"" << left << "\" y1=\"" << Num(py(y)) << "\" x2=\""
                 << Num(left + plotW) << "\" y2=\"" << Num(py(y)) << "\" stroke=\"#e0e0e0\"/>\n";
         svg << "<line x1=\"" << left - 5 << "\" y1=\"" << Num(py(y)) << "\" x2=\"" << left
             << "\" y2=\"" << Num(py(y)) << "\" stroke=\"black\"/>\n";
         svg << "<text x=\"" << left - 8 << "\" y=\"" << Num(py(y) + 4) << "\" text-anchor=\"end\">"
-            << XmlText::Escape(Label(y, graph.AxisFormat(2), stepY)) << "</text>\n";
+            << XmlText::Escape(AxisTicks::Label(y, ty, separator)) << "</text>\n";
     }
+    const std::string yTitle =
+        labels.yTitle.empty() ? AxisTitle(graph.AxisCaption(2), graph.AxisUnit(2)) : labels.yTitle;
     svg << "<text x=\"" << Num(left + plotW / 2) << "\" y=\"" << height - 15
-        << "\" text-anchor=\"middle\">" << XmlText::Escape(AxisTitle(graph, 1)) << "</text>\n";
+        << "\" text-anchor=\"middle\">"
+        << XmlText::Escape(AxisTitle(graph.AxisCaption(1), graph.AxisUnit(1))) << "</text>\n";
     svg << "<text transform=\"translate(20," << Num(top + plotH / 2)
-        << ") rotate(-90)\" text-anchor=\"middle\">" << XmlText::Escape(AxisTitle(graph, 2))
-        << "</text>\n";
+        << ") rotate(-90)\" text-anchor=\"middle\">" << XmlText::Escape(yTitle) << "</text>\n";
 
+    // The legend lists what fits; its last line then says how many curves it leaves out.
+    const int line = 18;
+    const int lines = std::max(1, static_cast<int>((plotH - 10) / line));
+    int drawn = 0, listed = 0;
+    for (int32_t c = 1; c <= graph.CurveCount(); ++c)
+        if (HasPoints(graph.CurveAt(c))) ++drawn;
+    const int noteLines = labels.note.empty() ? 0 : 1;
+    const int room = drawn + noteLines <= lines ? drawn : std::max(0, lines - noteLines - 1);
+    int k = 0;
     for (int32_t c = 1; c <= graph.CurveCount(); ++c) {
         const auto& curve = graph.CurveAt(c);
-        const char* colour = kPalette[(c - 1) % std::size(kPalette)];
+        if (!HasPoints(curve)) continue;
+        const char* colour = kPalette[k++ % std::size(kPalette)];
         std::string path;
         bool pen = false;
         const size_t n = std::min(curve.x.size(), curve.y.size());
@@ -144,25 +146,33 @@ std::string GraphToSvg(const QVGraphControl& graph, const std::string& title, in
             path += (pen ? " L" : " M") + Num(px(curve.x[i])) + " " + Num(py(curve.y[i]));
             pen = true;
         }
-        if (!path.empty())
-            svg << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << colour
-                << "\" stroke-width=\"1.5\" clip-path=\"none\"/>\n";
-        const int ly = top + 10 + 18 * (c - 1);
-        if (ly < height - bottom) {
-            svg << "<line x1=\"" << left + plotW + 15 << "\" y1=\"" << ly << "\" x2=\""
-                << left + plotW + 40 << "\" y2=\"" << ly << "\" stroke=\"" << colour
-                << "\" stroke-width=\"2\"/>\n";
-            svg << "<text x=\"" << left + plotW + 45 << "\" y=\"" << ly + 4 << "\">"
-                << XmlText::Escape(curve.name) << "</text>\n";
-        }
+        svg << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << colour
+            << "\" stroke-width=\"1.5\"/>\n";
+        if (listed >= room) continue;
+        const int ly = top + 10 + line * listed++;
+        svg << "<line x1=\"" << left + plotW + 15 << "\" y1=\"" << ly << "\" x2=\""
+            << left + plotW + 40 << "\" y2=\"" << ly << "\" stroke=\"" << colour
+            << "\" stroke-width=\"2\"/>\n";
+        svg << "<text x=\"" << left + plotW + 45 << "\" y=\"" << ly + 4 << "\">"
+            << XmlText::Escape(curve.name) << "</text>\n";
     }
+    int ly = top + 10 + line * listed + 4;
+    if (listed < drawn) {
+        svg << "<text x=\"" << left + plotW + 15 << "\" y=\"" << ly << "\" font-style=\"italic\">"
+            << XmlText::Escape(Replace(labels.moreCurves, "%d", std::to_string(drawn - listed)))
+            << "</text>\n";
+        ly += line;
+    }
+    if (!labels.note.empty())
+        svg << "<text x=\"" << left + plotW + 15 << "\" y=\"" << ly << "\" font-style=\"italic\">"
+            << XmlText::Escape(labels.note) << "</text>\n";
     svg << "</svg>\n";
     return svg.str();
 }
 
-void WriteGraphSvg(const QVGraphControl& graph, const std::string& title, const std::string& path) {
+void WriteGraphSvg(const QVGraphControl& graph, const PlotLabels& labels, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    out << GraphToSvg(graph, title);
+    out << GraphToSvg(graph, labels);
     out.close();
     if (!out) Raise(75, "Cannot write the picture " + path);
 }

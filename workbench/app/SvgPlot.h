@@ -6,14 +6,32 @@
 
 namespace zuno::workbench {
 
-// The result graph as an SVG picture: both axes with captions, units and tick labels in the
-// axis's number format, every curve in its own colour with its name in a legend. Points that
-// hold the missing marker break the curve. The axes span the graph's range, widened to the data
-// where it lies outside; a y range the data fills only a sliver of is narrowed to the data.
-std::string GraphToSvg(const QVGraphControl& graph, const std::string& title, int width = 900,
+// What a picture of a graph says besides the graph's own content.
+struct PlotLabels {
+    std::string title;
+    // In place of the graph's y caption and unit when set ("Absorbance [A]").
+    std::string yTitle;
+    // A line under the legend, e.g. that the graph shows only some of the measured samples.
+    std::string note;
+    // The legend's "and 12 more curves" when not every curve has room in it; "%d" is the count.
+    std::string moreCurves = "+ %d more curves";
+    char decimalSeparator = '.';
+};
+
+// The result graph as an SVG picture: both axes with captions, units and five to eight round
+// tick labels with the decimals their spacing needs, in the user's decimal separator; every
+// curve in its own colour with its name in a legend, which says how many curves it leaves out.
+// A unit "#" marks a quantity without unit and is not shown. Points that hold the missing
+// marker break the curve; a curve without any point is left out. The axes span the graph's
+// range, widened to the data where it lies outside; a y range the data fills only a sliver of
+// is narrowed to the data.
+std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, int width = 900,
                        int height = 560);
 
 // Writes the picture; raises 75 naming the file when it cannot be written.
-void WriteGraphSvg(const QVGraphControl& graph, const std::string& title, const std::string& path);
+void WriteGraphSvg(const QVGraphControl& graph, const PlotLabels& labels, const std::string& path);
+
+// "Temp [°C]", "Intensity" (a unit "#" or none adds nothing).
+std::string AxisTitle(const std::string& caption, const std::string& unit);
 
 }  // namespace zuno::workbench

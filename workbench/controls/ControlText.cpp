@@ -11,8 +11,6 @@
 
 namespace zuno::workbench::ControlText {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return zuno::EqualsNoCase(a, b); }
-
 std::optional<double> ParseNumber(std::string_view text) {
     const std::string t(AsciiText::Trim(text));
     const char* first = t.data();

@@ -10,8 +10,6 @@
 // form only: the controls must behave the same whatever the process locale is.
 namespace zuno::workbench::ControlText {
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 // The whole text (blanks around it allowed) as a finite number, else nothing.
 std::optional<double> ParseNumber(std::string_view text);
 // A whole text as a 32-bit integer ("12", " -3 "), else nothing.

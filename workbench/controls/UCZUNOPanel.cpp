@@ -3,6 +3,7 @@
 #include "host/ProgIds.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/RangeText.h"
 
@@ -64,7 +65,7 @@ int32_t UCZUNOPanel::Find(const std::string& name) const {
     PropertyList& list = Current();
     for (int32_t i = 1; i <= list.Count(); ++i) {
         FieldDescPtr d = list.Desc(i);
-        if (d && ControlText::EqualsNoCase(d->ID(), name)) return i;
+        if (d && EqualsNoCase(d->ID(), name)) return i;
     }
     return 0;
 }
@@ -143,7 +144,7 @@ void UCZUNOPanel::SetSetupDesc(const FieldListPtr& desc) {
             Variant value;
             bool found = false;
             for (const auto& [d, v] : builtIn) {
-                if (ControlText::EqualsNoCase(d->ID(), copy->ID()) && Fits(v, *copy, value)) {
+                if (EqualsNoCase(d->ID(), copy->ID()) && Fits(v, *copy, value)) {
                     found = true;
                     break;
                 }
@@ -163,7 +164,7 @@ void UCZUNOPanel::SetSetupDesc(const FieldListPtr& desc) {
         FieldDescPtr d = list.Desc(i);
         for (int32_t k = 1; k <= old->Count(); ++k) {
             Variant converted;
-            if (ControlText::EqualsNoCase(old->Desc(k)->ID(), d->ID()) &&
+            if (EqualsNoCase(old->Desc(k)->ID(), d->ID()) &&
                 Fits(old->ItemValue(k), *d, converted)) {
                 list.SetItemValue(i, converted);
                 break;

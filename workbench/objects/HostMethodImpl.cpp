@@ -30,20 +30,19 @@ void HostMethodImpl::SetParam(const std::string& key, ValueType type, const Vari
 }
 
 Variant HostMethodImpl::GetDisplayValue(const std::string& key, const Variant& defaultValue) const {
-    for (const DisplayValue& d : display_)
-        if (EqualsNoCase(d.key, key)) return d.value;
-    return defaultValue;
+    auto found = displayIndex_.find(ToLowerAscii(key));
+    return found == displayIndex_.end() ? defaultValue : display_[found->second].value;
 }
 
 void HostMethodImpl::SetDisplayValue(const std::string& key, ValueType type, const Variant& value) {
-    for (DisplayValue& d : display_) {
-        if (EqualsNoCase(d.key, key)) {
-            d.type = type;
-            d.value = value;
-            return;
-        }
+    auto [found, added] = displayIndex_.try_emplace(ToLowerAscii(key), display_.size());
+    if (added) {
+        display_.push_back({key, type, value});
+        return;
     }
-    display_.push_back({key, type, value});
+    DisplayValue& d = display_[found->second];
+    d.type = type;
+    d.value = value;
 }
 
 void HostMethodImpl::SetParamCount(int32_t count) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/HostMethod.h"
@@ -14,7 +15,8 @@ namespace zuno::workbench {
 // The host's method in memory. Parameters are an ordered list of (descriptor, value) found by
 // key without regard to case; the instrument setup is that same list seen as a property list
 // (a module stores its panel's settings among the parameters, and the panel and the instrument
-// take them back from the setup). Display settings are a separate ordered store. Instrument
+// take them back from the setup). Display settings are a separate ordered store, indexed by
+// key so that a method with many of them loads in linear time. Instrument
 // records are kept as copies, so a module that later changes its own record does not change a
 // method already written.
 class HostMethodImpl : public Implements<HostMethod> {
@@ -92,11 +94,11 @@ class HostMethodImpl : public Implements<HostMethod> {
     const std::vector<DisplayValue>& DisplayValues() const { return display_; }
     const DataGrid& Grid() const { return grid_; }
 
-
   private:
     std::string name_;
     std::vector<DisplayValue> display_;
-    std::shared_ptr<PropertyListImpl> setup_;  // the parameters
+    std::unordered_map<std::string, size_t> displayIndex_;  // lower-case key -> position
+    std::shared_ptr<PropertyListImpl> setup_;               // the parameters
     DataGrid grid_{"the method's data grid"};
     std::shared_ptr<ResultDefListImpl> resultDefs_;
     std::vector<OnlineResultPtr> onlineResults_;

@@ -10,7 +10,9 @@ namespace zuno::workbench {
 ScenarioContext::ScenarioContext(std::string fileName, std::ostream& out,
                                  const ScenarioOptions& options)
     : fileName_(std::move(fileName)), options_(options) {
-    host_ = std::make_unique<WorkbenchHost>([this](const std::string& line) { HostLine(line); });
+    host_ = std::make_unique<WorkbenchHost>([this](const std::string& line) { HostLine(line); },
+                                            options_.host);
+    host_->Instrument().SetSettings(options_.instrument);
     trace_ = std::make_unique<ScenarioTrace>(out, host_->Services().clock, options_.times);
     trace_->AttachInstrument(&host_->Instrument());
     host_->Services().clock.SetRealTime(options_.realTime);

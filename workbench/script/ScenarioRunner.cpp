@@ -85,11 +85,22 @@ void ScenarioRunner::RunLine(const ScriptLine& line) {
         ctx_.Platform().PlanAnswer(args[0].text == "yes");
     } else if (verb == "file") {
         const bool cancel = !args[0].quoted && args[0].text == "cancel";
+        if (!cancel && !ScriptedPlatform::StaysInWorkFolder(args[0].text))
+            ctx_.Fail("the file " + ScenarioTrace::Quote(args[0].text) +
+                      " lies outside the work folder");
         ctx_.Platform().PlanFile(cancel ? std::string() : args[0].text);
     } else if (verb == "at") {
         Schedule(args);
     } else if (verb == "fault") {
         PlanFault(args);
+    } else if (verb == "host") {
+        HostOptions options = ctx_.Host().Options();
+        HostSettings::ApplyHost(options, args[0].text, args[1].text);
+        ctx_.Host().SetOptions(options);
+    } else if (verb == "instrument") {
+        SimulatorSettings settings = ctx_.Host().Instrument().Settings();
+        HostSettings::ApplyInstrument(settings, args[0].text, args[1].text);
+        ctx_.Host().Instrument().SetSettings(settings);
     } else if (verb == "config") {
         ctx_.Host().InstrumentInfo()->SetConfigValue(args[0].text, args[1].text);
     } else if (verb == "language") {

@@ -1,5 +1,7 @@
 #include "workbench/script/ScriptedPlatform.h"
 
+#include <filesystem>
+
 #include "workbench/script/ScenarioTrace.h"
 
 namespace zuno::workbench {
@@ -49,6 +51,11 @@ int32_t ScriptedPlatform::Choose(const char* kind, OpenFileName& ofn) {
         report_(line + " -> cancel");
         return 0;
     }
+    if (!StaysInWorkFolder(path)) {
+        report_(line + " -> refused (" + ScenarioTrace::Quote(path) +
+                " lies outside the work folder)");
+        return 0;
+    }
     const std::string full = path.front() == '/' || baseDir_.empty() ? path : baseDir_ + "/" + path;
     // As the platform's dialog does, a name that does not fit the caller's buffer is refused.
     if (ofn.maxFile > 0 && full.size() + 1 > static_cast<size_t>(ofn.maxFile)) {
@@ -59,6 +66,13 @@ int32_t ScriptedPlatform::Choose(const char* kind, OpenFileName& ofn) {
     report_(line + " -> " + ScenarioTrace::Quote(path));
     ofn.file = full;
     return 1;
+}
+
+bool ScriptedPlatform::StaysInWorkFolder(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (p.is_absolute()) return true;
+    const std::filesystem::path normal = p.lexically_normal();
+    return normal.empty() || *normal.begin() != "..";
 }
 
 void ScriptedPlatform::SetText(const std::string& text) {

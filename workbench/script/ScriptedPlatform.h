@@ -27,6 +27,9 @@ class ScriptedPlatform : public QuestionBox, public FileDialogs, public Clipboar
     void PlanAnswer(bool yes) { answers_.push_back(yes); }
     // An empty path plans a cancelled dialog.
     void PlanFile(const std::string& path) { files_.push_back(path); }
+    // Whether a planned path stays in the work folder: an absolute path is the script's own
+    // choice, a relative one may not climb out of the folder ("../x", "a/../../x").
+    static bool StaysInWorkFolder(const std::string& path);
     size_t PlannedAnswers() const { return answers_.size(); }
     size_t PlannedFiles() const { return files_.size(); }
 

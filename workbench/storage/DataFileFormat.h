@@ -11,7 +11,18 @@ namespace zuno::workbench {
 // writer fills and the reader checks.
 namespace DataFileFormat {
 inline constexpr const char* kFormat = "zuno-data";
-inline constexpr int kVersion = 1;
+// Version 2 describes itself (module, version text, ordinate, the method as written); version
+// 1 files still open, without that description.
+inline constexpr int kVersion = 2;
+
+// What a data file says about itself beside the data, so that the file alone is enough to
+// show it again.
+struct Description {
+    std::string moduleID;
+    std::string versionText;  // the module version the method was written by
+    std::string ordinate;     // the method's ordinate as the module wrote it ("%T", "A")
+    std::string methodText;   // the method as written: the text of its method file
+};
 
 // The statements that create every table of a new file.
 std::string Schema();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/objects/DataVectorImpl.h"
@@ -84,6 +85,16 @@ class Reader {
         if (!s.IsReal(c) && !s.IsInteger(c)) Bad(what + " is not a number");
         return s.Real(c);
     }
+    // A day number within the calendar the dates keep (years 100 to 9999).
+    Date DateValue(const Statement& s, int c, const std::string& what) const {
+        const Date date{Real(s, c, what)};
+        try {
+            DateTime::Split(date);
+        } catch (const RuntimeError&) {
+            Bad(what + " " + (s.IsNull(c) ? std::string("NaN") : s.Text(c)) + " is not a date");
+        }
+        return date;
+    }
     std::string Text(const Statement& s, int c, const std::string& what) const {
         if (!s.IsText(c)) Bad(what + " is not a text");
         return s.Text(c);
@@ -117,7 +128,7 @@ class Reader {
             case ValueType::Text:
                 return Text(s, typeColumn + 1, what);
             case ValueType::Date:
-                return Date{Real(s, typeColumn + 1, what)};
+                return DateValue(s, typeColumn + 1, what);
         }
         return Variant();
     }
@@ -227,7 +238,7 @@ class Reader {
             Next(Int(s, 0, "correction record"), static_cast<int64_t>(times.size() + 1),
                  "correction record");
             names.emplace_back(Text(s, 1, "correction ID"), Text(s, 2, "correction name"));
-            times.push_back(Date{Real(s, 3, "correction time")});
+            times.push_back(DateValue(s, 3, "correction time"));
         }
         int32_t n = static_cast<int32_t>(times.size());
         data.SetCorrectionCount(n);

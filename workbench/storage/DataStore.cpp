@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "host/DXConst.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/storage/DataFileFormat.h"
 #include "workbench/storage/DataReader.h"
 #include "workbench/storage/DataWriter.h"
+#include "workbench/storage/MethodReader.h"
+#include "workbench/storage/MethodWriter.h"
 #include "workbench/storage/SqliteDatabase.h"
 
 namespace zuno::workbench {
@@ -37,28 +41,67 @@ class NewFile {
     bool kept_ = false;
 };
 
+// Read-write where the file can be written, so that a log left by a killed run is folded in;
+// read-only on a medium that cannot be written.
 std::unique_ptr<SqliteDatabase> OpenExisting(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         Raise(ErrorNumbers::kFileNotFound, path + ": file not found");
     if (std::filesystem::is_directory(path, ec))
         Raise(ErrorNumbers::kBadFileFormat, path + ": is a folder, not a data file");
-    return std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadWrite);
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const bool writable = ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+    return std::make_unique<SqliteDatabase>(
+        path, writable ? SqliteDatabase::Mode::ReadWrite : SqliteDatabase::Mode::ReadOnly);
 }
+
+constexpr AcqDataImpl::Change kAllParts[] = {
+    AcqDataImpl::Change::Name, AcqDataImpl::Change::Grid, AcqDataImpl::Change::Results,
+    AcqDataImpl::Change::Corrections, AcqDataImpl::Change::Instruments};
 
 }  // namespace
 
-DataStore::DataStore(std::string path, std::shared_ptr<AcqDataImpl> data, std::string moduleID)
-    : path_(std::move(path)), data_(std::move(data)), moduleID_(std::move(moduleID)) {}
+DataStore::DataStore(std::string path, std::shared_ptr<AcqDataImpl> data,
+                     DataFileFormat::Description about, DataStoreWaits waits)
+    : path_(std::move(path)), data_(std::move(data)), about_(std::move(about)), waits_(waits) {}
 
 DataStore::~DataStore() {
+    // A last chance for points kept while another process held the lock; a destructor cannot
+    // report, so Sync is where a host learns of points that stay out of the file.
+    if (!pending_.empty() || !changed_.empty()) {
+        try {
+            TryFlush(waits_.storeMs);
+        } catch (const RuntimeError&) {
+        }
+    }
     data_->SetStoreObserver(previousStore_);
     data_->SetChangeObserver(previousChange_);
 }
 
 std::unique_ptr<DataStore> DataStore::Create(const std::string& path,
                                              const std::shared_ptr<AcqDataImpl>& data,
-                                             const std::string& moduleID) {
+                                             const HostMethodImpl& method, DataStoreWaits waits) {
+    DataFileFormat::Description about;
+    about.moduleID = method.ModuleID();
+    about.versionText = method.VersionText();
+    about.ordinate = method.GetParam(DXConst::kOrdinate, std::string()).AsText();
+    about.methodText = MethodWriter::Text(method, path);
+    return Create(path, data, std::move(about), waits);
+}
+
+std::unique_ptr<DataStore> DataStore::Create(const std::string& path,
+                                             const std::shared_ptr<AcqDataImpl>& data,
+                                             const std::string& moduleID, DataStoreWaits waits) {
+    DataFileFormat::Description about;
+    about.moduleID = moduleID;
+    return Create(path, data, std::move(about), waits);
+}
+
+std::unique_ptr<DataStore> DataStore::Create(const std::string& path,
+                                             const std::shared_ptr<AcqDataImpl>& data,
+                                             DataFileFormat::Description about,
+                                             DataStoreWaits waits) {
     if (!data) Raise(ErrorNumbers::kObjectNotSet, path + ": no acquisition data to store");
     // Written complete under another name first, so an old file at path survives a failure.
     NewFile fresh(path + ".new-" + std::to_string(::getpid()));
@@ -67,7 +110,7 @@ std::unique_ptr<DataStore> DataStore::Create(const std::string& path,
         db.Exec("PRAGMA journal_mode=WAL");
         SqliteDatabase::Transaction t(db);
         db.Exec(DataFileFormat::Schema());
-        DataWriter::All(db, *data, moduleID);
+        DataWriter::All(db, *data, about);
         t.Commit();
     }  // closing folds the journal into the file
     // A journal left by an old file of this name would be applied to the new one.
@@ -76,7 +119,7 @@ std::unique_ptr<DataStore> DataStore::Create(const std::string& path,
         Raise(ErrorNumbers::kPathFileAccessError, path + ": cannot be written (rename failed)");
     fresh.Keep();
 
-    std::unique_ptr<DataStore> store(new DataStore(path, data, moduleID));
+    std::unique_ptr<DataStore> store(new DataStore(path, data, std::move(about), waits));
     store->db_ = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadWrite);
     // With the write-ahead log each commit is one append, and NORMAL leaves the flushing to
     // the system: a killed process loses nothing committed (a power cut may lose the last
@@ -124,52 +167,88 @@ int64_t DataStore::ResultRow(ResType type, int32_t sample) {
         resultRows_[{type, sample}] = row;
         return row;
     }
-    Raise(ErrorNumbers::kSubscriptOutOfRange, path_ + ": no result of type " +
-                                                  std::to_string(type) + " for sample " +
-                                                  std::to_string(sample));
+    return 0;  // the result is gone from the data, and with it the point
+}
+
+bool DataStore::TryFlush(int waitMs) {
+    db_->SetBusyTimeout(waitMs);
+    try {
+        SqliteDatabase::Transaction t(*db_);
+        for (AcqDataImpl::Change part : changed_) {
+            switch (part) {
+                case AcqDataImpl::Change::Name:
+                    DataWriter::Meta(*db_, *data_, about_);
+                    break;
+                case AcqDataImpl::Change::Grid:
+                    DataWriter::Grid(*db_, *data_);
+                    break;
+                case AcqDataImpl::Change::Results:
+                    resultRows_ = DataWriter::Results(*db_, *data_);
+                    break;
+                case AcqDataImpl::Change::Corrections:
+                    DataWriter::Corrections(*db_, *data_);
+                    break;
+                case AcqDataImpl::Change::Instruments:
+                    DataWriter::Instruments(*db_, *data_);
+                    break;
+            }
+        }
+        // Points outside a grid made smaller meanwhile are gone from the data too.
+        const int32_t points = DataFileFormat::Points(*data_);
+        const int32_t scans = DataFileFormat::Scans(*data_);
+        for (const Point& p : pending_) {
+            if (p.point > points || p.scan > scans) continue;
+            const int64_t row = ResultRow(p.type, p.sample);
+            if (row == 0) continue;
+            db_->Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?)")
+                .Bind(1, row)
+                .Bind(2, p.point)
+                .Bind(3, p.scan)
+                .Bind(4, p.value)
+                .Run();
+        }
+        t.Commit();
+    } catch (const RuntimeError&) {
+        // Rolled back: result rows added on the way are not in the file, so the results are
+        // written again with the next attempt.
+        changed_.insert(AcqDataImpl::Change::Results);
+        if (db_->LastFailureWasLock()) return false;
+        throw;
+    }
+    pending_.clear();
+    changed_.clear();
+    return true;
 }
 
 void DataStore::OnStore(ResType type, int32_t sample, int32_t point, int32_t scan, double value) {
-    int64_t row = ResultRow(type, sample);
-    // Outside a transaction: the statement is its own, committed before the module goes on.
-    db_->Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?)")
-        .Bind(1, row)
-        .Bind(2, point)
-        .Bind(3, scan)
-        .Bind(4, value)
-        .Run();
+    if (!resultRows_.count({type, sample})) {
+        const auto& results = data_->Results();
+        if (std::none_of(results.begin(), results.end(), [&](const AcqDataImpl::Result& r) {
+                return r.type == type && r.sampleNo == sample;
+            }))
+            Raise(ErrorNumbers::kSubscriptOutOfRange, path_ + ": no result of type " +
+                                                          std::to_string(type) + " for sample " +
+                                                          std::to_string(sample));
+    }
+    // While points are pending the lock is known to be held: they wait for it without holding
+    // up the run, and go in with the first call that finds it gone.
+    const int waitMs = pending_.empty() ? waits_.storeMs : 0;
+    pending_.push_back({type, sample, point, scan, value});
+    TryFlush(waitMs);
 }
 
 void DataStore::OnChange(AcqDataImpl::Change what) {
-    SqliteDatabase::Transaction t(*db_);
-    switch (what) {
-        case AcqDataImpl::Change::Name:
-            DataWriter::Meta(*db_, *data_, moduleID_);
-            break;
-        case AcqDataImpl::Change::Grid:
-            DataWriter::Grid(*db_, *data_);
-            break;
-        case AcqDataImpl::Change::Results:
-            resultRows_ = DataWriter::Results(*db_, *data_);
-            break;
-        case AcqDataImpl::Change::Corrections:
-            DataWriter::Corrections(*db_, *data_);
-            break;
-        case AcqDataImpl::Change::Instruments:
-            DataWriter::Instruments(*db_, *data_);
-            break;
-    }
-    t.Commit();
+    changed_.insert(what);
+    TryFlush(pending_.empty() ? waits_.storeMs : 0);
 }
 
 void DataStore::Sync() {
-    SqliteDatabase::Transaction t(*db_);
-    DataWriter::Meta(*db_, *data_, moduleID_);
-    DataWriter::Grid(*db_, *data_);
-    resultRows_ = DataWriter::Results(*db_, *data_);
-    DataWriter::Corrections(*db_, *data_);
-    DataWriter::Instruments(*db_, *data_);
-    t.Commit();
+    changed_.insert(std::begin(kAllParts), std::end(kAllParts));
+    if (TryFlush(waits_.syncMs)) return;
+    Raise(ErrorNumbers::kPathFileAccessError,
+          path_ + ": locked by another process for more than " +
+              std::to_string(waits_.syncMs / 1000) + " s; " + std::to_string(pending_.size()) +
+              " stored point(s) are not yet in the file (they stay in the data)");
 }
 
 std::shared_ptr<AcqDataImpl> DataStore::Open(const std::string& path) {
@@ -198,6 +277,14 @@ std::string DataStore::ModuleIDOf(const std::string& path) {
     auto db = OpenExisting(path);
     auto meta = DataReader::Meta(*db);
     return meta["moduleID"];
+}
+
+std::shared_ptr<HostMethodImpl> DataStore::StoredMethod(const std::string& path) {
+    auto db = OpenExisting(path);
+    auto meta = DataReader::Meta(*db);
+    auto method = meta.find("method");
+    if (method == meta.end() || method->second.empty()) return nullptr;
+    return MethodReader::FromText(method->second, path + ": the stored method");
 }
 
 }  // namespace zuno::workbench

@@ -45,13 +45,16 @@ void BindValue(Statement& s, int typeColumn, const Variant& v) {
 
 }  // namespace
 
-void Meta(SqliteDatabase& db, const AcqDataImpl& data, const std::string& moduleID) {
+void Meta(SqliteDatabase& db, const AcqDataImpl& data, const DataFileFormat::Description& about) {
     db.Exec("DELETE FROM meta");
     Statement s(db, "INSERT INTO meta(name, value) VALUES(?, ?)");
     s.Bind(1, std::string("format")).Bind(2, std::string(DataFileFormat::kFormat)).Run();
     s.Bind(1, std::string("version")).Bind(2, std::to_string(DataFileFormat::kVersion)).Run();
     s.Bind(1, std::string("dataName")).Bind(2, data.DataName()).Run();
-    s.Bind(1, std::string("moduleID")).Bind(2, moduleID).Run();
+    s.Bind(1, std::string("moduleID")).Bind(2, about.moduleID).Run();
+    s.Bind(1, std::string("versionText")).Bind(2, about.versionText).Run();
+    s.Bind(1, std::string("ordinate")).Bind(2, about.ordinate).Run();
+    s.Bind(1, std::string("method")).Bind(2, about.methodText).Run();
 }
 
 void Grid(SqliteDatabase& db, const AcqDataImpl& data) {
@@ -171,8 +174,8 @@ void Instruments(SqliteDatabase& db, const AcqDataImpl& data) {
     }
 }
 
-void All(SqliteDatabase& db, const AcqDataImpl& data, const std::string& moduleID) {
-    Meta(db, data, moduleID);
+void All(SqliteDatabase& db, const AcqDataImpl& data, const DataFileFormat::Description& about) {
+    Meta(db, data, about);
     Grid(db, data);
     Results(db, data);
     Points(db, data);

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "workbench/storage/MethodFileFormat.h"
 #include "workbench/storage/MethodReader.h"
 #include "workbench/storage/MethodWriter.h"
 
@@ -20,10 +20,14 @@ std::string ReadWholeFile(const std::string& path) {
     if (std::filesystem::is_directory(path, ec))
         Raise(ErrorNumbers::kPathFileAccessError, path + ": is a folder, not a method file");
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
     if (!in) Raise(ErrorNumbers::kPathFileAccessError, path + ": cannot be read");
-    return text.str();
+    // At most one byte more than a method file may hold: a device such as /dev/zero never ends.
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= MethodFileFormat::kMaxBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) Raise(ErrorNumbers::kPathFileAccessError, path + ": cannot be read");
+    return text;
 }
 
 }  // namespace

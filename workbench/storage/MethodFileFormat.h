@@ -11,6 +11,12 @@ namespace MethodFileFormat {
 inline constexpr const char* kFormat = "zuno-method";
 inline constexpr int kVersion = 1;
 
+// Bounds that no method reaches: a method file is at most six levels deep, and the largest
+// realistic one (100,000 display values) is about 8 MB. A text beyond them is refused before
+// it can exhaust the stack or the memory.
+inline constexpr int kMaxDepth = 64;
+inline constexpr size_t kMaxBytes = size_t{64} << 20;
+
 // Ordered, so the file lists its members in the order written: the header first.
 using Json = nlohmann::ordered_json;
 

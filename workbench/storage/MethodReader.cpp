@@ -1,5 +1,7 @@
 #include "workbench/storage/MethodReader.h"
 
+#include <algorithm>
+
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
@@ -253,9 +255,41 @@ class Reader {
     std::string path_;
 };
 
+// The deepest nesting of lists and objects in a JSON text, brackets inside texts not counted.
+// Measured before parsing, so that no deep text reaches the parser (whose per-level cost and
+// whose callbacks would otherwise decide the limit).
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 std::shared_ptr<HostMethodImpl> FromText(const std::string& text, const std::string& path) {
+    if (text.size() > MethodFileFormat::kMaxBytes)
+        Raise(ErrorNumbers::kBadFileFormat, path + ": " + std::to_string(text.size()) +
+                                                " bytes, more than a method file holds (" +
+                                                std::to_string(MethodFileFormat::kMaxBytes) + ")");
+    if (NestingDepth(text) > MethodFileFormat::kMaxDepth)
+        Raise(ErrorNumbers::kBadFileFormat, path + ": nested deeper than a method file (" +
+                                                std::to_string(MethodFileFormat::kMaxDepth) +
+                                                " levels)");
     Json j;
     try {
         j = Json::parse(text);

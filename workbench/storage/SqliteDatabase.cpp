@@ -2,16 +2,45 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 
 namespace zuno::workbench {
 
+namespace {
+
+// A file name as an SQLite URI: '%', '?' and '#' are escaped so that they stay part of the name.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[static_cast<unsigned char>(c) >> 4];
+            uri += kHex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) : path_(path) {
     int flags = mode == Mode::Create      ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                 : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
                                           : SQLITE_OPEN_READONLY;
-    int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string name = path;
+    // On a read-only medium a file in write-ahead-log mode cannot get its shared-memory file;
+    // with no log to fold in, nothing can change it, so it is read as immutable.
+    if (mode == Mode::ReadOnly && !std::filesystem::exists(path + "-wal")) {
+        name = ImmutableUri(path);
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -34,7 +63,10 @@ SqliteDatabase::Statement& SqliteDatabase::Cached(const std::string& sql) {
     return *it->second;
 }
 
+void SqliteDatabase::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
 void SqliteDatabase::Fail(int code, const std::string& what) const {
+    lastFailureWasLock_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     bool badFile = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     Raise(badFile ? ErrorNumbers::kBadFileFormat : ErrorNumbers::kPathFileAccessError,
           path_ + ": " + (badFile ? "not a data file (" : what + " (") + sqlite3_errmsg(db_) + ")");

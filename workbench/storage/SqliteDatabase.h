@@ -12,7 +12,8 @@ namespace zuno::workbench {
 
 // A thin owner of one SQLite connection and its statements. Every failure is raised as
 // "<path>: <what>: <SQLite's message>", with 321 when the file is not a database (or is
-// damaged) and 75 otherwise.
+// damaged) and 75 otherwise. ReadOnly opens a file on a read-only medium too: without a
+// write-ahead log beside it, the file is read as immutable (no lock, no shared memory file).
 class SqliteDatabase {
   public:
     enum class Mode { Create, ReadWrite, ReadOnly };
@@ -69,6 +70,11 @@ class SqliteDatabase {
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
+    // How long a statement waits for another connection's lock before it fails (busy).
+    void SetBusyTimeout(int milliseconds);
+    // Whether the last failure was another connection's lock, not a fault of the file.
+    bool LastFailureWasLock() const { return lastFailureWasLock_; }
+
     void Exec(const std::string& sql);
     bool TryExec(const std::string& sql) noexcept;  // for rolling back on the way out
     // A statement prepared once and kept with the connection, for statements run per point.
@@ -80,6 +86,7 @@ class SqliteDatabase {
     std::string path_;
     sqlite3* db_ = nullptr;
     std::map<std::string, std::unique_ptr<Statement>> cache_;
+    mutable bool lastFailureWasLock_ = false;
 };
 
 }  // namespace zuno::workbench

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "host/MissingValues.h"
 #include "platform/Error.h"
-#include "workbench/controls/ControlText.h"
+#include "platform/TextCase.h"
 #include "workbench/controls/LabelControl.h"
 #include "workbench/controls/MenuItemControl.h"
 #include "workbench/controls/PanelControl.h"
@@ -12,7 +13,6 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/RangeText.h"
 #include "workbench/controls/UCZUNOPanel.h"
-#include "workbench/services/MissingValues.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench::PageJson {
@@ -22,7 +22,7 @@ using nlohmann::json;
 
 Variant Prop(const ControlBase& c, std::string_view name) {
     for (const auto& [n, v] : c.Properties())
-        if (ControlText::EqualsNoCase(n, name)) return v;
+        if (EqualsNoCase(n, name)) return v;
     return {};
 }
 

@@ -1,3 +1,6 @@
+#include <set>
+
+#include "platform/ComponentRuntime.h"
 #include "tests/scan3d/page/PageFixture.h"
 #include "workbench/objects/CurveInfoImpl.h"
 #include "workbench/objects/DataVectorImpl.h"
@@ -140,6 +143,59 @@ TEST_F(ResultsTest, SelectedCurvesReportTheirResults) {
     EXPECT_EQ(record->XDesc()->ID(), "Time");
     EXPECT_EQ(record->YValues()->Count(), 11);
 }
+
+// Whether the graph's CurveName hands back a curve's whole name or its base name (the name
+// without the scan value in parentheses) is the control library's; this one hands back the base.
+class BaseNameGraph : public workbench::QVGraphControl {
+  public:
+    std::string CurveName(int32_t curve) const override {
+        const std::string name = QVGraphControl::CurveName(curve);
+        const size_t open = name.rfind('(');
+        return open == std::string::npos ? name : name.substr(0, open);
+    }
+};
+
+class SelectedCurvesTest : public ResultsTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        ResultsTest::SetUp();
+        if (!GetParam()) return;
+        // The control again, its form built with the other graph.
+        m_->ReleaseExtender();
+        ComponentRuntime::RegisterClass(
+            ProgIds::kQVGraph, []() -> UnknownPtr { return std::make_shared<BaseNameGraph>(); });
+        m_ = Make<UCScan3D>();
+        SetUpModule(*m_, true);
+        ASSERT_EQ(m_->UpdateConfigDisplay(), 0);
+        m_->DisplayPage(1, false);
+        m_->ClearMethod();
+    }
+};
+
+// A run names its curves "S1(0s)", reloaded data "S1(0)": both find their result "S1".
+TEST_P(SelectedCurvesTest, CurvesOfARunAndOfReloadedDataFindTheirResults) {
+    SetRegions({{0, 20, 10}});
+    auto data = Measured({{1, "Std1"}, {3, "S1"}});
+    ASSERT_EQ(m_->LoadAcqData(data), 0);
+    EXPECT_EQ(Graph().CurveName(1), GetParam() ? "S1" : "S1(0)");
+    const int32_t run = Graph().AddCurve("Std1(10s)");
+    const int32_t other = Graph().AddCurve("S2(0s)");
+    ASSERT_TRUE(Graph().UserSelectCurves({2, run, other}));
+
+    auto info = std::make_shared<workbench::CurveInfoImpl>();
+    auto curves = std::make_shared<workbench::CurveInfoImpl>();
+    m_->GetSelectedCurves(info, curves);
+    ASSERT_EQ(curves->Count(), 2);
+    EXPECT_EQ(info->Count(), 2);
+    std::set<std::string> found;
+    for (int32_t i = 1; i <= curves->Count(); ++i)
+        found.insert(Query<CorrectionData>(curves->Item(i))->ID());
+    EXPECT_EQ(found, (std::set<std::string>{"Std1", "S1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, SelectedCurvesTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "BaseNames" : "WholeNames");
+});
 
 }  // namespace
 }  // namespace zuno::scan3d::testing

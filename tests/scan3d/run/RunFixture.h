@@ -22,7 +22,7 @@
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
 #include "workbench/objects/ResultDefImpl.h"
-#include "workbench/services/MissingValues.h"
+#include "host/MissingValues.h"
 
 namespace zuno::scan3d::testing {
 
@@ -227,7 +227,7 @@ class RunTest : public ::testing::Test {
             if (result.type != type || result.sampleNo != sample) continue;
             int32_t count = 0;
             for (int32_t p = 1; p <= result.points; ++p)
-                if (result.At(p, scan) != workbench::Missing::kNumber) ++count;
+                if (result.At(p, scan) != zuno::Missing::kNumber) ++count;
             return count;
         }
         return 0;

@@ -306,15 +306,31 @@ TEST_F(RunTest, SurplusValuesAreDroppedNotWrittenOutOfTheGrid) {
     }
 }
 
-TEST_F(RunTest, AStopDuringAScanEndsItWithTheStopsCode) {
-    auto method = MakeMethod({});
+// What arrived before the stop is stored and reported; the sample then ends with the stop's code.
+TEST_F(RunTest, AStopDuringAScanEndsItWithTheStopsCodeAndKeepsWhatArrived) {
+    MethodShape shape;
+    shape.speed = 480;  // 12.5 s for the scan
+    auto method = MakeMethod(shape);
     auto data = Prepare(*method);
     ASSERT_EQ(run->PrepareRun(*method, data), 0);
-    ScheduleStop(Clock().Now() + 150);
+    ScheduleStop(Clock().Now() + 600);
 
     EXPECT_EQ(Measure(*method), StopCode());
     EXPECT_GE(Instrument().CallCount("StopInstrument"), 1);
-    EXPECT_EQ(StoredPoints(*data, 3, 1, 1), 0);
+    const int32_t stored = StoredPoints(*data, 3, 1, 1);
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 11);
+    EXPECT_EQ(context.newDataAvail, 1);
+    // Highest wavelength first: the points stored are those the table shows.
+    const auto& result = data->Results().front();
+    for (int32_t p = 1; p <= 11; ++p) {
+        const double value = result.At(p, 1);
+        if (p <= 11 - stored) {
+            EXPECT_EQ(value, zuno::Missing::kNumber) << p;
+        } else {
+            EXPECT_EQ(value, context.table->Cell(2, p).AsDouble()) << p;
+        }
+    }
 }
 
 // Bad answers and failing commands end the sample with a code; earlier scans stay stored, and

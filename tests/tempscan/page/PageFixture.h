@@ -20,7 +20,7 @@
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/objects/HostMethodImpl.h"
-#include "workbench/services/MissingValues.h"
+#include "host/MissingValues.h"
 
 namespace zuno::tempscan::testing {
 
@@ -111,7 +111,7 @@ class PageFixture : public ::testing::Test {
     int32_t InvalidEntryCode() {
         return host_->Services().messages->MessageCode(MethodEntries::InvalidEntry());
     }
-    static double Missing() { return workbench::Missing::kNumber; }
+    static double Missing() { return zuno::Missing::kNumber; }
 
     std::unique_ptr<workbench::WorkbenchHost> host_;
     std::shared_ptr<UCTempScan> module_;

@@ -125,7 +125,7 @@ TEST_P(FailedExit, SwitchesTheInstrumentsCorrectionOnAgain) {
     EXPECT_EQ(Sent("Set BaseCorr ="), c.baseCorr);
     EXPECT_EQ(instrument().PropertyText("BaseCorr"), "On");
     if (c.timeStaysMissing) {
-        EXPECT_EQ(data->CorrectionTime(1), workbench::Missing::kDate) << "no valid time";
+        EXPECT_EQ(data->CorrectionTime(1), zuno::Missing::kDate) << "no valid time";
     }
 }
 

@@ -22,7 +22,7 @@ double StoredAt(const workbench::AcqDataImpl& data, int32_t point) {
     for (const auto& r : data.Results()) {
         if (r.type == 1 && r.sampleNo == 1) return r.At(point, 1);
     }
-    return workbench::Missing::kNumber;
+    return zuno::Missing::kNumber;
 }
 
 // A fault from the 3rd point on: the code is a fixed number or that of the instrument's answer.

@@ -21,7 +21,7 @@
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
-#include "workbench/services/MissingValues.h"
+#include "host/MissingValues.h"
 #include "workbench/simulator/SimulatedServer.h"
 
 namespace zuno::tempscan::testing {
@@ -209,7 +209,7 @@ class RunFixture : public ::testing::Test {
     int32_t StopCode() {
         return services().messages->MessageCode(services().env->DefaultStopReason());
     }
-    static double Missing() { return workbench::Missing::kNumber; }
+    static double Missing() { return zuno::Missing::kNumber; }
 
     std::unique_ptr<workbench::WorkbenchHost> host_;
     std::unique_ptr<TestRunContext> context_;

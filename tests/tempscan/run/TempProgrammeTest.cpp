@@ -20,7 +20,7 @@ double Stored(const AcqDataImpl& data, ResType type, int32_t sample, int32_t poi
     for (const auto& r : data.Results()) {
         if (r.type == type && r.sampleNo == sample) return r.At(point, 1);
     }
-    return workbench::Missing::kNumber;
+    return zuno::Missing::kNumber;
 }
 
 std::vector<double> Range(double from, double to, double step) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Error.h"
 #include "workbench/analysis/KineticsAnalysis.h"
 #include "workbench/analysis/MeltingAnalysis.h"
 #include "workbench/analysis/RunAnalysis.h"
@@ -87,6 +89,11 @@ class SimulatedRun : public ::testing::Test {
 
 TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
     const double enthalpy = SimulatedEnthalpy();
+    // The 260 nm band's gain over everything else the cuvette holds there, long after the
+    // kinetics has ended.
+    const double cold = SampleModel::Absorbance(260, 1e4, 25),
+                 hot = SampleModel::Absorbance(260, 1e4, 95);
+    const double hyperchromicity = 100 * (hot - cold) / cold;
     for (const char* folder : {"A", "T"}) {
         SCOPED_TRACE(folder);
         const RunData run = ReadRunFile((dir_ / folder / "ZUNOTempScan-data.sqlite").string());
@@ -101,6 +108,7 @@ TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
             EXPECT_NEAR(m.tm.value, SampleModel::kMeltingPoint, 0.2);
             EXPECT_NEAR(m.enthalpy.value, enthalpy, 0.05 * enthalpy);
             EXPECT_NEAR(m.derivativeTm, SampleModel::kMeltingPoint, 0.2);
+            EXPECT_NEAR(m.hyperchromicity.value, hyperchromicity, 0.5);
         }
         const MeltingResult buffer =
             AnalyzeMelting(run.points.values, Sample(run, "Buffer").values.at(0), run.transmission);
@@ -143,6 +151,43 @@ TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
     EXPECT_TRUE(fs::exists(dir_ / "A" / "ZUNOTempScan-2-DNA_1-fit.svg"));
     EXPECT_FALSE(analyzedByRun_);
     EXPECT_TRUE(fs::exists(dir_ / "T" / "ZUNOTempScan-wide.csv"));
+}
+
+TEST_F(SimulatedRun, FollowsTheNamedWavelengthAndRefusesOneOutsideTheScan) {
+    const fs::path out = dir_ / "at350";
+    Workbench("analyze '" + (dir_ / "A" / "ZUNOScan3D-data.sqlite").string() +
+                  "' --wavelength 351 --out '" + out.string() + "'",
+              dir_ / "at350.out");
+    const std::string csv = ReadText(out / "ZUNOScan3D-results.csv");
+    std::smatch rate;
+    ASSERT_TRUE(std::regex_search(csv, rate,
+                                  std::regex(R"(\nSample A,rate constant,,350,([0-9.e-]+),1/m,)")))
+        << csv.substr(0, 3000);
+    const std::string text = rate[1].str();
+    double k = 0;
+    std::from_chars(text.data(), text.data() + text.size(), k);
+    EXPECT_NEAR(k, 1.0 / SampleModel::kKineticsMinutes, 0.005);
+
+    AnalysisOptions options;
+    options.wavelength = 250;
+    options.outputDir = out.string();
+    std::ostringstream screen;
+    try {
+        AnalyzeRun((dir_ / "A" / "ZUNOScan3D-data.sqlite").string(), options, screen);
+        ADD_FAILURE() << "a wavelength outside the scan was taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), 5);
+        EXPECT_NE(e.Text().find("300 to 600 nm"), std::string::npos) << e.Text();
+    }
+    for (const std::string& bad :
+         {(dir_ / "missing").string(), (dir_ / "T" / "ZUNOTempScan-method.json").string()}) {
+        try {
+            AnalyzeRun(bad, {}, screen);
+            ADD_FAILURE() << bad;
+        } catch (const RuntimeError& e) {
+            EXPECT_NE(e.Text().find(bad), std::string::npos) << e.Text();
+        }
+    }
 }
 
 TEST_F(SimulatedRun, OutsideReadersReadTheFilesAndSciPyAgreesWithTheFits) {

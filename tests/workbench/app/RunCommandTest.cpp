@@ -96,6 +96,24 @@ TEST_F(RunCommand, The3DModuleRunsItsOwnStoredMethodAgain) {
     EXPECT_EQ(data->DimLength(2), 3) << "the stored region: 0 to 20 s in steps of 10";
 }
 
+// A data file copied without the method beside it is shown with the method it keeps itself:
+// absorbance stays absorbance.
+TEST_F(RunCommand, ShowDataOfACopiedDataFileAloneUsesTheMethodItStores) {
+    const Result run = RunInto({"run", "ZUNOTempScan", "--no-analysis"}, Path("run"));
+    ASSERT_EQ(run.status, 0) << run.All();
+    const std::string folder = OnlyRunFolder(Path("run"), "ZUNOTempScan");
+    fs::create_directories(Path("copy"));
+    fs::copy_file(folder + "/ZUNOTempScan-data.sqlite", Path("copy/melt.sqlite"));
+
+    const Result shown = RunInto({"show-data", Path("copy/melt.sqlite")}, Path("shown"));
+    ASSERT_EQ(shown.status, 0) << shown.All();
+    EXPECT_TRUE(Contains(shown.out, "LoadMethod the method stored in")) << shown.out;
+    const std::string graph =
+        Read(OnlyRunFolder(Path("shown"), "ZUNOTempScan") + "/ZUNOTempScan-graph.svg");
+    EXPECT_TRUE(Contains(graph, "Absorbance")) << "the ordinate the data was measured in";
+    EXPECT_FALSE(Contains(graph, "Transmittance"));
+}
+
 // Two runs into one --out at the same time: each has a folder of its own and keeps its data.
 TEST_F(RunCommand, RunsIntoOneFolderNeverShareARunFolder) {
     std::vector<pid_t> children;
@@ -141,6 +159,7 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> said;
+        std::string module = "ZUNOScan3D";
     };
     const std::vector<Case> cases = {
         {{"--set", "QVETimeUnit=weeks"}, {"QVETimeUnit", "\"weeks\"", "sec, min, hour"}},
@@ -152,9 +171,14 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
         {{"--set", "QVEWLLow"}, {"CONTROL=VALUE", "QVEWLLow"}},
         {{"--region", "0,10"}, {"--region 0,10", "3 or 4 numbers"}},
         {{"--region", "0,10,nan"}, {"--region 0,10,nan", "finite"}},
+        {{"--sample", ":50"}, {"--sample :50", "needs a name"}},
+        {{"--sample", "A:-5"}, {"--sample A:-5", "0 % or more"}},
+        {{"--sample", "A:50:7"}, {"--sample A:50:7", "1 (standard) or 3 (sample)"}},
+        {{"--set", "QVEEquilTime=1e8"}, {"QVEEquilTime", "from 0 to 21474836"}, "ZUNOTempScan"},
+        {{"--set", "QVEEquilTime=-5"}, {"QVEEquilTime", "-5"}, "ZUNOTempScan"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"run", "ZUNOScan3D"};
+        std::vector<std::string> args{"run", c.module};
         args.insert(args.end(), c.args.begin(), c.args.end());
         SCOPED_TRACE(c.args.back());
         const Result r = RunInto(args, Path("runs"));
@@ -186,6 +210,14 @@ TEST_F(RunCommand, ARefusedMethodNamesItsEntriesAndMeasuresNothing) {
     EXPECT_TRUE(Contains(r.out, "ZUNOScan3D: nothing was measured")) << r.out;
     EXPECT_FALSE(Contains(r.out, "InitMeasurement")) << r.out;
     EXPECT_FALSE(Contains(r.out, "results in")) << r.out;
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
+
+    // Regions are refused together (this one runs backwards): they are shown as entered.
+    const Result backwards = RunInto({"run", "ZUNOScan3D", "--region", "10,0,5"}, Path("runs"));
+    EXPECT_EQ(backwards.status, 2) << backwards.All();
+    EXPECT_TRUE(Contains(backwards.out, "region 1: Start [m] 10, End [m] 0, Step [m] 5"))
+        << backwards.out;
+    EXPECT_TRUE(Contains(backwards.out, "ZUNOScan3D: nothing was measured")) << backwards.out;
     EXPECT_TRUE(RunFolders(Path("runs")).empty());
 }
 
@@ -298,6 +330,65 @@ TEST_F(RunCommand, OddSampleNamesStayIntactInTheDataAndSafeOnTheTerminalAndInPic
         EXPECT_TRUE(WellFormedXml(e.path().string())) << e.path();
     }
     EXPECT_GE(pictures, 2);
+}
+
+// The status lines of a log: never empty, the counter reaching its end with no time left, and
+// the progress in the user's language.
+TEST_F(RunCommand, TheProgressReachesItsEndInTheUsersLanguage) {
+    struct Case {
+        std::string language, last, toGo;
+    };
+    for (const Case& c : {Case{"en", "[sample 2/2, point 6/6 |", "00:00:00 to go]"},
+                          Case{"de", "[Probe 2/2, Punkt 6/6 |", "00:00:00 verbleibend]"}}) {
+        SCOPED_TRACE(c.language);
+        const Result r = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30", "--sample", "A",
+                                  "--sample", "B", "--language", c.language},
+                                 Path("runs-" + c.language));
+        ASSERT_EQ(r.status, 0) << r.All();
+        std::vector<std::string> statuses;
+        size_t start = 0;
+        while (start < r.out.size()) {
+            const size_t end = r.out.find('\n', start);
+            const std::string line = r.out.substr(start, end - start);
+            if (line.rfind("status:", 0) == 0) statuses.push_back(line);
+            start = end == std::string::npos ? r.out.size() : end + 1;
+        }
+        ASSERT_FALSE(statuses.empty()) << r.out;
+        for (const std::string& line : statuses)
+            EXPECT_FALSE(line.rfind("status: [", 0) == 0 || line.rfind("status:  ", 0) == 0)
+                << line;
+        EXPECT_TRUE(Contains(statuses.back(), c.last)) << statuses.back();
+        EXPECT_TRUE(Contains(statuses.back(), c.toGo)) << statuses.back();
+        const size_t at = statuses.back().find(" s real");
+        ASSERT_NE(at, std::string::npos) << statuses.back();
+        EXPECT_EQ(statuses.back()[at - 2], c.language == "de" ? ',' : '.') << statuses.back();
+    }
+}
+
+// The graphs name the measured quantity and its unit, and the spectra of every sample are kept,
+// not only the last sample's that the page shows.
+TEST_F(RunCommand, GraphsNameTheOrdinateAndEverySampleOfSpectraHasOne) {
+    const Result temp = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("temp"));
+    ASSERT_EQ(temp.status, 0) << temp.All();
+    const std::string tempGraph =
+        Read(OnlyRunFolder(Path("temp"), "ZUNOTempScan") + "/ZUNOTempScan-graph.svg");
+    EXPECT_TRUE(Contains(tempGraph, ">Absorbance [A]<")) << tempGraph;
+    EXPECT_FALSE(Contains(tempGraph, "[#]"));
+
+    const Result scan = RunInto(kQuick3D, Path("scan"));
+    ASSERT_EQ(scan.status, 0) << scan.All();
+    const std::string folder = OnlyRunFolder(Path("scan"), "ZUNOScan3D");
+    EXPECT_TRUE(Contains(Read(folder + "/ZUNOScan3D-graph.svg"), "last of 2 samples"));
+    const std::vector<std::string> samples = {"Sample A", "Sample B"};
+    for (size_t n = 0; n < samples.size(); ++n) {
+        const std::string path = folder + "/ZUNOScan3D-sample-" + std::to_string(n + 1) + ".svg";
+        SCOPED_TRACE(path);
+        const std::string svg = Read(path);
+        EXPECT_TRUE(Contains(svg, ": " + samples[n] + "<")) << "the title names the sample";
+        EXPECT_TRUE(Contains(svg, ">" + samples[n] + "(20)<")) << "its last spectrum";
+        EXPECT_TRUE(Contains(svg, ">Absorbance [A]<"));
+        EXPECT_TRUE(WellFormedXml(path));
+    }
 }
 
 }  // namespace

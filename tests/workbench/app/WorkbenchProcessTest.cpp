@@ -40,7 +40,7 @@ class WorkbenchProcess : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     // Starts the run; its standard output comes through out_.
-    void Start() {
+    void Start(bool printPoints = true) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         child_ = fork();
@@ -52,9 +52,9 @@ class WorkbenchProcess : public ::testing::Test {
             setenv("ZUNO_REGISTRY", registry.c_str(), 1);
             const std::string out = (dir_ / "runs").string();
             execl(ZUNO_WORKBENCH, ZUNO_WORKBENCH, "run", "ZUNOScan3D", "--real-time",
-                  "--print-points", "--out", out.c_str(), "--set", "QVEWLHigh=400", "--set",
-                  "QVEWLLow=300", "--set", "QVEWLSpeed=2880", "--set", "QVETimeUnit=sec",
-                  "--region", "0,4,2", static_cast<char*>(nullptr));
+                  printPoints ? "--print-points" : "--keep-results", "--out", out.c_str(), "--set",
+                  "QVEWLHigh=400", "--set", "QVEWLLow=300", "--set", "QVEWLSpeed=2880", "--set",
+                  "QVETimeUnit=sec", "--region", "0,4,2", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
@@ -156,6 +156,20 @@ TEST_F(WorkbenchProcess, ADoubleCtrlCAbortsTheRunWithoutStartingAnotherSample) {
     EXPECT_NE(rest.find("ExitMeasurement code 0"), std::string::npos) << rest;
     EXPECT_TRUE(fs::exists(RunFolder() / "ZUNOScan3D-table.txt"));
     EXPECT_TRUE(fs::exists(RunFolder() / "ZUNOScan3D-graph.svg"));
+}
+
+// Output to a pipe comes line by line as the run goes, not all at its end.
+TEST_F(WorkbenchProcess, APipeGetsEachLineAsItHappens) {
+    Start(false);
+    char line[512];
+    bool seen = false;
+    while (!seen && fgets(line, sizeof line, out_))
+        seen = std::string(line).find("InitMeasurement code 0") != std::string::npos;
+    ASSERT_TRUE(seen);
+    int status = 0;
+    EXPECT_EQ(waitpid(child_, &status, WNOHANG), 0) << "the run is still going";
+    kill(child_, SIGKILL);
+    Wait();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "tempscan/UCTempScan.h"
 #include "workbench/app/PagePicture.h"
 #include "workbench/app/RunSession.h"
+#include "workbench/app/SvgPlot.h"
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/controls/LabelControl.h"
 #include "workbench/controls/PanelControl.h"
@@ -21,6 +24,7 @@
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
+#include "workbench/objects/DataVectorImpl.h"
 
 namespace zuno::workbench {
 namespace {
@@ -279,6 +283,98 @@ TEST_F(ModulePagePicture, NoSampleStartsOnceTheUserEndedTheRun) {
     EXPECT_TRUE(outcome.measured);
     EXPECT_EQ(lastSample, 1) << "the second sample never started";
     EXPECT_FALSE(outcome.graphPath.empty());
+}
+
+// The tick labels of one axis of a graph picture, in order.
+std::vector<std::string> TickLabels(const std::string& svg, const std::string& anchor) {
+    std::vector<std::string> labels;
+    const std::string start = "text-anchor=\"" + anchor + "\">";
+    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        const size_t from = at + start.size();
+        const std::string label = svg.substr(from, svg.find('<', from) - from);
+        if (!label.empty() && (std::isdigit(static_cast<unsigned char>(label.back())) != 0))
+            labels.push_back(label);
+    }
+    return labels;
+}
+
+// Absorbances on an axis the module gave a format of four decimals and the unit "#".
+std::shared_ptr<QVGraphControl> AbsorbanceGraph(int32_t curves) {
+    auto graph = std::make_shared<QVGraphControl>();
+    graph->SetAxisCaption(1, "Temp");
+    graph->SetAxisUnit(1, "°C");
+    graph->SetAxisMin(1, 25);
+    graph->SetAxisMax(1, 95);
+    graph->SetAxisCaption(2, "Intensity");
+    graph->SetAxisUnit(2, "#");
+    graph->SetAxisFormat(2, "0.0000");
+    graph->SetAxisMin(2, 0);
+    graph->SetAxisMax(2, 100);
+    for (int32_t c = 1; c <= curves; ++c) {
+        std::vector<double> x, y;
+        for (int i = 0; i <= 70; ++i) {
+            x.push_back(25 + i);
+            y.push_back(0.05 * c + 0.6 / (1 + std::exp((60.0 - 25 - i) / 3)));
+        }
+        const int32_t k = graph->AddCurve("Sample " + std::to_string(c));
+        graph->SetCurveData(k, DataVectorImpl(x), DataVectorImpl(y));
+    }
+    return graph;
+}
+
+TEST(GraphPicture, TicksAreRoundFiveToEightAndInTheUsersDecimalSeparator) {
+    for (const char separator : {'.', ','}) {
+        SCOPED_TRACE(std::string(1, separator));
+        PlotLabels labels;
+        labels.decimalSeparator = separator;
+        const std::string svg = GraphToSvg(*AbsorbanceGraph(3), labels);
+        for (const char* anchor : {"end", "middle"}) {
+            const std::vector<std::string> ticks = TickLabels(svg, anchor);
+            SCOPED_TRACE(anchor);
+            EXPECT_GE(ticks.size(), 5u);
+            EXPECT_LE(ticks.size(), 8u);
+            bool decimals = false, lastDigitUsed = false;
+            for (const std::string& t : ticks) {
+                EXPECT_EQ(t.find(separator == '.' ? ',' : '.'), std::string::npos) << t;
+                const size_t point = t.find(separator);
+                if (point == std::string::npos) continue;
+                decimals = true;
+                lastDigitUsed = lastDigitUsed || t.back() != '0';
+                EXPECT_LE(t.size() - point - 1, 2u) << "decimals the spacing needs: " << t;
+            }
+            EXPECT_TRUE(!decimals || lastDigitUsed) << "no decimal that is always zero";
+        }
+        EXPECT_FALSE(Has(svg, "[#]")) << "no unit for a quantity without one";
+        EXPECT_TRUE(Has(svg, ">Intensity<"));
+    }
+}
+
+TEST(GraphPicture, TheLegendSaysHowManyCurvesItLeavesOut) {
+    PlotLabels labels;
+    labels.yTitle = "Absorbance [A]";
+    labels.note = "last of 2 samples";
+    const std::string few = GraphToSvg(*AbsorbanceGraph(3), labels);
+    EXPECT_FALSE(Has(few, "more curves"));
+    EXPECT_TRUE(Has(few, ">last of 2 samples<"));
+    EXPECT_TRUE(Has(few, ">Absorbance [A]<"));
+    EXPECT_FALSE(Has(few, "Intensity"));
+
+    const std::string many = GraphToSvg(*AbsorbanceGraph(40), labels);
+    int listed = 0;
+    for (int c = 1; c <= 40; ++c) listed += Has(many, ">Sample " + std::to_string(c) + "<");
+    ASSERT_LT(listed, 40);
+    EXPECT_TRUE(Has(many, ">+ " + std::to_string(40 - listed) + " more curves<")) << listed;
+    EXPECT_TRUE(Has(many, ">last of 2 samples<"));
+}
+
+TEST_F(ModulePagePicture, AButtonsCaptionFitsTheButton) {
+    host_->Services().catalog->LoadLanguage("de");
+    auto scan = Open<scan3d::UCScan3D>(11475, 9285);
+    const std::string svg = PageToSvg(*scan, ',');
+    const size_t at = svg.find(">Details ausblenden<");
+    ASSERT_NE(at, std::string::npos);
+    const std::string tag = svg.substr(svg.rfind("<text", at), at - svg.rfind("<text", at));
+    EXPECT_TRUE(Has(tag, "font-size=")) << tag;
 }
 
 TEST_F(ModulePagePicture, GermanPagesShowTheGermanCaptions) {

@@ -49,12 +49,11 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 
 // Every script runs in a process of its own, as the workbench runs it (the platform's process-wide
 // services and loaded libraries start fresh); its trace comes back through a file.
-std::pair<int, std::string> RunInChild(const std::string& script) {
+std::pair<int, std::string> RunInChild(const std::string& script, const HostOptions& host = {}) {
     static int runs = 0;
-    const std::string tracePath = ::testing::TempDir() +
-                                  std::filesystem::path(script).stem().string() + "-" +
-                                  std::to_string(getpid()) + "-" + std::to_string(++runs) +
-                                  ".actual";
+    const std::string tracePath =
+        ::testing::TempDir() + std::filesystem::path(script).stem().string() + "-" +
+        std::to_string(getpid()) + "-" + std::to_string(++runs) + ".actual";
     const std::string workDir = tracePath + ".work";
     std::filesystem::create_directories(workDir);
     const pid_t pid = fork();
@@ -67,6 +66,7 @@ std::pair<int, std::string> RunInChild(const std::string& script) {
         ScenarioOptions options;
         options.moduleDir = ZUNO_MODULE_DIR;
         options.workDir = workDir;
+        options.host = host;
         const int rc = RunScenario(script, out, options);
         out.close();
         _exit(rc);
@@ -102,6 +102,45 @@ TEST(ExampleScripts, TheSameScriptGivesTheSameTraceTwice) {
     auto first = RunInChild(script);
     auto second = RunInChild(script);
     EXPECT_EQ(FirstDifference(first.second, second.second), "");
+}
+
+// What a host behaviour may not change: the operations' results, the expectations met and the
+// stored data; without the time, which every line has.
+std::string Outcomes(const std::string& trace) {
+    std::string kept;
+    for (const std::string& line : Lines(trace)) {
+        const size_t end = line.find("] ");
+        const std::string text = end == std::string::npos ? line : line.substr(end + 2);
+        if (text.rfind("= ", 0) == 0 || text.rfind("points ", 0) == 0 ||
+            text.rfind("  result ", 0) == 0 || text.rfind("  corrections ", 0) == 0 ||
+            text.rfind("expect ", 0) == 0 || text.rfind("script error", 0) == 0)
+            kept += text + "\n";
+    }
+    return kept;
+}
+
+TEST(ExampleScripts, EveryHostBehaviourGivesTheSameResultsAndData) {
+    struct Behaviour {
+        const char* name;
+        const char* value;
+    };
+    const Behaviour behaviours[] = {
+        {"reload", "every"}, {"reload", "between"}, {"curve-names", "base"}, {"orders", "unusual"}};
+    for (const char* name : {"scan3d-basics", "tempscan-melting"}) {
+        const std::string script = std::string(ZUNO_SCRIPTS_DIR) + "/" + name + ".zs";
+        const std::string plain = Outcomes(RunInChild(script).second);
+        ASSERT_FALSE(plain.empty());
+        for (const Behaviour& b : behaviours) {
+            SCOPED_TRACE(std::string(name) + " with " + b.name + "=" + b.value);
+            HostOptions host;
+            HostSettings::ApplyHost(host, b.name, b.value);
+            auto [rc, trace] = RunInChild(script, host);
+            EXPECT_EQ(rc, 0) << trace.substr(trace.size() > 2000 ? trace.size() - 2000 : 0);
+            EXPECT_EQ(FirstDifference(plain, Outcomes(trace)), "");
+            if (host.reload != HostOptions::Reload::Never || host.unusualOrders)
+                EXPECT_NE(trace.find(": host LoadAcqData"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "TempFolder.h"
 #include "host/MissingValues.h"
@@ -10,7 +14,9 @@
 #include "workbench/objects/DataVectorImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
+#include "workbench/storage/DataReader.h"
 #include "workbench/storage/DataStore.h"
+#include "workbench/storage/MethodFile.h"
 
 using namespace zuno;
 using namespace zuno::workbench;
@@ -226,9 +232,15 @@ TEST_F(DataStoreTest, FilesThatAreNotDataFilesGive321NamingTheFile) {
         {"a newer version",
          [&](const std::string& p) {
              std::filesystem::copy_file(good, p);
-             Sql(p, "UPDATE meta SET value = '2' WHERE name = 'version'");
+             Sql(p, "UPDATE meta SET value = '3' WHERE name = 'version'");
          },
-         "version 2 is newer than this workbench (1)"},
+         "version 3 is newer than this workbench (2)"},
+        {"a date beyond the calendar",
+         [&](const std::string& p) {
+             std::filesystem::copy_file(good, p);
+             Sql(p, "UPDATE corrections SET time = 1e300 WHERE correction = 1");
+         },
+         "correction time 1.0e+300 is not a date"},
         {"a point outside the grid",
          [&](const std::string& p) {
              std::filesystem::copy_file(good, p);
@@ -267,4 +279,148 @@ TEST_F(DataStoreTest, MissingFilesAndOtherModules) {
                 path + ": data of module \"VAVoruVura\", not of \"Tavorex3D\"",
                 [&] { DataStore::Open(path, "Tavorex3D"); });
     EXPECT_EQ(DataStore::Open(path, "VAVoruVura")->DataName(), "Melting");
+}
+
+// A connection of another process that holds the file's write lock until it lets go.
+class ForeignLock {
+  public:
+    explicit ForeignLock(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~ForeignLock() { Release(); }
+    void Release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(DataStoreTest, ALockHeldElsewhereKeepsEveryPointUntilItGoes) {
+    auto data = FilledData();
+    std::string path = File("locked.zdata");
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.storeMs = 50, .syncMs = 200});
+    {
+        ForeignLock lock(path);
+        Store(*data, 2, 1, 1, 1, 11.0);  // the run goes on: nothing raised, nothing dropped
+        Store(*data, 2, 2, 1, 1, 12.0);
+        data->SetMeasured(1, 2, true);
+        EXPECT_EQ(store->PendingPoints(), 2u);
+        ExpectError(ErrorNumbers::kPathFileAccessError, "locked by another process",
+                    [&] { store->Sync(); });
+        ExpectError(ErrorNumbers::kPathFileAccessError, "2 stored point(s) are not yet in the file",
+                    [&] { store->Sync(); });
+        EXPECT_EQ(DataStore::Open(path)->Results()[1].At(1, 1), Missing::kNumber);
+    }
+    Store(*data, 2, 3, 1, 1, 13.0);  // the lock is gone: everything pending goes in with it
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    ExpectSameData(*data, *DataStore::Open(path));
+
+    // Sync waits for a lock that goes within its bound.
+    auto lock = std::make_unique<ForeignLock>(path);
+    Store(*data, 2, 4, 1, 1, 14.0);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lock->Release();
+    });
+    store->Sync();
+    release.join();
+    ExpectSameData(*data, *DataStore::Open(path));
+}
+
+TEST_F(DataStoreTest, PointsPendingAtTheEndGoInWhenTheStoreCloses) {
+    auto data = FilledData();
+    std::string path = File("closing.zdata");
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.storeMs = 50, .syncMs = 50});
+    auto lock = std::make_unique<ForeignLock>(path);
+    Store(*data, 1, 2, 2, 1, 22.0);
+    lock.reset();
+    store.reset();
+    EXPECT_EQ(DataStore::Open(path)->Results()[0].At(2, 2), 22.0);
+}
+
+// The method a data file keeps: the ordinate and units that show its values.
+std::shared_ptr<HostMethodImpl> MeasuringMethod() {
+    auto m = std::make_shared<HostMethodImpl>();
+    m->SetName("Melting method");
+    m->SetModuleID("VAVoruVura");
+    m->SetVersionText("ZUNOTempScan:1.00.00");
+    m->SetParam("Ordinate", ValueType::Text, "A");
+    m->SetParam("Created", ValueType::Date, DateTime::MakeDate(2024, 2, 29, 13, 5, 7));
+    m->SetDimCount(1);
+    m->SetDimDescCount(1, 1);
+    m->SetDimLength(1, 2);
+    m->SetDimDesc(1, 1, FieldDescImpl::Make("Temp", ValueType::Number, "Temp", "°C", "0.0"));
+    m->SetDimValue(1, 1, 1, 20.0);
+    m->SetDimValue(1, 1, 2, 21.0);
+    return m;
+}
+
+TEST_F(DataStoreTest, TheFileAloneDescribesItsData) {
+    auto method = MeasuringMethod();
+    std::filesystem::create_directories(File("run"));
+    DataStore::Create(File("run/data.zdata"), FilledData(), *method);
+    // Copied without the method file beside it.
+    std::filesystem::copy_file(File("run/data.zdata"), File("copy.zdata"));
+    std::filesystem::remove_all(File("run"));
+
+    auto stored = DataStore::StoredMethod(File("copy.zdata"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ModuleID(), "VAVoruVura");
+    EXPECT_EQ(stored->VersionText(), "ZUNOTempScan:1.00.00");
+    EXPECT_EQ(stored->GetParam("Ordinate", ""), Variant("A"));
+    EXPECT_EQ(stored->DimDesc(1, 1)->Unit(), "°C");
+    EXPECT_EQ(DataStore::ModuleIDOf(File("copy.zdata")), "VAVoruVura");
+    // Exactly the method as written.
+    MethodFile::Save(*method, File("a.json"));
+    MethodFile::Save(*stored, File("b.json"));
+    EXPECT_EQ(ReadText(File("a.json")), ReadText(File("b.json")));
+    ExpectSameData(*FilledData(), *DataStore::Open(File("copy.zdata")));
+}
+
+TEST_F(DataStoreTest, AStoredMethodWithADateOutsideTheCalendarIsRefused) {
+    std::string path = File("data.zdata");
+    DataStore::Create(path, FilledData(), *MeasuringMethod());
+    Sql(path,
+        "UPDATE meta SET value = replace(value, '2024-02-29 13:05:07', '2024-02-31 10:30:00') "
+        "WHERE name = 'method'");
+    ExpectError(ErrorNumbers::kBadFileFormat,
+                path + ": the stored method: ", [&] { DataStore::StoredMethod(path); });
+    ExpectError(ErrorNumbers::kBadFileFormat, "\"2024-02-31 10:30:00\" is not a date",
+                [&] { DataStore::StoredMethod(path); });
+}
+
+TEST_F(DataStoreTest, AFileOfTheFirstVersionStillOpens) {
+    // Written by the workbench before data files described themselves.
+    std::string path = File("melting-v1.zdata");
+    std::filesystem::copy_file(std::string(ZUNO_STORAGE_FIXTURES) + "/melting-v1.zdata", path);
+    ExpectSameData(*FilledData(), *DataStore::Open(path, "VAVoruVura"));
+    EXPECT_EQ(DataStore::StoredMethod(path), nullptr);
+}
+
+TEST_F(DataStoreTest, AFileThatCannotBeWrittenOpensReadOnly) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    std::filesystem::create_directories(File("medium"));
+    std::string path = File("medium/data.zdata");
+    DataStore::Create(path, FilledData(), *MeasuringMethod());
+    chmod(path.c_str(), 0444);
+    chmod(File("medium").c_str(), 0555);
+    ExpectSameData(*FilledData(), *DataStore::Open(path));
+    EXPECT_TRUE(DataStore::StoredMethod(path));
+    chmod(File("medium").c_str(), 0755);
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm")) << "nothing written beside it";
+}
+
+TEST_F(DataStoreTest, AReadOnlyConnectionReadsAClosedFileWithoutWritingBesideIt) {
+    // As on a read-only medium; the odd characters must stay part of the name.
+    std::string path = File("odd?name%41#.zdata");
+    DataStore::Create(path, FilledData(), "Tavorex3D");
+    SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
+    EXPECT_EQ(DataReader::Meta(db)["dataName"], "Melting");
+    ExpectSameData(*FilledData(), *DataReader::Data(db, DataReader::Meta(db)));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
 }

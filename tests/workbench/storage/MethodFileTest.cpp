@@ -360,3 +360,32 @@ TEST_F(MethodFileTest, TheDocumentedExampleLoads) {
     EXPECT_EQ(m->Instrument(1)->Value("LastValidation"),
               Variant(DateTime::MakeDate(2024, 5, 1, 10, 30, 0)));
 }
+
+TEST_F(MethodFileTest, FilesNoMethodCouldBeAreRefusedBeforeTheyExhaustStackOrMemory) {
+    // Deep enough to overflow the stack of a recursive reader, even outside the sanitizers.
+    const std::string deep = R"({"format": "zuno-method", "x": )" + std::string(50000, '[') +
+                             std::string(50000, ']') + "}";
+    std::string path = File("deep.json");
+    WriteText(path, deep);
+    ExpectError(ErrorNumbers::kBadFileFormat, path + ": nested deeper than a method file",
+                [&] { MethodFile::Load(path); });
+    // A device that never ends, and a file beyond any method's size.
+    ExpectError(ErrorNumbers::kBadFileFormat, "/dev/zero: ", [] { MethodFile::Load("/dev/zero"); });
+    ExpectError(ErrorNumbers::kBadFileFormat, "more than a method file holds",
+                [] { MethodFile::Load("/dev/zero"); });
+}
+
+TEST_F(MethodFileTest, TheLargestRealisticMethodLoadsBackInItsOrder) {
+    auto method = FullMethod();
+    constexpr int kValues = 100000;
+    for (int i = 0; i < kValues; ++i)
+        method->SetDisplayValue("Curve" + std::to_string(kValues - i) + ".Color", ValueType::Long,
+                                int32_t{i});
+    std::string path = File("large.json");
+    MethodFile::Save(*method, path);
+    auto loaded = MethodFile::Load(path);
+    ASSERT_EQ(loaded->DisplayValues().size(), method->DisplayValues().size());
+    for (size_t i = 0; i < method->DisplayValues().size(); i += 997)
+        EXPECT_EQ(loaded->DisplayValues()[i].key, method->DisplayValues()[i].key);
+    EXPECT_EQ(loaded->GetDisplayValue("CURVE1.COLOR", 0), Variant(int32_t{kValues - 1}));
+}

@@ -1,0 +1,86 @@
+// The run through the control's public operations, as a host drives it.
+
+#include "tests/scan3d/page/PageFixture.h"
+#include "workbench/objects/FieldDescImpl.h"
+#include "host/MissingValues.h"
+
+namespace zuno::scan3d::testing {
+namespace {
+
+using workbench::AcqDataImpl;
+
+class ControlRunTest : public PageTest {
+  protected:
+    // A method of the page as it stands, prepared for a run, and its data.
+    std::shared_ptr<AcqDataImpl> Prepared(HostMethodPtr& method) {
+        method = WrittenMethod();
+        auto data = std::make_shared<AcqDataImpl>();
+        data->SetDataName("D1");
+        data->InitFromMethod(*method);
+        EXPECT_EQ(m_->InitMeasurement(method, data), 0);
+        return data;
+    }
+    SampleInfoPtr Sample(const std::string& name) {
+        auto sample = New<PropertyList>(ProgIds::kPropertyList);
+        sample->AddField(workbench::FieldDescImpl::Make("SampleName", ValueType::Text, "Name"),
+                         Variant(name));
+        return sample;
+    }
+    int NewDataEvents() {
+        int n = 0;
+        for (const auto& [id, arg] : Events()) n += id == 3 ? 1 : 0;
+        return n;
+    }
+    int32_t StopCode() {
+        return ModMain::Messages().MessageCode(host_->Services().env->DefaultStopReason());
+    }
+};
+
+// A stop part-way through a scan keeps what the instrument measured until then: it is stored,
+// reported, and shown again when the data is reloaded.
+TEST_F(ControlRunTest, AStopDuringAScanStoresThePartMeasured) {
+    SetRegions({{0, 10, 10}});
+    HostMethodPtr method;
+    auto data = Prepared(method);
+    workbench::HostServices& services = host_->Services();
+    services.clock.Schedule(services.clock.Now() + 600,
+                            [&services] { services.env->RequestStop(); });
+    Events().clear();
+
+    EXPECT_EQ(m_->MeasureSample(method, 3, 1, Sample("S1")), StopCode());
+    EXPECT_EQ(NewDataEvents(), 1);
+    ASSERT_EQ(data->ResultCount(3), 1);
+    int32_t stored = 0;
+    for (const auto& result : data->Results())
+        for (int32_t p = 1; p <= result.points; ++p)
+            stored += result.At(p, 1) != zuno::Missing::kNumber ? 1 : 0;
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 11);
+
+    ASSERT_EQ(m_->LoadAcqData(data), 0);
+    ASSERT_EQ(Graph().CurveCount(), 2);  // both scans of the method, the second empty
+    EXPECT_EQ(Graph().CurveName(1), data->ResultName(3, 1) + "(0)");
+}
+
+// |current - target| <= tolerance never holds for a negative tolerance.
+TEST_F(ControlRunTest, ANegativeTemperatureToleranceEndsATemperatureSeriesBeforeItsWait) {
+    ASSERT_TRUE(E("QVEScanParam").UserEdit(Variant("Temp")));
+    SetRegions({{30, 31, 1}});
+    HostMethodPtr method;
+    auto data = Prepared(method);
+    host_->InstrumentInfo()->SetConfigValue("TempAcc", "-0.5");
+    host_->Instrument().ClearCommandLog();
+
+    EXPECT_EQ(m_->MeasureSample(method, 3, 1, Sample("S1")), 380);
+    for (const auto& record : host_->Instrument().CommandLog())
+        EXPECT_EQ(record.command.find("TempSet"), std::string::npos) << record.command;
+
+    // A time series does not wait for temperatures, so the tolerance does not matter to it.
+    ASSERT_TRUE(E("QVEScanParam").UserEdit(Variant("Time")));
+    SetRegions({{0, 1, 1}});
+    HostMethodPtr timed = WrittenMethod();
+    EXPECT_EQ(m_->MeasureSample(timed, 3, 2, Sample("S2")), 0);
+}
+
+}  // namespace
+}  // namespace zuno::scan3d::testing

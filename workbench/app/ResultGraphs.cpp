@@ -1,0 +1,105 @@
+#include "workbench/app/ResultGraphs.h"
+
+#include "platform/Error.h"
+#include "workbench/app/SvgPlot.h"
+#include "workbench/objects/CurveSetImpl.h"
+#include "workbench/objects/DataVectorImpl.h"
+
+namespace zuno::workbench {
+namespace {
+
+std::string Word(const TextCatalog& catalog, const char* english) {
+    return catalog.Lookup(english, english);
+}
+
+std::string Fill(std::string text, int n) {
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    return text;
+}
+
+// The quantity the method measures, with its unit: the graph's own y caption is generic.
+std::string OrdinateTitle(const TextCatalog& catalog, const HostMethod* method) {
+    if (!method) return {};
+    Variant ordinate;
+    if (TrapErrors([&] { ordinate = method->GetParam("Ordinate", Variant()); }) != 0) return {};
+    const std::string text = ordinate.Type() == ValueType::Text ? ordinate.AsText() : "";
+    if (text == "A") return catalog.Lookup("Absorbance", "Absorbance") + " [A]";
+    if (text == "T" || text == "%T")
+        return catalog.Lookup("Transmittance", "Transmittance") + " [%T]";
+    return {};
+}
+
+// One measured sample of spectra data: where its result is and what it is called.
+struct SampleSpectra {
+    ResType type;
+    int32_t index;
+    std::string name;
+};
+
+// The samples of data of two dimensions (spectra over time or temperature); none otherwise.
+std::vector<SampleSpectra> SpectraOf(const AcqDataImpl& data) {
+    std::vector<SampleSpectra> spectra;
+    if (data.Grid().DimCount() < 2) return spectra;
+    for (ResType type = 1; type <= 3; ++type)
+        for (int32_t i = 1; i <= data.ResultCount(type); ++i)
+            spectra.push_back({type, i, data.ResultName(type, i)});
+    return spectra;
+}
+
+void CopyAxes(const QVGraphControl& from, QVGraphControl& to) {
+    for (int32_t axis = 1; axis <= 2; ++axis) {
+        to.SetAxisMin(axis, from.AxisMin(axis));
+        to.SetAxisMax(axis, from.AxisMax(axis));
+        to.SetAxisCaption(axis, from.AxisCaption(axis));
+        to.SetAxisUnit(axis, from.AxisUnit(axis));
+        to.SetAxisFormat(axis, from.AxisFormat(axis));
+        to.SetShowGrid(axis, from.ShowGrid(axis));
+    }
+}
+
+// The sample's spectra as the page shows the last one: a curve per scan, named by the sample
+// and the scan's time or temperature.
+void AddSpectra(const AcqDataImpl& data, const SampleSpectra& sample, QVGraphControl& graph) {
+    DataVectorImpl x;
+    CurveSetImpl curves;
+    data.ResultData(sample.type, sample.index, 1, x, curves);
+    for (int32_t k = 1; k <= curves.Count(); ++k) {
+        const int32_t c =
+            graph.AddCurve(sample.name + "(" + Variant(data.DimValue(2, 1, k)).AsText() + ")");
+        graph.SetCurveData(c, x, *curves.Vector(k));
+    }
+}
+
+}  // namespace
+
+ResultGraphs WriteResultGraphs(const QVGraphControl& graph, const AcqDataImpl& data,
+                               const HostMethod* method, const TextCatalog& catalog,
+                               char decimalSeparator, const std::string& base,
+                               const std::string& title) {
+    ResultGraphs written;
+    PlotLabels labels;
+    labels.title = title;
+    labels.decimalSeparator = decimalSeparator;
+    labels.yTitle = OrdinateTitle(catalog, method);
+    labels.moreCurves = Word(catalog, "+ %d more curves");
+    const std::vector<SampleSpectra> spectra = SpectraOf(data);
+    if (spectra.size() > 1)
+        labels.note = Fill(Word(catalog, "last of %d samples"), static_cast<int>(spectra.size()));
+    written.graph = base + "-graph.svg";
+    WriteGraphSvg(graph, labels, written.graph);
+    for (size_t n = 0; spectra.size() > 1 && n < spectra.size(); ++n) {
+        QVGraphControl sample;
+        CopyAxes(graph, sample);
+        AddSpectra(data, spectra[n], sample);
+        PlotLabels own = labels;
+        own.title = title + ": " + spectra[n].name;
+        own.note.clear();
+        const std::string path = base + "-sample-" + std::to_string(n + 1) + ".svg";
+        WriteGraphSvg(sample, own, path);
+        written.samples.push_back(path);
+    }
+    return written;
+}
+
+}  // namespace zuno::workbench

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "platform/RemoteClass.h"
+
+namespace zuno::workbench {
+
+// `zuno-workbench server start|stop|status`: an instrument server that outlives one run.
+namespace ServerControl {
+
+// The process id the server wrote beside its socket, or 0.
+int32_t Pid(const LocalServer& server);
+
+// Each prints what it found or did and returns the program's exit code: 0 on success; status
+// answers 3 when no server runs, stop 1 when the server did not go within the start bound.
+int Start(const LocalServer& server, std::ostream& out);
+int Stop(const LocalServer& server, std::ostream& out);
+int Status(const LocalServer& server, std::ostream& out);
+
+// The action named "start", "stop" or "status".
+int Run(const std::string& action, const LocalServer& server, std::ostream& out);
+
+}  // namespace ServerControl
+}  // namespace zuno::workbench

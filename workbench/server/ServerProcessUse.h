@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/RemoteClass.h"
+#include "workbench/services/HostServices.h"
+
+namespace zuno::workbench {
+
+// The instrument server program as the workbench finds it: $ZUNO_INSTRUMENT_SERVER, else the
+// one built with the workbench; with the bounds of RemoteClass::ForExecutable.
+LocalServer InstrumentServerProgram();
+
+// While it lives, the host's modules get the instrument server process instead of the
+// in-process simulator: the server class is registered as served by `server` (replacing the
+// simulator's registration), every request carries the host's clock so the server follows it,
+// and a server that dies or stops answering is reported. Make it after the host, drop it
+// before the host.
+class ServerProcessUse {
+  public:
+    using Report = std::function<void(const std::string& line)>;
+    ServerProcessUse(HostServices& services, LocalServer server, Report report);
+    ~ServerProcessUse();
+    ServerProcessUse(const ServerProcessUse&) = delete;
+    ServerProcessUse& operator=(const ServerProcessUse&) = delete;
+
+    const LocalServer& Server() const { return server_; }
+
+    // The command line's choice (--server process) for every host made after it.
+    static void Choose(bool process);
+    // A use for the host when the server process was chosen, else nothing.
+    static std::unique_ptr<ServerProcessUse> IfChosen(HostServices& services, Report report);
+
+  private:
+    LocalServer server_;
+    int32_t shownPid_ = 0;
+};
+
+}  // namespace zuno::workbench
