@@ -304,6 +304,16 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
                                    document.querySelector('[data-control="QVGResult"]').style.display !== "none");
   await page.evaluate(() => { document.querySelector("#note").hidden = true; });
   await page.screenshot({path: path.join(screenshots, "web-result-page.png")});
+  // The views' own popups switch between graph and table.
+  const views = [["QVGResult", "Table", "QVSResult"], ["QVSResult", "Graph", "QVGResult"]];
+  for (const [from, command, to] of views) {
+    before = await drawn(page);
+    await page.click(`[data-control="${from}"]`, {button: "right"});
+    await page.click(`#popup button:text-is("${command}")`);
+    await redrawn(page, before);
+    assert.ok(await page.isVisible(`[data-control="${to}"]`), `${command}: ${to} shown`);
+    assert.ok(!(await page.isVisible(`[data-control="${from}"]`)), `${command}: ${from} hidden`);
+  }
   await page.click("#runs-open");
   await page.click(`#runs-list tr:has-text("${ended.folder}") button`);
   await page.waitForSelector("#note:not([hidden])");
@@ -313,7 +323,7 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   await server.finish();
 });
 
-test("a melting run with autozero asks about the expired baseline in a dialog", async () => {
+test("a melting run with autozero asks about the expired baseline in a dialog, and a longer one is aborted", async () => {
   const server = await serve("melting", ["ZUNOTempScan", "--speed", "600", "--config", "MaxBaseValid=5 n"]);
   const page = await open(server);
   // The page is laid out by the module again for a smaller window.
@@ -340,6 +350,17 @@ test("a melting run with autozero asks about the expired baseline in a dialog", 
   assert.equal((log.match(/MeasureCorrection code 0/g) || []).length, 2, log);
   const names = await legend(page);
   assert.ok(names.some(n => n.includes("DNA 2")), names.join(", "));
+
+  // A longer melt is aborted: the run ends and keeps what it measured.
+  assert.equal(await type(page, "QVETempEnd", "60"), "60.0");
+  await samples(page, [["DNA 3", "50", 1]]);
+  await page.click("#run-start");
+  await page.waitForFunction(() => /point [1-9]/.test(document.querySelector("#status-progress").textContent));
+  await page.click("#run-abort");
+  const aborted = await runEnded(page);
+  assert.match(aborted.text, /aborted/);
+  assert.ok(aborted.folder, aborted.text);
+  assert.ok(fs.existsSync(path.join(server.out, "runs", aborted.folder, "ZUNOTempScan-data.sqlite")));
   assert.deepEqual(page.problems, []);
   await page.context().close();
   await server.finish();
