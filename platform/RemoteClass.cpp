@@ -174,11 +174,17 @@ UnknownPtr CreateObject(const LocalServer& server, const std::string& className)
     if (fd < 0) {
         const int32_t pid = Start(server);
         const auto deadline = WireSocket::After(server.startTimeoutMs);
+        bool exited = false;
         while ((fd = WireSocket::Connect(socket)) < 0) {
+            // A server that ended without listening (a bad setting, another one serving the
+            // socket after all) gets one more try to connect, then is reported at once.
+            if (exited) CannotCreate(server, "ended before it became ready (its log may say why)");
+            exited = ::kill(pid, 0) != 0;
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::kill(pid, SIGTERM);  // ours, and of no use to anybody
                 CannotCreate(server, "did not become ready within " +
-                                         std::to_string(server.startTimeoutMs) + " ms");
+                                         std::to_string(server.startTimeoutMs) +
+                                         " ms (its log may say why)");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

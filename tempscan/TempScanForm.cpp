@@ -80,6 +80,9 @@ FormDescription BuildForm() {
                      .ctrlType = EntryCtrlType::kNumeric,
                      .dataType = ValueType::Number,
                      .format = "0",
+                     // No wait is negative, and none can be longer than the host's tick
+                     // counter measures in one wait (2^31 hundredths of a second).
+                     .range = "[0;21474836]",
                      .left = 2450,
                      .top = 540,
                      .width = 2200,

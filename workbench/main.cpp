@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         ServerProcessUse::Choose(serverChoice == "process");
-        if (*serverCmd) return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
+        if (*serverCmd)
+            return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";

@@ -63,6 +63,19 @@ TEST_F(RegistryFileTest, AddAndRemoveKeepTheOtherEntries) {
     EXPECT_EQ(RegistryFile::Read()[0].clsid, kA);
 }
 
+TEST_F(RegistryFileTest, AClassServedByAnExecutableKeepsItsMarker) {
+    RegistryFile::Add({kA, "Test.A", "/lib/a.so"});
+    RegistryFile::Add({kB, "Test.Server", "/bin/test-server", true});
+    EXPECT_NE(FileText().find(kB.ToString() + "\tTest.Server\t/bin/test-server\texecutable\n"),
+              std::string::npos)
+        << FileText();
+    const auto entries = RegistryFile::Read();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].executable);
+    EXPECT_TRUE(entries[1].executable);
+    EXPECT_EQ(entries[1].libraryPath, "/bin/test-server");
+}
+
 TEST_F(RegistryFileTest, CommentsAndBlankLinesAreKept) {
     WriteFile("# ZUNO component registry, format 1\r\n\n# mine\n" + kA.ToString() +
               "\tTest.A\t/lib/a.so\r\n");

@@ -96,16 +96,23 @@ TEST_F(ServerProcess, BuffersComeBackAsTheServerLeftThem) {
     EXPECT_NE(number, ErrorNumbers::kServerUnavailable) << text;
 }
 
-TEST_F(ServerProcess, AClassInTheRegistryFileIsServedByItsExecutable) {
+TEST_F(ServerProcess, TheProgramRegistersItselfAndIsThenServedThroughTheRegistryFile) {
     ComponentRuntime::UnregisterClass(ProgIds::kServer);
-    const Guid clsid = *Guid::Parse("{6C0FFEE0-0000-4000-8000-0000000000A1}");
-    RegistryFile::Add(RegisteredClass{clsid, ProgIds::kServer, ZUNO_INSTRUMENT_SERVER, true});
-    ASSERT_TRUE(RegistryFile::Read().at(0).executable);
+    const std::string command = std::string(ZUNO_INSTRUMENT_SERVER) + " --register >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto entries = RegistryFile::Read();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].executable);
+    EXPECT_EQ(entries[0].progId, ProgIds::kServer);
     auto byName = NewServer();
-    auto byClsid = CreateObject<Server>(clsid.ToString());
+    auto byClsid = CreateObject<Server>(entries[0].clsid.ToString());
     EXPECT_EQ(byName->BusyText(), "Busy");
     EXPECT_EQ(byClsid->LockInstrument(true), "");
     EXPECT_EQ(byName->LockInstrument(true), kLocked);
+
+    const std::string undo = std::string(ZUNO_INSTRUMENT_SERVER) + " --unregister >/dev/null";
+    ASSERT_EQ(std::system(undo.c_str()), 0);
+    EXPECT_TRUE(RegistryFile::Read().empty());
 }
 
 TEST_F(ServerProcess, AServerThatCannotStartOrNeverListensIsNamedInError429) {
@@ -127,6 +134,18 @@ TEST_F(ServerProcess, AServerThatCannotStartOrNeverListensIsNamedInError429) {
         EXPECT_NE(text.find(c.executable), std::string::npos) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
     }
+}
+
+TEST_F(ServerProcess, AServerThatRefusesItsSettingsSaysWhyInItsLog) {
+    server_.arguments = {"--setting", "temp-rate=fast"};
+    server_.startTimeoutMs = 1000;
+    UseServer();
+    auto [number, text] = Raised([&] { NewServer(); });
+    EXPECT_EQ(number, ErrorNumbers::kCannotCreateObject);
+    EXPECT_NE(text.find("its log may say why"), std::string::npos) << text;
+    EXPECT_NE(Log().find("cannot serve: Invalid server setting 'temp-rate=fast'"),
+              std::string::npos)
+        << Log();
 }
 
 TEST_F(ServerProcess, ACallWithoutAnswerRaises462WithinTheBoundAndTheObjectStaysDead) {

@@ -1,5 +1,5 @@
-// The workbench's own commands for the server process: server start|status|stop, and a run
-// with --server process that says which server it used.
+// The workbench's own commands for the server process: server start|status|stop, runs with
+// --server process that say which server they used, and two workbench processes on one server.
 
 #include <sys/wait.h>
 
@@ -12,18 +12,31 @@ namespace {
 
 class WorkbenchServerCommands : public ServerProcessFixture {
   protected:
-    // The command's output and exit code.
-    std::pair<std::string, int> Workbench(const std::string& args) {
+    // The workbench started with `args`, its output readable.
+    static FILE* Open(const std::string& args) {
         const std::string command =
             "ZUNO_INSTRUMENT_SERVER=" + std::string(ZUNO_INSTRUMENT_SERVER) + " " + ZUNO_WORKBENCH +
             " " + args + " 2>&1";
-        FILE* out = ::popen(command.c_str(), "r");
+        return ::popen(command.c_str(), "r");
+    }
+    // The rest of its output and its exit code.
+    static std::pair<std::string, int> Finish(FILE* out) {
         std::string text;
         char buf[4096];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
         const int status = ::pclose(out);
         return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+    static std::pair<std::string, int> Workbench(const std::string& args) {
+        return Finish(Open(args));
+    }
+    // A short 3D run over the server process.
+    std::string Run3D(const std::string& name, const std::string& more = "") const {
+        return "--server process run ZUNOScan3D --out " + (dir_ / name).string() +
+               " --set QVEWLHigh=400 --set QVEWLLow=300 --set QVEWLSpeed=2880"
+               " --set QVETimeUnit=sec --region 0,1,1 --sample S1 " +
+               more;
     }
 };
 
@@ -47,6 +60,28 @@ TEST_F(WorkbenchServerCommands, AServerThatOutlivesRunsIsStartedUsedAndStopped) 
     EXPECT_EQ(stopCode, 0) << stopped;
     EXPECT_TRUE(Eventually([&] { return !Alive(pid); }));
     EXPECT_EQ(Workbench("server status").second, 3);
+}
+
+TEST_F(WorkbenchServerCommands, WhileOneWorkbenchRunsTheOtherIsRefusedTheLockThenRuns) {
+    ASSERT_EQ(Workbench("server start").second, 0);
+    FILE* first = Open(Run3D("first", "--real-time --print-points"));
+    char line[512];
+    std::string before;
+    while (std::fgets(line, sizeof line, first) && std::string(line).rfind("point ", 0) != 0)
+        before += line;
+    ASSERT_FALSE(std::feof(first)) << before;
+
+    auto [refused, refusedCode] = Workbench(Run3D("second"));
+    EXPECT_EQ(refusedCode, 2) << refused;
+    EXPECT_NE(refused.find("(Instrument is locked by another client)"), std::string::npos)
+        << refused;
+    EXPECT_EQ(refused.find("MeasureSample"), std::string::npos) << "nothing is measured";
+
+    auto [rest, firstCode] = Finish(first);
+    EXPECT_EQ(firstCode, 0) << rest;
+    auto [after, afterCode] = Workbench(Run3D("second"));
+    EXPECT_EQ(afterCode, 0) << after;
+    EXPECT_EQ(Workbench("server stop").second, 0);
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ WorkbenchHost::WorkbenchHost(Trace trace, const HostOptions& options)
     RegisterControlClasses(options_.controls);
     instrument_ = std::make_unique<SimulatedInstrument>(services_.clock);
     RegisterSimulatedServer(*instrument_);
-    serverProcess_ = ServerProcessUse::IfChosen(services_, [this](const std::string& l) { Report(l); });
+    serverProcess_ =
+        ServerProcessUse::IfChosen(services_, [this](const std::string& l) { Report(l); });
 
     services_.env->AddStatusObserver(
         [this](const std::string& text) { Report("status \"" + text + "\""); });

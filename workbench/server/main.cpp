@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/ProgIds.h"
+#include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
 #include "platform/RuntimeFolder.h"
 #include "workbench/objects/HostObjects.h"
@@ -16,6 +18,11 @@
 
 using namespace zuno;
 using namespace zuno::workbench;
+
+namespace {
+// The class identity under which the program registers itself.
+const Guid kServerClsid = *Guid::Parse("{5A3C0E21-7D4B-4F10-9C2E-1B6D8A0F3E57}");
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"The instrument server: the simulated instrument for the hosts of this user"};
@@ -30,7 +37,30 @@ int main(int argc, char** argv) {
     std::string settingsHelp = "A setting NAME=VALUE of the instrument or the server:";
     for (const std::string& line : SettingNames()) settingsHelp += "\n  " + line;
     app.add_option("--setting", settingTexts, settingsHelp);
+    bool doRegister = false, doUnregister = false;
+    app.add_flag("--register", doRegister,
+                 "Register this program in the registry file as the server of " +
+                     std::string(ProgIds::kServer) + ", then end");
+    app.add_flag("--unregister", doUnregister, "Remove that registration, then end");
     CLI11_PARSE(app, argc, argv);
+
+    if (doRegister || doUnregister) {
+        try {
+            if (doRegister) {
+                const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+                RegistryFile::Add(RegisteredClass{kServerClsid, ProgIds::kServer, self, true});
+                std::cout << "registered " << ProgIds::kServer << " served by " << self << " in "
+                          << RegistryFile::Path() << "\n";
+            } else {
+                RegistryFile::Remove(kServerClsid);
+                std::cout << "unregistered " << ProgIds::kServer << "\n";
+            }
+            return 0;
+        } catch (const RuntimeError& e) {
+            std::cerr << "zuno-instrument-server: " << e.Text() << "\n";
+            return 1;
+        }
+    }
 
     // Blocked before anything else, so that the loop takes them from its signal descriptor.
     sigset_t stops;
@@ -40,25 +70,32 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    const bool defaultSocket = socket.empty();
+    if (defaultSocket) socket = RuntimeFolder::SocketPath("zuno-instrument-server");
+    if (logFile.empty()) logFile = std::filesystem::path(socket).replace_extension(".log");
     try {
-        ServerSettings settings;
-        for (const std::string& text : settingTexts) settings.Apply(text);
-        if (socket.empty()) {
-            socket = RuntimeFolder::SocketPath("zuno-instrument-server");
+        if (defaultSocket)
             RuntimeFolder::Ensure();
-        } else {
+        else
             RuntimeFolder::CheckPrivate(std::filesystem::path(socket).parent_path().string());
-        }
-        if (logFile.empty()) logFile = std::filesystem::path(socket).replace_extension(".log");
-        RegisterHostObjectClasses();
         ServerLog log(logFile);
-        InstrumentServer server(socket, settings, log);
-        if (!server.Listen()) {
-            std::cerr << "zuno-instrument-server: another server already serves " << socket << "\n";
+        try {
+            ServerSettings settings;
+            for (const std::string& text : settingTexts) settings.Apply(text);
+            RegisterHostObjectClasses();
+            InstrumentServer server(socket, settings, log);
+            if (!server.Listen()) {
+                std::cerr << "zuno-instrument-server: another server already serves " << socket
+                          << "\n";
+                return 0;
+            }
+            server.Run();
             return 0;
+        } catch (const RuntimeError& e) {
+            // Started by a host, the server has no terminal: its log tells why it did not run.
+            log.Event(0, "cannot serve: " + e.Text());
+            throw;
         }
-        server.Run();
-        return 0;
     } catch (const RuntimeError& e) {
         std::cerr << "zuno-instrument-server: " << e.Text() << "\n";
         return 1;

@@ -159,6 +159,7 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> said;
+        std::string module = "ZUNOScan3D";
     };
     const std::vector<Case> cases = {
         {{"--set", "QVETimeUnit=weeks"}, {"QVETimeUnit", "\"weeks\"", "sec, min, hour"}},
@@ -173,9 +174,11 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
         {{"--sample", ":50"}, {"--sample :50", "needs a name"}},
         {{"--sample", "A:-5"}, {"--sample A:-5", "0 % or more"}},
         {{"--sample", "A:50:7"}, {"--sample A:50:7", "1 (standard) or 3 (sample)"}},
+        {{"--set", "QVEEquilTime=1e8"}, {"QVEEquilTime", "from 0 to 21474836"}, "ZUNOTempScan"},
+        {{"--set", "QVEEquilTime=-5"}, {"QVEEquilTime", "-5"}, "ZUNOTempScan"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"run", "ZUNOScan3D"};
+        std::vector<std::string> args{"run", c.module};
         args.insert(args.end(), c.args.begin(), c.args.end());
         SCOPED_TRACE(c.args.back());
         const Result r = RunInto(args, Path("runs"));
