@@ -22,6 +22,20 @@
 namespace zuno::soak {
 namespace {
 
+// Under AddressSanitizer freed memory waits in quarantine and every allocation has its shadow:
+// the peak says nothing about the program's own, so it is shown but not held to the rule.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryRule = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryRule = false;
+#else
+constexpr bool kMemoryRule = true;
+#endif
+#else
+constexpr bool kMemoryRule = true;
+#endif
+
 using workbench::AcqDataImpl;
 
 // Thrown from the clock or a server call of a run that went on beyond its bound.
@@ -82,7 +96,8 @@ class Soak {
         const double perPoint = 256.0;
         const double allowedKb =
             static_cast<double>(f_.pointsStored - earlyPoints_) * perPoint / 1024.0 + 64 * 1024;
-        if (f_.peakKbEarly > 0 && static_cast<double>(f_.peakKb - f_.peakKbEarly) > allowedKb)
+        if (kMemoryRule && f_.peakKbEarly > 0 &&
+            static_cast<double>(f_.peakKb - f_.peakKbEarly) > allowedKb)
             Broken("peak memory grew by " + std::to_string(f_.peakKb - f_.peakKbEarly) +
                    " kB, more than the data's " + std::to_string(static_cast<long>(allowedKb)) +
                    " kB");

@@ -137,10 +137,27 @@ TEST(ExampleScripts, EveryHostBehaviourGivesTheSameResultsAndData) {
             auto [rc, trace] = RunInChild(script, host);
             EXPECT_EQ(rc, 0) << trace.substr(trace.size() > 2000 ? trace.size() - 2000 : 0);
             EXPECT_EQ(FirstDifference(plain, Outcomes(trace)), "");
-            if (host.reload != HostOptions::Reload::Never || host.unusualOrders)
+            if (host.reload != HostOptions::Reload::Never || host.unusualOrders) {
                 EXPECT_NE(trace.find(": host LoadAcqData"), std::string::npos);
+            }
         }
     }
+}
+
+TEST(ExampleScripts, HostStatementsChangeTheHostForTheModulesLoadedAfter) {
+    const std::string script = ::testing::TempDir() + "host-statements.zs";
+    std::ofstream(script) << "host lack-class QVControls.QVGraph\n"
+                             "module ZUNOTempScan\n"
+                             "setup\n"
+                             "call UpdateConfigDisplay\n"
+                             "expect result = 429\n"
+                             "host lack-class \"\"\n"
+                             "instrument resolution strict\n";
+    auto [rc, trace] = RunInChild(script);
+    EXPECT_EQ(rc, 0) << trace;
+    EXPECT_NE(trace.find("expect result = 429: ok"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("= UpdateConfigDisplay 429 (Cannot create object)"), std::string::npos)
+        << trace;
 }
 
 }  // namespace
