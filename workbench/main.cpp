@@ -8,12 +8,14 @@
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
 #include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerProcessUse.h"
+#include "workbench/server/ServerSettings.h"
 
 using namespace zuno;
 using namespace zuno::workbench;
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
                    "program (started if needed)")
         ->check(CLI::IsMember({"in-process", "process"}))
         ->capture_default_str();
+    std::vector<std::string> serverSettings;
+    app.add_option("--server-setting", serverSettings,
+                   "With --server process: a setting NAME=VALUE of the instrument for the server "
+                   "the workbench starts (zuno-instrument-server --help lists them)");
     auto* serverCmd = app.add_subcommand("server", "Start, stop or show the instrument server");
     std::string serverAction;
     serverCmd->add_option("action", serverAction, "start, stop or status")
@@ -145,7 +151,16 @@ int main(int argc, char** argv) {
                           << TerminalText::Escape(c.libraryPath) << "\n";
             return 0;
         }
-        ServerProcessUse::Choose(serverChoice == "process");
+        ServerProcessUse::Choice choice;
+        choice.process = serverChoice == "process";
+        choice.settings = serverSettings;
+        // A script over the server process gets a server of its own, so its trace is the same on
+        // every run, whatever ran on a shared server before.
+        choice.ownServer = choice.process && *script;
+        if (!choice.process && !serverSettings.empty())
+            Raise(ErrorNumbers::kInvalidProcedureCall, "--server-setting needs --server process");
+        for (const std::string& setting : serverSettings) ServerSettings().Apply(setting);
+        ServerProcessUse::Choose(choice);
         if (*serverCmd)
             return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
         if (*show) return ShowModules(moduleDir, names, language, details);

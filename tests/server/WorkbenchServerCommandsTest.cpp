@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "tests/server/ServerProcessFixture.h"
 
@@ -81,6 +82,36 @@ TEST_F(WorkbenchServerCommands, WhileOneWorkbenchRunsTheOtherIsRefusedTheLockThe
     EXPECT_EQ(firstCode, 0) << rest;
     auto [after, afterCode] = Workbench(Run3D("second"));
     EXPECT_EQ(afterCode, 0) << after;
+    EXPECT_EQ(Workbench("server stop").second, 0);
+}
+
+TEST_F(WorkbenchServerCommands, AScriptGetsAServerOfItsOwnWithTheSettingsGivenAndStopsIt) {
+    // A shared server runs as well: the script must not use it.
+    ASSERT_EQ(Workbench("server start").second, 0);
+    const std::string script = (dir_ / "probe.zs").string();
+    std::ofstream(script) << "module ZUNOTempScan\nsetup\nexpect temperature = 30\n"
+                             "expect lock = unlocked\n";
+    auto [trace, code] = Workbench(
+        "--server process --server-setting ambient=30 --server-setting temp-noise=0 script "
+        "--no-times " +
+        script);
+    EXPECT_EQ(code, 0) << trace;
+    EXPECT_NE(trace.find("instrument server: started process"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("instrument server: process " + std::to_string(ServerPid())),
+              std::string::npos)
+        << trace;
+    // Only the shared server is left in the runtime folder.
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "zuno"))
+        EXPECT_EQ(e.path().filename().string().rfind("zuno-instrument-server.", 0), 0u) << e.path();
+
+    // A setting no server takes (or a text that would be another option) starts nothing.
+    for (const char* bad : {"ambient=hot", "--socket=/tmp/elsewhere"}) {
+        SCOPED_TRACE(bad);
+        auto [refused, refusedCode] = Workbench("--server process --server-setting='" +
+                                                std::string(bad) + "' script " + script);
+        EXPECT_EQ(refusedCode, 1) << refused;
+        EXPECT_NE(refused.find("error 380"), std::string::npos) << refused;
+    }
     EXPECT_EQ(Workbench("server stop").second, 0);
 }
 

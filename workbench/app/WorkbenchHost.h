@@ -29,6 +29,8 @@ public:
 
     HostServices& Services() { return services_; }
     SimulatedInstrument& Instrument() { return *instrument_; }
+    // The server process the modules use instead of Instrument() (--server process), or null.
+    const ServerProcessUse* ServerProcess() const { return serverProcess_.get(); }
     const std::shared_ptr<InstInfoImpl>& InstrumentInfo() { return instInfo_; }
     const std::shared_ptr<UserCfgImpl>& UserConfig() { return userCfg_; }
     const std::shared_ptr<RightsImpl>& UserRights() { return rights_; }

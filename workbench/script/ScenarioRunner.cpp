@@ -239,7 +239,7 @@ void ScenarioRunner::PlanFault(const std::vector<ScriptToken>& args) {
         fault.until = ctx_.Host().Services().clock.Now() +
                       ScriptParser::SecondsToTicks(Number(until->second[0]));
     }
-    ctx_.Host().Instrument().Faults().Add(fault);
+    ctx_.Monitor().AddFault(fault);
 }
 
 void ScenarioRunner::Schedule(const std::vector<ScriptToken>& args) {

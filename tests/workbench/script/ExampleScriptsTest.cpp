@@ -1,18 +1,22 @@
 // Each example script run end to end on the simulator, its whole trace compared with the
-// reviewed trace beside it. Set ZUNO_UPDATE_TRACES=1 to write the traces afresh after a
-// deliberate change, then review the difference before keeping it.
+// reviewed trace beside it, in process and over the instrument server process. Set
+// ZUNO_UPDATE_TRACES=1 to write the traces afresh after a deliberate change, then review the
+// difference before keeping it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <vector>
 
 #include "workbench/script/RunScenario.h"
+#include "workbench/server/ServerProcessUse.h"
 
 namespace zuno::workbench {
 namespace {
@@ -48,13 +52,14 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 }
 
 // Every script runs in a process of its own, as the workbench runs it (the platform's process-wide
-// services and loaded libraries start fresh); its trace comes back through a file.
-std::pair<int, std::string> RunInChild(const std::string& script) {
+// services and loaded libraries start fresh); its trace comes back through a file. Over the
+// server process the child gets a runtime folder of its own, which holds nothing of a server
+// once the child has ended.
+std::pair<int, std::string> RunInChild(const std::string& script, bool overServer = false) {
     static int runs = 0;
-    const std::string tracePath = ::testing::TempDir() +
-                                  std::filesystem::path(script).stem().string() + "-" +
-                                  std::to_string(getpid()) + "-" + std::to_string(++runs) +
-                                  ".actual";
+    const std::string tracePath =
+        ::testing::TempDir() + std::filesystem::path(script).stem().string() + "-" +
+        std::to_string(getpid()) + "-" + std::to_string(++runs) + ".actual";
     const std::string workDir = tracePath + ".work";
     std::filesystem::create_directories(workDir);
     const pid_t pid = fork();
@@ -63,6 +68,12 @@ std::pair<int, std::string> RunInChild(const std::string& script) {
         const std::string registry = tracePath + ".registry";
         std::filesystem::remove(registry);
         setenv("ZUNO_REGISTRY", registry.c_str(), 1);
+        if (overServer) {
+            const std::string runtime = tracePath + ".runtime";
+            std::filesystem::create_directories(runtime);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ServerProcessUse::Choose({.process = true, .settings = {}, .ownServer = true});
+        }
         std::ofstream out(tracePath, std::ios::binary);
         ScenarioOptions options;
         options.moduleDir = ZUNO_MODULE_DIR;
@@ -91,6 +102,41 @@ void CheckExample(const std::string& name) {
     ASSERT_FALSE(expected.empty()) << "no reviewed trace " << expectedPath;
     const std::string difference = FirstDifference(expected, actual);
     EXPECT_TRUE(difference.empty()) << name << ".trace differs:\n" << difference;
+}
+
+// Whether the process is gone (a zombie nobody reaped yet is gone as well).
+bool Gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+TEST(ExampleScripts, EachGivesTheSameTraceOverTheServerProcess) {
+    const std::regex started(R"(\[ *0\.00\] instrument server: started process (\d+) on .*)");
+    for (const auto& entry : std::filesystem::directory_iterator(ZUNO_SCRIPTS_DIR)) {
+        if (entry.path().extension() != ".zs") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        auto [rc, actual] = RunInChild(entry.path().string(), true);
+        EXPECT_EQ(rc, 0) << actual.substr(actual.size() > 2000 ? actual.size() - 2000 : 0);
+        // The one line that names the server: its process is the script's own, and gone.
+        std::string kept;
+        std::vector<pid_t> servers;
+        for (const std::string& line : Lines(actual)) {
+            std::smatch m;
+            if (std::regex_match(line, m, started))
+                servers.push_back(std::stoi(m[1]));
+            else
+                kept += line + "\n";
+        }
+        ASSERT_EQ(servers.size(), 1u) << actual.substr(0, 2000);
+        EXPECT_TRUE(Gone(servers[0])) << "server process " << servers[0] << " left running";
+        if (!Gone(servers[0])) kill(servers[0], SIGTERM);
+        const std::string expected =
+            ReadAll(std::filesystem::path(entry.path()).replace_extension(".trace").string());
+        EXPECT_EQ(FirstDifference(expected, kept), "");
+    }
 }
 
 TEST(ExampleScripts, Scan3DBasics) { CheckExample("scan3d-basics"); }
