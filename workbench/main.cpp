@@ -8,14 +8,12 @@
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
-#include "platform/ErrorNumbers.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
 #include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerProcessUse.h"
-#include "workbench/server/ServerSettings.h"
 
 using namespace zuno;
 using namespace zuno::workbench;
@@ -33,10 +31,6 @@ int main(int argc, char** argv) {
                    "program (started if needed)")
         ->check(CLI::IsMember({"in-process", "process"}))
         ->capture_default_str();
-    std::vector<std::string> serverSettings;
-    app.add_option("--server-setting", serverSettings,
-                   "With --server process: a setting NAME=VALUE of the instrument for the server "
-                   "the workbench starts (zuno-instrument-server --help lists them)");
     auto* serverCmd = app.add_subcommand("server", "Start, stop or show the instrument server");
     std::string serverAction;
     serverCmd->add_option("action", serverAction, "start, stop or status")
@@ -92,6 +86,11 @@ int main(int argc, char** argv) {
                   "Wait for real (Ctrl-C stops the run cleanly, twice aborts it; no further "
                   "sample starts, the data and outputs are kept)");
     run->add_flag("--print-points", runOptions.printPoints, "Print every point as it is stored");
+    run->add_option("--host", runOptions.hostSettings,
+                    "A host behaviour NAME=VALUE (see the list below)");
+    run->add_option("--instrument", runOptions.instrumentSettings,
+                    "An instrument behaviour NAME=VALUE (see the list below)");
+    run->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
     bool noAnalysis = false;
     run->add_flag("--no-analysis", noAnalysis, "Leave out the evaluation at the end (see analyze)");
 
@@ -104,7 +103,8 @@ int main(int argc, char** argv) {
     analyze->add_option("--wavelength", analysisOptions.wavelength,
                         "Wavelength of the kinetic trace in nm (default: the largest change)");
     analyze->add_flag("--wide", analysisOptions.wide, "Also write a table with a column per curve");
-    analyze->add_option("--out", analysisOptions.outputDir, "Folder for the files (default: the run's)");
+    analyze->add_option("--out", analysisOptions.outputDir,
+                        "Folder for the files (default: the run's)");
     analyze->add_option("--language", language, "Language of the user (en, de)");
 
     auto* showData = app.add_subcommand("show-data",
@@ -129,6 +129,12 @@ int main(int argc, char** argv) {
     bool noTimes = false;
     script->add_option("file", scriptFile, "The scenario script")->required();
     script->add_flag("--no-times", noTimes, "Leave the simulated time out of the trace");
+    std::vector<std::string> scriptHost, scriptInstrument;
+    script->add_option("--host", scriptHost,
+                       "A host behaviour NAME=VALUE the script starts with (see below)");
+    script->add_option("--instrument", scriptInstrument,
+                       "An instrument behaviour NAME=VALUE the script starts with (see below)");
+    script->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
 
     CLI11_PARSE(app, argc, argv);
     try {
@@ -153,13 +159,9 @@ int main(int argc, char** argv) {
         }
         ServerProcessUse::Choice choice;
         choice.process = serverChoice == "process";
-        choice.settings = serverSettings;
         // A script over the server process gets a server of its own, so its trace is the same on
         // every run, whatever ran on a shared server before.
         choice.ownServer = choice.process && *script;
-        if (!choice.process && !serverSettings.empty())
-            Raise(ErrorNumbers::kInvalidProcedureCall, "--server-setting needs --server process");
-        for (const std::string& setting : serverSettings) ServerSettings().Apply(setting);
         ServerProcessUse::Choose(choice);
         if (*serverCmd)
             return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
             ScenarioOptions options;
             options.moduleDir = moduleDir;
             options.times = !noTimes;
+            ApplyBehaviours(scriptHost, scriptInstrument, options.host, options.instrument);
             return RunScenario(scriptFile, std::cout, options);
         }
         runOptions.analysis = !noAnalysis;

@@ -1,8 +1,9 @@
 #include "tests/reliability/FaultSweep.h"
 
 #include "framework/base/ModMain.h"
-#include "platform/Random.h"
 #include "platform/Error.h"
+#include "platform/Random.h"
+#include "workbench/app/KnownModules.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
@@ -40,7 +41,7 @@ ModuleRun::ModuleRun(const ModuleCase& module) : module_(module) {
     ModMain::ReleaseServices();
     // The simulation's sample factors are random: the same seed makes every run repeat.
     Random::Randomize(20240611);
-    host_ = std::make_unique<workbench::WorkbenchHost>([](const std::string&) {});
+    host_ = std::make_unique<workbench::WorkbenchHost>([](const std::string&) {}, module_.host);
     Instrument().SetSettings(module_.simulator);
     Instrument().SetCallObserver(
         [this](int64_t number, const std::string& operation, const std::string& command) {
@@ -56,13 +57,15 @@ ModuleRun::ModuleRun(const ModuleCase& module) : module_(module) {
             if (onCall) onCall(calls_.back(), number);
         });
     acq_ = module_.make();
+    instance_ = host_->Adopt(*workbench::FindKnownModule(module_.name), acq_);
 }
 
 ModuleRun::~ModuleRun() {
     onCall = nullptr;
     Instrument().SetCallObserver(nullptr);
-    if (acq_) acq_->ReleaseExtender();
+    // The host terminates and releases the module it took on.
     acq_.reset();
+    instance_ = {};
     host_.reset();
     ModMain::ReleaseServices();
 }
@@ -113,6 +116,8 @@ ModuleRun::Outcome ModuleRun::Drive(bool setUp) {
     Outcome out;
     current_ = &out;
     AcqModule& m = *acq_;
+    workbench::HostReactions& run = *instance_.host;
+    run.ClearOwnCalls();
     workbench::HostServices& services = host_->Services();
     if (setUp) {
         Step("SetupModule",
@@ -141,7 +146,7 @@ ModuleRun::Outcome ModuleRun::Drive(bool setUp) {
         });
 
     if (written &&
-        Step("InitMeasurement", [&] { return m.InitMeasurement(method, out.data); }) == 0) {
+        Step("InitMeasurement", [&] { return run.InitMeasurement(method, out.data); }) == 0) {
         for (int32_t s = 1; s <= module_.samples; ++s) {
             const std::string n = std::to_string(s);
             int32_t required = 0;
@@ -160,13 +165,19 @@ ModuleRun::Outcome ModuleRun::Drive(bool setUp) {
             auto info = std::make_shared<workbench::PropertyListImpl>();
             info->Set(services.app->SampleNameKey(), "Sample " + n, ValueType::Text);
             info->Set(services.app->ConcentrationKey(), 50.0, ValueType::Number);
-            if (Step("MeasureSample " + n, [&] { return m.MeasureSample(method, 3, s, info); }) !=
+            if (Step("MeasureSample " + n, [&] { return run.MeasureSample(method, 3, s, info); }) !=
                 0)
                 break;
         }
     }
     const size_t logBefore = Instrument().CommandLog().size();
-    Step("ExitMeasurement", [&] { return m.ExitMeasurement(method); });
+    Step("ExitMeasurement", [&] { return run.ExitMeasurement(method); });
+    for (const auto& own : run.OwnCalls()) {
+        if (own.call.rfind("LoadAcqData", 0) == 0) ++out.reloads;
+        if (own.code != 0)
+            out.ownFailed.push_back(own.call + (own.raised ? " raised " : " returned ") +
+                                    std::to_string(own.code));
+    }
     const auto& log = Instrument().CommandLog();
     for (size_t i = logBefore; i < log.size(); ++i)
         if (log[i].command == module_.parkCommand) out.parkSent = true;

@@ -52,6 +52,7 @@ struct ModuleCase {
     size_t pointsPerRun = 0;  // values a complete run stores
     std::string parkCommand;  // temperature only: what ExitMeasurement sends first
     workbench::SimulatorSettings simulator;
+    workbench::HostOptions host;  // how the host behaves around the run
 };
 
 // The result of one step of a run.
@@ -65,7 +66,8 @@ struct StepCode {
 // The host's sequence: SetupModule, SetInstrument, UpdateConfigDisplay, ClearMethod, the page
 // edits, UpdateMethod, InitMeasurement, per sample CorrectionRequired (MeasureCorrection when
 // due) and MeasureSample, ExitMeasurement; a failed step ends the samples, ExitMeasurement is
-// always called.
+// always called. The run operations go through the host's reactions, so a reloading host
+// reloads and a host of unusual orders adds its calls.
 class ModuleRun {
   public:
     explicit ModuleRun(const ModuleCase& module);
@@ -77,7 +79,9 @@ class ModuleRun {
         std::vector<StepCode> codes;
         std::shared_ptr<workbench::AcqDataImpl> data;
         std::vector<StoredPoint> stores;
-        std::vector<std::string> escaped;  // steps that let an error through
+        std::vector<std::string> escaped;    // steps that let an error through
+        std::vector<std::string> ownFailed;  // calls the host made of its own that failed
+        size_t reloads = 0;                  // LoadAcqData calls of the host's own
         bool correctionMeasured = false;
         std::string baseCorrAfterCorrection;  // "BaseCorr" right after MeasureCorrection
         int32_t lockOwnerAfterExit = -1;
@@ -104,6 +108,7 @@ class ModuleRun {
     const ModuleCase& module_;
     std::unique_ptr<workbench::WorkbenchHost> host_;
     AcqModulePtr acq_;
+    workbench::WorkbenchHost::ModuleInstance instance_;
     std::string step_;
     std::string started_;  // the last asynchronous command started
     std::vector<ServerCall> calls_;

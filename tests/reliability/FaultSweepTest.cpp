@@ -116,6 +116,12 @@ class Sweep {
         refCalls_ = run.Calls();
         EXPECT_EQ(Calls(), run.Instrument().TotalCalls());
         CheckComplete(reference_, "the reference run");
+        // A reloading host reloads in the middle of a sample too, not only at its end.
+        const auto samples = static_cast<size_t>(module_.samples);
+        if (module_.host.reload == workbench::HostOptions::Reload::OnEveryEvent)
+            EXPECT_GT(reference_.reloads, samples);
+        if (module_.host.reload == workbench::HostOptions::Reload::BetweenSamples)
+            EXPECT_EQ(reference_.reloads, samples);
     }
 
     // One run with the fault at each call of the reference run.
@@ -167,6 +173,7 @@ class Sweep {
             if (s.code != 0)
                 finding(s.step + " returned " + std::to_string(s.code) + " (" + s.text + ")");
         for (const std::string& e : out.escaped) finding("error let through by " + e);
+        for (const std::string& o : out.ownFailed) finding("the host's " + o);
         if (!out.Ran("ExitMeasurement")) finding("did not get to ExitMeasurement");
         if (out.stores.size() != module_.pointsPerRun)
             finding(std::to_string(out.stores.size()) + " points stored, not " +
@@ -229,6 +236,9 @@ class Sweep {
         if (out.CodeOf("ExitMeasurement") != 0) Finding(where, "ExitMeasurement returned non-zero");
         if (!out.Ran("ExitMeasurement")) Finding(where, "did not get to ExitMeasurement");
         for (const std::string& e : out.escaped) Finding(where, "error let through by " + e);
+        // The host's own calls touch no instrument: LoadAcqData and ClearAcqData show what is
+        // stored, DisplayPage shows the page; a second SetInstrument makes a new proxy.
+        for (const std::string& o : out.ownFailed) Finding(where, "the host's " + o);
         if (out.endTick > reference_.endTick + kStopAfter)
             Finding(where, "ran until the host's stop");
 
@@ -274,7 +284,7 @@ class Sweep {
 };
 
 // Sweeps every kind at every call and reports what it tried.
-void RunSweep(const ModuleCase& module) {
+void RunSweep(const ModuleCase& module, const char* hostName) {
     const auto started = std::chrono::steady_clock::now();
     Sweep sweep(module);
     sweep.Reference();
@@ -295,9 +305,9 @@ void RunSweep(const ModuleCase& module) {
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
-        "fault sweep: %s %lld calls x 4 kinds = %lld runs, %lld faults, %lld reported "
+        "fault sweep: %s on %s, %lld calls x 4 kinds = %lld runs, %lld faults, %lld reported "
         "by the step that met them, every kind at every call (%s); %.1f s in all\n",
-        module.name.c_str(), static_cast<long long>(sweep.Calls()),
+        module.name.c_str(), hostName, static_cast<long long>(sweep.Calls()),
         static_cast<long long>(sweep.runs), static_cast<long long>(sweep.faults),
         static_cast<long long>(sweep.reported), perKind.c_str(), seconds);
     EXPECT_EQ(sweep.faults, sweep.runs);
@@ -313,31 +323,57 @@ void RunSweep(const ModuleCase& module) {
     EXPECT_TRUE(sweep.findings.empty()) << sweep.findings.size() << " findings:" << listed;
 }
 
-TEST(FaultSweep, Scan3DSurvivesEveryFaultAtEveryCall) {
+// The hosts the sweep runs on: the plain one and each behaviour a real host may have.
+struct HostCase {
+    const char* name;
+    const char* setting;  // "" for the plain host
+    const char* value;
+};
+const HostCase kHosts[] = {{"PlainHost", "", ""},
+                           {"ReloadingOnEveryEvent", "reload", "every"},
+                           {"ReloadingBetweenSamples", "reload", "between"},
+                           {"BaseCurveNames", "curve-names", "base"},
+                           {"UnusualOrders", "orders", "unusual"}};
+
+class FaultSweep : public ::testing::TestWithParam<HostCase> {
+  protected:
+    void SweepOn(ModuleCase module) {
+        if (*GetParam().setting)
+            workbench::HostSettings::ApplyHost(module.host, GetParam().setting, GetParam().value);
+        RunSweep(module, GetParam().name);
+    }
+};
+
+TEST_P(FaultSweep, Scan3DSurvivesEveryFaultAtEveryCall) {
     ModuleCase module;
     module.name = "ZUNOScan3D";
     module.make = [] { return AcqModulePtr(scan3d::UCScan3D::Make()); };
     module.edits = {{"QVEShowCorr", Variant(true)}, {"QVETimeUnit", Variant("min")}};
     module.regions = {{0.0, 2.0, 1.0}};  // scans at 0, 1 and 2 min
     module.pointsPerRun = 2 * 3 * 11;    // 400 ... 500 nm at 10 nm
-    RunSweep(module);
+    SweepOn(module);
 }
 
-TEST(FaultSweep, TempScanSurvivesEveryFaultAtEveryCall) {
+TEST_P(FaultSweep, TempScanSurvivesEveryFaultAtEveryCall) {
     ModuleCase module;
     module.name = "ZUNOTempScan";
     module.temperature = true;
     module.make = [] { return AcqModulePtr(tempscan::UCTempScan::Make()); };
-    module.edits = {{"QVEOrdinate", Variant("A")},  {"QVETempStart", Variant(25.0)},
-                    {"QVETempEnd", Variant(30.0)},  {"QVETempStep", Variant(1.0)},
-                    {"QVEEquilTime", Variant(5.0)}, {"QVEPark", Variant(20.0)}};
+    module.edits = {{"QVEOrdinate", Variant("A")},   {"QVETempStart", Variant(25.0)},
+                    {"QVETempEnd", Variant(30.0)},   {"QVETempStep", Variant(1.0)},
+                    {"QVEEquilTime", Variant(60.0)}, {"QVEPark", Variant(20.0)}};
     module.pointsPerRun = 2 * 6;
     module.parkCommand = "Set TempSet =20.0";
+    // A minute at each point makes a sample longer than the module's 300 s between intermediate
+    // NewDataAvail events, so a reloading host reloads in the middle of a sample too.
     // A quick cell holder keeps the run short; every wait still polls a few times.
     module.simulator.tempRate = 60;
     module.simulator.tempLag = 2;
-    RunSweep(module);
+    SweepOn(module);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, FaultSweep, ::testing::ValuesIn(kHosts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zuno::reliability

@@ -85,33 +85,34 @@ TEST_F(WorkbenchServerCommands, WhileOneWorkbenchRunsTheOtherIsRefusedTheLockThe
     EXPECT_EQ(Workbench("server stop").second, 0);
 }
 
-TEST_F(WorkbenchServerCommands, AScriptGetsAServerOfItsOwnWithTheSettingsGivenAndStopsIt) {
-    // A shared server runs as well: the script must not use it.
+TEST_F(WorkbenchServerCommands, AScriptGetsAServerOfItsOwnAndARunningServerKeepsItsSettings) {
+    // A shared server runs as well: the script must not use it, and leaves it alone.
     ASSERT_EQ(Workbench("server start").second, 0);
+    const pid_t shared = ServerPid();
     const std::string script = (dir_ / "probe.zs").string();
-    std::ofstream(script) << "module ZUNOTempScan\nsetup\nexpect temperature = 30\n"
-                             "expect lock = unlocked\n";
-    auto [trace, code] = Workbench(
-        "--server process --server-setting ambient=30 --server-setting temp-noise=0 script "
-        "--no-times " +
-        script);
+    std::ofstream(script) << "module ZUNOTempScan\nsetup\nexpect lock = unlocked\n";
+    auto [trace, code] =
+        Workbench("--server process script --no-times --instrument seed=7 " + script);
     EXPECT_EQ(code, 0) << trace;
-    EXPECT_NE(trace.find("instrument server: started process"), std::string::npos) << trace;
-    EXPECT_EQ(trace.find("instrument server: process " + std::to_string(ServerPid())),
-              std::string::npos)
-        << trace;
-    // Only the shared server is left in the runtime folder.
+    EXPECT_NE(trace.find("instrument server: process"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("process " + std::to_string(shared)), std::string::npos) << trace;
     for (const auto& e : std::filesystem::directory_iterator(dir_ / "zuno"))
-        EXPECT_EQ(e.path().filename().string().rfind("zuno-instrument-server.", 0), 0u) << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind("zuno-instrument-server.", 0), 0u)
+            << e.path() << " left behind";
 
-    // A setting no server takes (or a text that would be another option) starts nothing.
-    for (const char* bad : {"ambient=hot", "--socket=/tmp/elsewhere"}) {
-        SCOPED_TRACE(bad);
-        auto [refused, refusedCode] = Workbench("--server process --server-setting='" +
-                                                std::string(bad) + "' script " + script);
-        EXPECT_EQ(refusedCode, 1) << refused;
-        EXPECT_NE(refused.find("error 380"), std::string::npos) << refused;
-    }
+    // Settings for the instrument go to a server the run starts, never to one that runs.
+    auto [run, runCode] =
+        Workbench("--server process run ZUNOTempScan --out " + (dir_ / "out").string() +
+                  " --set QVETempStart=25 --set QVETempEnd=26"
+                  " --instrument temp-rate=20");
+    EXPECT_EQ(runCode, 0) << run;
+    EXPECT_NE(run.find("already running, its instrument keeps its settings"), std::string::npos)
+        << run;
+
+    auto [refused, refusedCode] =
+        Workbench("--server process script --instrument temp-rate=fast " + script);
+    EXPECT_NE(refusedCode, 0) << refused;
+    EXPECT_EQ(refused.find("instrument server:"), std::string::npos) << refused;
     EXPECT_EQ(Workbench("server stop").second, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "workbench/analysis/CsvExport.h"
+#include "workbench/output/AxisTicks.h"
 #include "workbench/output/XmlText.h"
 
 namespace zuno::workbench::analysis {
@@ -15,12 +16,6 @@ constexpr double kLeft = 80, kRight = 20, kTop = 40, kGap = 40, kBottom = 50;
 std::string Num(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", v);
-    return buffer;
-}
-
-std::string Tick(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4g", std::fabs(v) < 1e-12 ? 0.0 : v);
     return buffer;
 }
 
@@ -51,15 +46,19 @@ std::string Frame(const Range& xr, const Range& yr, double left, double right, d
     std::string out = "<rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" +
                       Num(right - left) + "\" height=\"" + Num(bottom - top) +
                       "\" fill=\"none\" stroke=\"#444\"/>\n";
-    for (int i = 0; i <= 4; ++i) {
-        const double yv = yr.low + (yr.high - yr.low) * i / 4.0;
+    const AxisTicks::Spacing ys = AxisTicks::Choose(yr.low, yr.high);
+    for (double yv : AxisTicks::Values(yr.low, yr.high, ys)) {
         const double py = yr.Map(yv, bottom, top);
         out += "<text x=\"" + Num(left - 6) + "\" y=\"" + Num(py + 4) +
-               "\" text-anchor=\"end\" font-size=\"11\">" + Tick(yv) + "</text>\n";
-        if (!xTicks) continue;
-        const double xv = xr.low + (xr.high - xr.low) * i / 4.0;
+               "\" text-anchor=\"end\" font-size=\"11\">" + AxisTicks::Label(yv, ys, '.') +
+               "</text>\n";
+    }
+    if (!xTicks) return out;
+    const AxisTicks::Spacing xs = AxisTicks::Choose(xr.low, xr.high);
+    for (double xv : AxisTicks::Values(xr.low, xr.high, xs)) {
         out += "<text x=\"" + Num(xr.Map(xv, left, right)) + "\" y=\"" + Num(bottom + 16) +
-               "\" text-anchor=\"middle\" font-size=\"11\">" + Tick(xv) + "</text>\n";
+               "\" text-anchor=\"middle\" font-size=\"11\">" + AxisTicks::Label(xv, xs, '.') +
+               "</text>\n";
     }
     return out;
 }

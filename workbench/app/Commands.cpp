@@ -11,14 +11,14 @@
 
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/PagePrinter.h"
 #include "workbench/app/RunFolder.h"
 #include "workbench/app/RunProgress.h"
 #include "workbench/app/RunSession.h"
 #include "workbench/app/StatusLine.h"
-#include "workbench/output/TerminalText.h"
 #include "workbench/app/WorkbenchHost.h"
-#include "workbench/analysis/RunAnalysis.h"
+#include "workbench/output/TerminalText.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
 
@@ -186,9 +186,26 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
     return 0;
 }
 
+void ApplyBehaviours(const std::vector<std::string>& hostSettings,
+                     const std::vector<std::string>& instrumentSettings, HostOptions& host,
+                     SimulatorSettings& instrument) {
+    for (const std::string& setting : hostSettings) {
+        const auto [name, value] = HostSettings::Split(setting);
+        HostSettings::ApplyHost(host, name, value);
+    }
+    for (const std::string& setting : instrumentSettings) {
+        const auto [name, value] = HostSettings::Split(setting);
+        HostSettings::ApplyInstrument(instrument, name, value);
+    }
+}
+
 int RunModules(const std::string& moduleDir, const std::vector<std::string>& names,
                const std::string& language, const RunOptions& options) {
     // Everything the command line says is checked before the first module is loaded.
+    HostOptions hostOptions;
+    SimulatorSettings instrumentSettings;
+    ApplyBehaviours(options.hostSettings, options.instrumentSettings, hostOptions,
+                    instrumentSettings);
     std::vector<const KnownModule*> modules;
     for (const std::string& name : names) modules.push_back(&Known(name));
     const auto edits = ParseSets(options.sets);
@@ -202,15 +219,20 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     StatusLine status(std::cout, terminal);
     std::unique_ptr<RunProgress> progress;
     std::string lastStatus;
-    WorkbenchHost host([&](const std::string& line) {
-        if (line.rfind("status \"", 0) == 0) {
-            lastStatus = TerminalText::Escape(line.substr(8, line.size() - 9));
-            status.Show(lastStatus, progress ? progress->Suffix() : "");
-            return;
-        }
-        status.Finish();
-        std::cout << TerminalText::Escape(line) << std::endl;
-    });
+    WorkbenchHost host(
+        [&](const std::string& line) {
+            if (line.rfind("status \"", 0) == 0) {
+                lastStatus = TerminalText::Escape(line.substr(8, line.size() - 9));
+                status.Show(lastStatus, progress ? progress->Suffix() : "");
+                return;
+            }
+            status.Finish();
+            std::cout << TerminalText::Escape(line) << std::endl;
+        },
+        hostOptions);
+    host.Instrument().SetSettings(instrumentSettings);
+    if (host.ServerProcess() && !options.instrumentSettings.empty())
+        host.ServerProcess()->SetInstrumentSettings(instrumentSettings);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     progress = std::make_unique<RunProgress>(host.Services().clock, *host.Services().catalog,
                                              host.Services().num->DecimalSeparator());

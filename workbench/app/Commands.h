@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "workbench/app/HostOptions.h"
+
 namespace zuno::workbench {
 
 // What `zuno-workbench run` is asked for on the command line.
@@ -15,7 +17,14 @@ struct RunOptions {
     bool noEditRight = false;
     bool keepResults = false;
     bool analysis = true;  // evaluate each module's data at the end (workbench/analysis)
+    // Host and instrument behaviours, NAME=VALUE (HostSettings).
+    std::vector<std::string> hostSettings, instrumentSettings;
 };
+
+// The host and instrument behaviours of NAME=VALUE settings; raises 5 naming a bad one.
+void ApplyBehaviours(const std::vector<std::string>& hostSettings,
+                     const std::vector<std::string>& instrumentSettings, HostOptions& host,
+                     SimulatorSettings& instrument);
 
 // The workbench's commands. Each prints what happens on standard output and returns the
 // program's exit code: 0 when every operation succeeded, 2 when one returned an error code.

@@ -147,7 +147,11 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     host.Report(who + "data " + outcome.dataPath);
 
     outcome.measured = true;
-    if (step("InitMeasurement", acq.InitMeasurement(outcome.method, outcome.data))) {
+    // A module taken on without the host's reactions runs as the plainest host runs it.
+    HostReactions plain(acq, host.Services(), host.InstrumentInfo(),
+                        [&](const std::string& line) { host.Report(who + line); });
+    HostReactions& run = m.host ? *m.host : plain;
+    if (step("InitMeasurement", run.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
             const SampleEntry& s = plan.samples[i];
             if (plan.userEnded && plan.userEnded()) {
@@ -167,11 +171,11 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             info->Set(host.Services().app->SampleNameKey(), s.name, ValueType::Text);
             info->Set(host.Services().app->ConcentrationKey(), s.concentration, ValueType::Number);
             if (!step("MeasureSample " + s.name,
-                      acq.MeasureSample(outcome.method, s.type, static_cast<int32_t>(i + 1), info)))
+                      run.MeasureSample(outcome.method, s.type, static_cast<int32_t>(i + 1), info)))
                 break;
         }
     }
-    step("ExitMeasurement", acq.ExitMeasurement(outcome.method));
+    step("ExitMeasurement", run.ExitMeasurement(outcome.method));
     // Another process may hold the data file's lock past the store's bound: the points stay in
     // the data (and the store writes them when the lock goes), so the run still shows them.
     try {

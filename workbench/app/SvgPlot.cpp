@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Error.h"
+#include "workbench/output/AxisTicks.h"
 #include "workbench/output/XmlText.h"
 #include "host/MissingValues.h"
 #include "workbench/services/NumberText.h"
@@ -55,48 +56,6 @@ Range AxisRange(const QVGraphControl& graph, int axis) {
     if (!(r.hi > r.lo)) r.hi = r.lo + 1;
     return r;
 }
-struct Ticks {
-    double step = 1;
-    int decimals = 0;
-};
-
-int TickCount(const Range& r, double step) {
-    return static_cast<int>(std::floor(r.hi / step + 1e-9) - std::ceil(r.lo / step - 1e-9)) + 1;
-}
-
-// A spacing of 1, 2, 2.5 or 5 times a power of ten that gives five to eight ticks over the
-// range (or the count nearest to that), and the decimals its labels need.
-Ticks NiceTicks(const Range& r) {
-    const int top = static_cast<int>(std::ceil(std::log10(r.hi - r.lo))) + 1;
-    Ticks best;
-    int bestMiss = 1 << 30;
-    for (int power = top; power >= top - 4; --power) {
-        for (double m : {5.0, 2.5, 2.0, 1.0}) {
-            const double step = m * std::pow(10.0, power);
-            const int n = TickCount(r, step);
-            const int miss = n < 5 ? 5 - n : n > 8 ? n - 8 : 0;
-            if (miss < bestMiss) {
-                bestMiss = miss;
-                best.step = step;
-                best.decimals = std::max(0, -power + (m == 2.5 ? 1 : 0));
-            }
-            if (miss == 0) return best;
-        }
-    }
-    return best;
-}
-
-std::string Label(double v, const Ticks& ticks, char separator) {
-    const std::string pattern =
-        ticks.decimals > 0 ? "0." + std::string(static_cast<size_t>(ticks.decimals), '0') : "0";
-    if (std::fabs(v) < ticks.step * 1e-9) v = 0;  // a tick at zero is zero, not -1E-17
-    try {
-        return NumberText::Format(v, pattern, separator);
-    } catch (const RuntimeError&) {
-        return Num(v);
-    }
-}
-
 bool HasPoints(const QVGraphControl::Curve& curve) {
     const size_t n = std::min(curve.x.size(), curve.y.size());
     for (size_t i = 0; i < n; ++i)
@@ -137,26 +96,23 @@ std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, in
     svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << Num(plotW) << "\" height=\""
         << Num(plotH) << "\" fill=\"none\" stroke=\"black\"/>\n";
 
-    const Ticks tx = NiceTicks(rx), ty = NiceTicks(ry);
-    for (int i = static_cast<int>(std::ceil(rx.lo / tx.step - 1e-9));; ++i) {
-        const double x = i * tx.step;  // computed, never accumulated
-        if (x > rx.hi + tx.step * 1e-9) break;
+    const AxisTicks::Spacing tx = AxisTicks::Choose(rx.lo, rx.hi);
+    const AxisTicks::Spacing ty = AxisTicks::Choose(ry.lo, ry.hi);
+    for (double x : AxisTicks::Values(rx.lo, rx.hi, tx)) {
         svg << "<line x1=\"" << Num(px(x)) << "\" y1=\"" << Num(top + plotH) << "\" x2=\""
             << Num(px(x)) << "\" y2=\"" << Num(top + plotH + 5) << "\" stroke=\"black\"/>\n";
         svg << "<text x=\"" << Num(px(x)) << "\" y=\"" << Num(top + plotH + 20)
-            << "\" text-anchor=\"middle\">" << XmlText::Escape(Label(x, tx, separator))
+            << "\" text-anchor=\"middle\">" << XmlText::Escape(AxisTicks::Label(x, tx, separator))
             << "</text>\n";
     }
-    for (int i = static_cast<int>(std::ceil(ry.lo / ty.step - 1e-9));; ++i) {
-        const double y = i * ty.step;
-        if (y > ry.hi + ty.step * 1e-9) break;
+    for (double y : AxisTicks::Values(ry.lo, ry.hi, ty)) {
         if (graph.ShowGrid(2))
             svg << "<line x1=\"" << left << "\" y1=\"" << Num(py(y)) << "\" x2=\""
                 << Num(left + plotW) << "\" y2=\"" << Num(py(y)) << "\" stroke=\"#e0e0e0\"/>\n";
         svg << "<line x1=\"" << left - 5 << "\" y1=\"" << Num(py(y)) << "\" x2=\"" << left
             << "\" y2=\"" << Num(py(y)) << "\" stroke=\"black\"/>\n";
         svg << "<text x=\"" << left - 8 << "\" y=\"" << Num(py(y) + 4) << "\" text-anchor=\"end\">"
-            << XmlText::Escape(Label(y, ty, separator)) << "</text>\n";
+            << XmlText::Escape(AxisTicks::Label(y, ty, separator)) << "</text>\n";
     }
     const std::string yTitle =
         labels.yTitle.empty() ? AxisTitle(graph.AxisCaption(2), graph.AxisUnit(2)) : labels.yTitle;

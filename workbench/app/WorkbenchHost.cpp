@@ -15,10 +15,11 @@ std::string DescribeCode(HostServices& services, int32_t code) {
     return "code " + std::to_string(code) + " (" + services.messages->MessageText(code) + ")";
 }
 
-WorkbenchHost::WorkbenchHost(Trace trace) : trace_(std::move(trace)) {
+WorkbenchHost::WorkbenchHost(Trace trace, const HostOptions& options)
+    : trace_(std::move(trace)), options_(options) {
     RegisterHostObjectClasses();
     RegisterHostServices(services_);
-    RegisterControlClasses();
+    RegisterControlClasses(options_.controls);
     instrument_ = std::make_unique<SimulatedInstrument>(services_.clock);
     RegisterSimulatedServer(*instrument_);
     serverProcess_ =
@@ -78,17 +79,35 @@ void WorkbenchHost::UnregisterLibrary(const std::string& path) {
     Report("unregistered " + path);
 }
 
+void WorkbenchHost::SetOptions(const HostOptions& options) {
+    options_ = options;
+    RegisterControlClasses(options_.controls);
+    for (ModuleInstance& m : modules_)
+        if (m.host) m.host->SetOptions(options_);
+}
+
 WorkbenchHost::ModuleInstance WorkbenchHost::CreateModule(const KnownModule& module) {
+    return Adopt(module, CreateObject<AcqModule>(module.progId));
+}
+
+WorkbenchHost::ModuleInstance WorkbenchHost::Adopt(const KnownModule& module,
+                                                   const AcqModulePtr& acq) {
     ModuleInstance instance;
     instance.module = &module;
-    instance.acq = CreateObject<AcqModule>(module.progId);
+    instance.acq = acq;
     instance.control = Query<UserControl>(instance.acq);
     auto events = Query<ConnectionPointContainer>(instance.acq);
     if (!instance.control || !events)
         Raise(ErrorNumbers::kTypeMismatch, module.progId + " is not a user control with events");
     const std::string prefix = module.name + ": ";
-    events->Events().Advise(std::make_shared<ModuleEventSink>(
-        module.eventNames, [this, prefix](const std::string& line) { Report(prefix + line); }));
+    auto report = [this, prefix](const std::string& line) { Report(prefix + line); };
+    instance.host = std::make_shared<HostReactions>(*instance.acq, services_, instInfo_, report);
+    instance.host->SetOptions(options_);
+    // The sink holds the reactions, the module holds the sink: they live as long as it does.
+    auto sink = std::make_shared<ModuleEventSink>(module.eventNames, report);
+    sink->SetOnEvent(
+        [reactions = instance.host](const std::string& name) { reactions->OnEvent(name); });
+    events->Events().Advise(sink);
     Report(prefix + "created " + instance.control->Name());
     modules_.push_back(instance);
     return instance;
@@ -107,6 +126,7 @@ void WorkbenchHost::Configure(const ModuleInstance& instance, int32_t width, int
         Report(prefix + "page \"" + pages->Item(i) + "\"");
     instance.control->Resize(width, height);
     m.DisplayPage(1, false);
+    instance.host->Displayed(1, false);
     Report(prefix + "DisplayPage(1, unlocked)");
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/AcqModule.h"
+#include "workbench/app/HostOptions.h"
+#include "workbench/app/HostReactions.h"
 #include "workbench/app/KnownModules.h"
 #include "workbench/objects/InstInfoImpl.h"
 #include "workbench/objects/RightsImpl.h"
@@ -21,16 +23,21 @@ namespace zuno::workbench {
 // runtime, the simulated instrument server, and the module controls it creates from their
 // libraries. Everything that happens is reported as trace lines.
 class WorkbenchHost {
-public:
+  public:
     using Trace = std::function<void(const std::string& line)>;
 
-    explicit WorkbenchHost(Trace trace);
+    explicit WorkbenchHost(Trace trace, const HostOptions& options = {});
     ~WorkbenchHost();
+
+    // The host's behaviours. The control library's choices apply to the modules created from
+    // then on, the reactions to every module at once.
+    const HostOptions& Options() const { return options_; }
+    void SetOptions(const HostOptions& options);
 
     HostServices& Services() { return services_; }
     SimulatedInstrument& Instrument() { return *instrument_; }
     // The server process the modules use instead of Instrument() (--server process), or null.
-    const ServerProcessUse* ServerProcess() const { return serverProcess_.get(); }
+    ServerProcessUse* ServerProcess() { return serverProcess_.get(); }
     const std::shared_ptr<InstInfoImpl>& InstrumentInfo() { return instInfo_; }
     const std::shared_ptr<UserCfgImpl>& UserConfig() { return userCfg_; }
     const std::shared_ptr<RightsImpl>& UserRights() { return rights_; }
@@ -46,8 +53,12 @@ public:
         const KnownModule* module = nullptr;
         AcqModulePtr acq;
         UserControlPtr control;
+        std::shared_ptr<HostReactions> host;  // run operations go through it
     };
     ModuleInstance CreateModule(const KnownModule& module);
+    // A module control made otherwise (linked in), taken on as CreateModule's are: the event
+    // sink advised and the host's reactions attached.
+    ModuleInstance Adopt(const KnownModule& module, const AcqModulePtr& acq);
 
     // Sets the module up as a host does after creating it: rights and settings, the instrument,
     // the user's language, the configuration, the pages, its size and the first page.
@@ -55,8 +66,9 @@ public:
 
     void Report(const std::string& line) { trace_(line); }
 
-private:
+  private:
     Trace trace_;
+    HostOptions options_;
     HostServices services_;
     std::unique_ptr<SimulatedInstrument> instrument_;
     std::shared_ptr<InstInfoImpl> instInfo_;

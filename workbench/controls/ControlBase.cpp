@@ -91,6 +91,9 @@ Variant ControlBase::InvokeByName(const std::string& name, CallKind kind,
                                   const std::vector<Variant>& args) {
     const std::string key = ToLowerAscii(name);
     Variant out;
+    if (!refused_.empty() && key == ToLowerAscii(refused_))
+        Raise(ErrorNumbers::kNoSuchMember,
+              "Object doesn't support this property or method: '" + name + "'");
     switch (kind) {
         case CallKind::Method:
             if (CallMethod(key, args, out)) return out;

@@ -54,6 +54,9 @@ class ControlBase : public virtual Control {
     // Every property by name with its value, the bag's last; for page pictures and traces.
     std::vector<std::pair<std::string, Variant>> Properties() const;
     const PropertyBag& Bag() const { return bag_; }
+    // A control library that lacks the property: reaching it by name raises 438, as for any
+    // name the control does not know.
+    void RefuseProperty(const std::string& name) { refused_ = name; }
 
   protected:
     // Hooks of late binding; key is the lower-case name. Each returns false for a name it does
@@ -88,6 +91,7 @@ class ControlBase : public virtual Control {
     bool visible_ = true;
     bool enabled_ = true;
     bool released_ = false;
+    std::string refused_;
     std::shared_ptr<Control> container_;
     PropertyBag bag_;
 };

@@ -8,6 +8,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/Services.h"
 #include "platform/TextCase.h"
+#include "workbench/controls/ControlClasses.h"
 #include "workbench/controls/ControlText.h"
 
 namespace zuno::workbench {
@@ -114,7 +115,10 @@ void QVGraphControl::SetCurveData(int32_t curve, const DataVector& x, const Data
     OnChanged();
 }
 
-std::string QVGraphControl::CurveName(int32_t curve) const { return CurveAt(curve).name; }
+std::string QVGraphControl::CurveName(int32_t curve) const {
+    const std::string& name = CurveAt(curve).name;
+    return baseNames_ ? BaseCurveName(name) : name;
+}
 
 int32_t QVGraphControl::SelectedCurve(int32_t k) const {
     if (k < 1 || k > SelectedCurveCount())

@@ -49,7 +49,9 @@ class QVGraphControl : public ControlBase, public QVGraph {
     // Copies the data; x and y of different lengths pair up to the shorter one.
     void SetCurveData(int32_t curve, const DataVector& x, const DataVector& y) override;
     int32_t CurveCount() const override { return static_cast<int32_t>(curves_.size()); }
+    // The name as added, or its base name when the library hands back base names.
     std::string CurveName(int32_t curve) const override;
+    void SetBaseCurveNames(bool on) { baseNames_ = on; }
     int32_t SelectedCurveCount() const override { return static_cast<int32_t>(selected_.size()); }
     int32_t SelectedCurve(int32_t k) const override;
     void SetRedraw(bool on) override;
@@ -107,6 +109,7 @@ class QVGraphControl : public ControlBase, public QVGraph {
     std::vector<Curve> curves_;
     std::vector<int32_t> selected_;
     bool redraw_ = true;
+    bool baseNames_ = false;
     int32_t redrawCount_ = 0;
     int32_t popupCode_ = 0;
     bool popupEnabled_ = false;

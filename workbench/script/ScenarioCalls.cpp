@@ -68,6 +68,7 @@ void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& args) {
             last = std::to_string(pages ? pages->Count() : 0);
         } else if (op == "DisplayPage") {
             m.DisplayPage(Integer(arg(1)), arg(2).text == "locked");
+            module.host->Displayed(Integer(arg(1)), arg(2).text == "locked");
         } else if (op == "SetupModule") {
             const auto options =
                 ScriptParser::ReadOptions(args, 1, {{"no-edit", ""}, {"keep-results", ""}});
@@ -90,11 +91,11 @@ void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& args) {
         } else if (op == "UpdateMethod") {
             code(m.UpdateMethod(method));
         } else if (op == "InitMeasurement") {
-            code(m.InitMeasurement(method, data));
+            code(module.host->InitMeasurement(method, data));
         } else if (op == "ExitMeasurement") {
-            code(m.ExitMeasurement(method));
+            code(module.host->ExitMeasurement(method));
         } else if (op == "MeasureSample") {
-            code(m.MeasureSample(method, Integer(arg(2)), Integer(arg(3)), sample));
+            code(module.host->MeasureSample(method, Integer(arg(2)), Integer(arg(3)), sample));
         } else if (op == "MeasureSetup") {
             int32_t setupIdx = Integer(arg(4));
             code(m.MeasureSetup(Integer(arg(1)), Integer(arg(2)), sample, setupIdx));

@@ -11,12 +11,14 @@ namespace zuno::workbench {
 ScenarioContext::ScenarioContext(std::string fileName, std::ostream& out,
                                  const ScenarioOptions& options)
     : fileName_(std::move(fileName)), options_(options) {
-    host_ = std::make_unique<WorkbenchHost>([this](const std::string& line) { HostLine(line); });
+    host_ = std::make_unique<WorkbenchHost>([this](const std::string& line) { HostLine(line); },
+                                            options_.host);
     trace_ = std::make_unique<ScenarioTrace>(out, host_->Services().clock, options_.times);
     if (const ServerProcessUse* process = host_->ServerProcess())
         monitor_ = std::make_unique<ServerMonitor>(process->Server());
     else
         monitor_ = std::make_unique<SimulatorMonitor>(host_->Instrument());
+    monitor_->SetSettings(options_.instrument);
     trace_->AttachInstrument(monitor_.get());
     host_->Services().clock.SetRealTime(options_.realTime);
     // Status texts and errors are traced here, quoted, rather than as the host words them.

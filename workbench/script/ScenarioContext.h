@@ -23,6 +23,10 @@ struct ScenarioOptions {
     std::string workDir = ".";    // relative file paths of the script are taken from here
     bool times = true;            // prefix every trace line with the simulated time
     bool realTime = false;        // waits also take real time
+    // The host and the instrument the script starts with; its host and instrument statements
+    // change them from there.
+    HostOptions host;
+    SimulatorSettings instrument;
 };
 
 // What a running scenario script acts on: the host with its modules, the named host objects

@@ -93,6 +93,14 @@ void ScenarioRunner::RunLine(const ScriptLine& line) {
         Schedule(args);
     } else if (verb == "fault") {
         PlanFault(args);
+    } else if (verb == "host") {
+        HostOptions options = ctx_.Host().Options();
+        HostSettings::ApplyHost(options, args[0].text, args[1].text);
+        ctx_.Host().SetOptions(options);
+    } else if (verb == "instrument") {
+        SimulatorSettings settings = ctx_.Monitor().Settings();
+        HostSettings::ApplyInstrument(settings, args[0].text, args[1].text);
+        ctx_.Monitor().SetSettings(settings);
     } else if (verb == "config") {
         ctx_.Host().InstrumentInfo()->SetConfigValue(args[0].text, args[1].text);
     } else if (verb == "language") {

@@ -9,6 +9,7 @@
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "workbench/app/HostOptions.h"
 #include "workbench/app/KnownModules.h"
 
 namespace zuno::workbench::ScriptParser {
@@ -262,6 +263,15 @@ void CheckExpect(const std::vector<ScriptToken>& args) {
     if (eq + 2 != args.size()) Malformed("expect: exactly one VALUE must follow '='");
 }
 
+// A host or instrument setting is checked by applying it to a copy: its refusal is the line's.
+void CheckSetting(const std::function<void()>& apply) {
+    try {
+        apply();
+    } catch (const RuntimeError& e) {
+        Malformed(e.Text());
+    }
+}
+
 using Checker = std::function<void(const std::vector<ScriptToken>&)>;
 
 Checker Forms(const std::string& verb, const std::string& forms) {
@@ -298,6 +308,18 @@ const std::map<std::string, Checker>& Commands() {
         {"at", Forms("at", "SECONDS:seconds ACTION:stop|abort")},
         {"fault", CheckFault},
         {"config", Forms("config", "KEY:name VALUE:text")},
+        {"host",
+         [](const std::vector<ScriptToken>& a) {
+             CheckForms("host", a, 0, "SETTING:name VALUE:text");
+             HostOptions probe;
+             CheckSetting([&] { HostSettings::ApplyHost(probe, a[0].text, a[1].text); });
+         }},
+        {"instrument",
+         [](const std::vector<ScriptToken>& a) {
+             CheckForms("instrument", a, 0, "SETTING:name VALUE:text");
+             SimulatorSettings probe;
+             CheckSetting([&] { HostSettings::ApplyInstrument(probe, a[0].text, a[1].text); });
+         }},
         {"language", Forms("language", "CODE:name")},
         {"start-tick", Forms("start-tick", "TICK:uint")},
         {"wait", Forms("wait", "SECONDS:seconds")},

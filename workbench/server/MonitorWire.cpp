@@ -54,6 +54,9 @@ Fault GetFault(WireReader& in) {
     return fault;
 }
 
+// Every setting has its place below; a setting added to the simulator needs one too.
+static_assert(sizeof(SimulatorSettings) == 112, "a new simulator setting needs its place here");
+
 void Put(WireWriter& out, const SimulatorSettings& s) {
     out.PutDouble(s.tempRate);
     out.PutDouble(s.tempLag);
@@ -63,6 +66,16 @@ void Put(WireWriter& out, const SimulatorSettings& s) {
     out.PutI64(static_cast<int64_t>(s.seed));
     out.PutDouble(s.monochromatorSpeed);
     out.PutDouble(s.ordinateNoise);
+    out.PutDouble(s.tempOvershoot);
+    out.PutDouble(s.tempSettle);
+    out.PutI32(s.scanBurstPolls);
+    out.PutI32(s.faultEvery);
+    out.PutBool(s.faultErrorAnswer);
+    out.PutBool(s.faultGarbage);
+    out.PutBool(s.faultFailedCall);
+    out.PutDouble(s.stopDelay);
+    out.PutBool(s.ignoreStop);
+    out.PutBool(s.strictResolution);
 }
 
 SimulatorSettings GetSettings(WireReader& in) {
@@ -75,6 +88,16 @@ SimulatorSettings GetSettings(WireReader& in) {
     s.seed = static_cast<uint64_t>(in.GetI64());
     s.monochromatorSpeed = in.GetDouble();
     s.ordinateNoise = in.GetDouble();
+    s.tempOvershoot = in.GetDouble();
+    s.tempSettle = in.GetDouble();
+    s.scanBurstPolls = in.GetI32();
+    s.faultEvery = in.GetI32();
+    s.faultErrorAnswer = in.GetBool();
+    s.faultGarbage = in.GetBool();
+    s.faultFailedCall = in.GetBool();
+    s.stopDelay = in.GetDouble();
+    s.ignoreStop = in.GetBool();
+    s.strictResolution = in.GetBool();
     return s;
 }
 

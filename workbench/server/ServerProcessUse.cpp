@@ -10,6 +10,7 @@
 #include "platform/ComponentRuntime.h"
 #include "platform/RuntimeFolder.h"
 #include "workbench/server/ServerControl.h"
+#include "workbench/server/ServerMonitor.h"
 
 namespace zuno::workbench {
 
@@ -34,14 +35,14 @@ ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, R
     // Each object tells which server it came from, once per server process.
     ComponentRuntime::RegisterClass(ProgIds::kServer, [this, factory, report] {
         const bool running = RemoteClass::Answers(server_);
+        if (!running && settings_) ServerMonitor(server_).SetSettings(*settings_);
         UnknownPtr object = factory->CreateInstance();
         const int32_t pid = ServerControl::Pid(server_);
         if (report && pid != shownPid_) {
             report("instrument server: " + std::string(running ? "process " : "started process ") +
                    std::to_string(pid) + " on " + RemoteClass::SocketOf(server_));
-            // Settings go with the start; a running server keeps those it was started with.
-            if (running && !server_.arguments.empty())
-                report("instrument server: already running, the settings given are not applied");
+            if (running && settings_)
+                report("instrument server: already running, its instrument keeps its settings");
         }
         shownPid_ = pid;
         return object;
@@ -58,10 +59,6 @@ std::unique_ptr<ServerProcessUse> ServerProcessUse::IfChosen(HostServices& servi
                                                              Report report) {
     if (!chosen.process) return nullptr;
     LocalServer server = InstrumentServerProgram();
-    // One argument per setting, "--setting=NAME=VALUE", so that no setting's text can be taken
-    // for another option of the server.
-    for (const std::string& setting : chosen.settings)
-        server.arguments.push_back("--setting=" + setting);
     if (chosen.ownServer) {
         RuntimeFolder::Ensure();
         server.socketPath =

@@ -2,11 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/RemoteClass.h"
 #include "workbench/services/HostServices.h"
+#include "workbench/simulator/SimulatedInstrument.h"
 
 namespace zuno::workbench {
 
@@ -31,10 +32,14 @@ class ServerProcessUse {
 
     const LocalServer& Server() const { return server_; }
 
+    // The instrument settings for a server that this use starts, given to it (through its
+    // monitor) before the first object is made; a server that runs already keeps its own, and
+    // the report says so.
+    void SetInstrumentSettings(const SimulatorSettings& settings) { settings_ = settings; }
+
     // The command line's choice for every host made after it.
     struct Choice {
-        bool process = false;               // --server process
-        std::vector<std::string> settings;  // NAME=VALUE, for a server that the host starts
+        bool process = false;  // --server process
         // A server of the host's own on a socket of its own, started and stopped with the
         // host, so that nothing another run did to a shared server shows (scenario scripts).
         bool ownServer = false;
@@ -46,6 +51,7 @@ class ServerProcessUse {
   private:
     LocalServer server_;
     bool ownServer_;
+    std::optional<SimulatorSettings> settings_;
     int32_t shownPid_ = 0;
 };
 

@@ -13,6 +13,8 @@ namespace {
 
 // List values sent as "1.0" or "1" must both find the item 1.
 constexpr double kListTolerance = 1e-9;
+// In steps of the resolution: "260.1" is 2601 steps of 0.1 despite binary fractions.
+constexpr double kResolutionTolerance = 1e-6;
 
 std::string RangeDetail(const PropertyTable::Property& p) {
     switch (p.kind) {
@@ -37,31 +39,35 @@ std::string RangeDetail(const PropertyTable::Property& p) {
 }  // namespace
 
 PropertyTable::PropertyTable() {
-    AddRange(DXConst::kWl, 190, 1100, 500);
+    // Resolutions: the monochromator's drive moves in 0.1 nm, the scan's sampling in 0.01 nm,
+    // the cell holder's set point in 0.1 °C, the integration time and the speed in their steps.
+    AddRange(DXConst::kWl, 190, 1100, 500, 0.1);
     AddNumbers(DXConst::kSlit, {0.5, 1, 2, 4}, 2);
-    AddRange(DXConst::kIntTime, 0.1, 10, 0.5);
+    AddRange(DXConst::kIntTime, 0.1, 10, 0.5, 0.1);
     AddChoice(DXConst::kOrdinate, {DXConst::kOrdinateT, DXConst::kOrdinateA}, DXConst::kOrdinateA);
     AddChoice(DXConst::kBaseCorr, {DXConst::kOn, DXConst::kOff}, DXConst::kOff);
-    AddRange(DXConst::kTempSet, -10, 110, 22);
+    AddRange(DXConst::kTempSet, -10, 110, 22, 0.1);
     AddRange(DXConst::kSimFactor, 0, 10, 1);
-    AddRange(DXConst::kScanStart, 190, 1100, 500);
-    AddRange(DXConst::kScanEnd, 190, 1100, 400);
-    AddRange(DXConst::kScanInterval, 0.01, 100, 1);
-    AddRange(DXConst::kScanSpeed, 7.5, 2880, 1920);
-    AddRange(DXConst::kScanResp, 0, 100, 1);
+    AddRange(DXConst::kScanStart, 190, 1100, 500, 0.1);
+    AddRange(DXConst::kScanEnd, 190, 1100, 400, 0.1);
+    AddRange(DXConst::kScanInterval, 0.01, 100, 1, 0.01);
+    AddRange(DXConst::kScanSpeed, 7.5, 2880, 1920, 0.5);
+    AddRange(DXConst::kScanResp, 0, 100, 1, 1);
     // Time drive: seconds after "Run Scan".
-    AddRange(DXConst::kTDStart, 0, 1e6, 0);
-    AddRange(DXConst::kTDEnd, 0, 1e6, 60);
-    AddRange(DXConst::kTDInterval, 0.01, 3600, 1);
-    AddRange(DXConst::kTDResp, 0, 100, 1);
+    AddRange(DXConst::kTDStart, 0, 1e6, 0, 0.1);
+    AddRange(DXConst::kTDEnd, 0, 1e6, 60, 0.1);
+    AddRange(DXConst::kTDInterval, 0.01, 3600, 1, 0.01);
+    AddRange(DXConst::kTDResp, 0, 100, 1, 0.1);
 }
 
-void PropertyTable::AddRange(const std::string& key, double min, double max, double initial) {
+void PropertyTable::AddRange(const std::string& key, double min, double max, double initial,
+                             double resolution) {
     Property p;
     p.key = key;
     p.kind = Kind::Range;
     p.min = min;
     p.max = max;
+    p.resolution = resolution;
     p.number = p.initialNumber = initial;
     properties_.push_back(std::move(p));
 }
@@ -98,7 +104,7 @@ PropertyTable::Property* PropertyTable::FindMutable(const std::string& key) {
 }
 
 std::string PropertyTable::Normalise(const Property& p, const std::string& valueText,
-                                     double& number, std::string& choice) {
+                                     double& number, std::string& choice) const {
     namespace M = SimulatorMessages;
     if (p.kind == Kind::Choice) {
         std::string_view text = AsciiText::Trim(valueText, AsciiText::kWhiteSpace);
@@ -117,6 +123,12 @@ std::string PropertyTable::Normalise(const Property& p, const std::string& value
     if (!value) return M::Status(M::kInvalidNumber, "'" + valueText + "' for " + p.key);
     if (p.kind == Kind::Range) {
         if (*value < p.min || *value > p.max) return M::Status(M::kOutOfRange, RangeDetail(p));
+        if (strict_ && p.resolution > 0) {
+            const double steps = *value / p.resolution;
+            if (std::fabs(steps - std::round(steps)) > kResolutionTolerance)
+                return M::Status(M::kOutOfRange, "(" + p.key + ": steps of " +
+                                                     SimNumbers::Shortest(p.resolution) + ")");
+        }
         number = *value;
         return {};
     }

@@ -23,8 +23,9 @@ class PropertyTable {
         double max = 0.0;
         std::vector<double> numbers;
         std::vector<std::string> choices;
-        double number = 0.0;  // current value of Range and NumberList properties
-        std::string choice;   // current value of Choice properties
+        double resolution = 0.0;  // Range: the finest step the instrument carries (0: any)
+        double number = 0.0;      // current value of Range and NumberList properties
+        std::string choice;       // current value of Choice properties
         double initialNumber = 0.0;
         std::string initialChoice;
     };
@@ -44,18 +45,22 @@ class PropertyTable {
     const std::string& Choice(const std::string& key) const;
 
     void Reset();  // every property back to its power-on value
+    // Whether a Range value finer than the property's resolution is refused (else taken).
+    void SetStrictResolution(bool strict) { strict_ = strict; }
 
   private:
     Property* FindMutable(const std::string& key);
     // The status of valueText for p; when valid, its normal form in number or choice.
-    static std::string Normalise(const Property& p, const std::string& valueText, double& number,
-                                 std::string& choice);
-    void AddRange(const std::string& key, double min, double max, double initial);
+    std::string Normalise(const Property& p, const std::string& valueText, double& number,
+                          std::string& choice) const;
+    void AddRange(const std::string& key, double min, double max, double initial,
+                  double resolution = 0.0);
     void AddNumbers(const std::string& key, std::vector<double> numbers, double initial);
     void AddChoice(const std::string& key, std::vector<std::string> choices,
                    const std::string& initial);
 
     std::vector<Property> properties_;
+    bool strict_ = false;
 };
 
 }  // namespace zuno::workbench

@@ -28,6 +28,15 @@ constexpr double kSettleTicks = 20;      // the monochromator settles 0.2 s afte
 constexpr size_t kMaxCalibrations = 64;  // older records are dropped
 constexpr double kMaxAbsorbance = 5.0;   // the photometric range
 
+// splitmix64 of a seed and a counter: draws that repeat from run to run.
+uint64_t Mix(uint64_t seed, uint64_t counter) {
+    uint64_t z = seed ^ (counter * 0xC2B2AE3D27D4EB4Full);
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 FieldDescPtr MakeDesc(const std::string& id, const std::string& name, const std::string& unit,
                       const std::string& format, const std::string& range, ValueType type) {
     auto desc = New<FieldDesc>(ProgIds::kFieldDesc);
@@ -86,15 +95,21 @@ void SimulatedInstrument::SetSettings(const SimulatorSettings& settings) {
     if (!(settings.tempRate > 0) || !(settings.tempLag >= 0) || !(settings.tempNoise >= 0) ||
         !(settings.monochromatorSpeed > 0) || !(settings.ordinateNoise >= 0) ||
         !std::isfinite(settings.ambient) || !std::isfinite(settings.tempRate) ||
-        !std::isfinite(settings.tempLag)) {
+        !std::isfinite(settings.tempLag) || !(settings.tempOvershoot >= 0) ||
+        !(settings.tempOvershoot <= 10) || !(settings.tempSettle > 0) ||
+        !std::isfinite(settings.tempSettle) || settings.scanBurstPolls < 0 ||
+        settings.faultEvery < 0 || !(settings.stopDelay >= 0) || !(settings.stopDelay <= 1e6)) {
         zuno::Raise(ErrorNumbers::kInvalidPropertyValue,
-                    "Invalid simulator settings: the temperature rate and the monochromator "
-                    "speed must be positive, lag and noise not negative");
+                    "Invalid simulator settings: the temperature rate, the settling time and the "
+                    "monochromator speed must be positive; lag, noise, overshoot, burst polls, "
+                    "fault rate and stop delay not negative");
     }
     CatchUp();
     settings_ = settings;
     temperature_.SetRate(settings_.tempRate);
     temperature_.SetLag(settings_.tempLag);
+    temperature_.SetOvershoot(settings_.tempOvershoot, settings_.tempSettle);
+    properties_.SetStrictResolution(settings_.strictResolution);
 }
 
 void SimulatedInstrument::StartInitialising(double seconds) {
@@ -107,6 +122,7 @@ int32_t SimulatedInstrument::Connect() { return nextClient_++; }
 void SimulatedInstrument::Disconnect(int32_t client) {
     if (lockOwner_ == client) lockOwner_ = 0;
     started_.erase(client);
+    pendingStops_.erase(client);
 }
 
 void SimulatedInstrument::PowerOnSettings() {
@@ -144,10 +160,21 @@ void SimulatedInstrument::CatchUp() {
                 due = &s;
             }
         }
-        double next = std::min(scanTick, commandTick);
+        double stopTick = kNever;
+        int32_t stopping = 0;
+        for (const auto& [client, tick] : pendingStops_) {
+            if (tick < stopTick) {
+                stopTick = tick;
+                stopping = client;
+            }
+        }
+        double next = std::min({scanTick, commandTick, stopTick});
         if (!(next <= now)) break;
         AdvanceModel(next);
-        if (scanTick <= commandTick) {
+        if (stopTick <= scanTick && stopTick <= commandTick) {
+            pendingStops_.erase(stopping);
+            StopNow(stopping);
+        } else if (scanTick <= commandTick) {
             scan_.Record(OrdinateText(scan_.NextWavelength()));
         } else {
             Finish(*due);
@@ -178,7 +205,24 @@ std::optional<Fault> SimulatedInstrument::CountCall(const char* operation,
     ++totalCalls_;
     if (callObserver_) callObserver_(totalCalls_, operation, command);
     CatchUp();
-    return faults_.CheckCall();
+    auto planned = faults_.CheckCall();
+    return planned ? planned : Sporadic();
+}
+
+std::optional<Fault> SimulatedInstrument::Sporadic() {
+    if (settings_.faultEvery <= 0) return std::nullopt;
+    std::vector<Fault> kinds;
+    if (settings_.faultErrorAnswer)
+        kinds.push_back(Fault::FailWith("", M::Status(M::kLampFailure)));
+    if (settings_.faultGarbage) kinds.push_back(Fault::Garbage("", "#?garbled?#"));
+    if (settings_.faultFailedCall)
+        kinds.push_back(Fault::Raise("", ErrorNumbers::kServerUnavailable,
+                                     "The instrument server is not available"));
+    if (kinds.empty()) return std::nullopt;
+    const uint64_t draw = Mix(settings_.seed ^ 0x5EED5EEDull, static_cast<uint64_t>(totalCalls_));
+    if (draw % static_cast<uint64_t>(settings_.faultEvery) != 0) return std::nullopt;
+    ++sporadicFaults_;
+    return kinds[(draw >> 32) % kinds.size()];
 }
 
 std::optional<Fault> SimulatedInstrument::Enter(const char* operation) {
@@ -243,6 +287,15 @@ std::string SimulatedInstrument::Execute(const Command& command, std::string& an
                 answer = SimNumbers::Fixed(SampleReading(), 1) + ";" +
                          SimNumbers::Fixed(BlockReading(), 1);
             } else if (command.key == DXConst::kScanIntensity) {
+                // Bursts: the instrument sometimes holds back what it measured for a few reads.
+                const uint64_t draw =
+                    Mix(settings_.seed ^ 0xB0B5ull, static_cast<uint64_t>(++scanReads_));
+                if (settings_.scanBurstPolls > 0 && scan_.HasMore() &&
+                    heldReads_ < settings_.scanBurstPolls && draw % 2 == 0) {
+                    ++heldReads_;
+                    return {};
+                }
+                heldReads_ = 0;
                 if (scan_.Read(answer) == SimulatedScan::ReadResult::EndOfData) {
                     return M::Status(M::kEndOfData);
                 }
@@ -315,14 +368,9 @@ double SimulatedInstrument::Duration(const Command& command) const {
 // ---- what the instrument measures ----------------------------------------------------------
 
 double SimulatedInstrument::Noise(uint64_t channel) const {
-    // splitmix64 of seed, time and channel: the same run gives the same readings.
+    // Of seed, time and channel: the same run gives the same readings.
     auto tick = static_cast<uint64_t>(static_cast<int64_t>(std::floor(modelTick_)));
-    uint64_t z =
-        settings_.seed ^ (tick * 0x9E3779B97F4A7C15ull) ^ (channel * 0xC2B2AE3D27D4EB4Full);
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
+    uint64_t z = Mix(settings_.seed ^ (tick * 0x9E3779B97F4A7C15ull), channel);
     return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
 }
 
@@ -532,6 +580,16 @@ std::string SimulatedInstrument::LockInstrument(int32_t client, bool lock) {
 void SimulatedInstrument::StopInstrument(int32_t client) {
     auto fault = Enter("StopInstrument");
     if (fault && fault->kind == Fault::Kind::Fail) FailCall(*fault);
+    if (settings_.ignoreStop) return;
+    if (settings_.stopDelay > 0) {
+        // The first request counts: asking again does not put the stop off.
+        pendingStops_.emplace(client, modelTick_ + std::round(settings_.stopDelay * 100.0));
+        return;
+    }
+    StopNow(client);
+}
+
+void SimulatedInstrument::StopNow(int32_t client) {
     // Another client's stop does not end the lock holder's scan.
     if (lockOwner_ == 0 || lockOwner_ == client) scan_.Stop();
     auto found = started_.find(client);

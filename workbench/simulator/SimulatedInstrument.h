@@ -28,6 +28,27 @@ struct SimulatorSettings {
     uint64_t seed = 20240611;  // noise is a function of the seed and the time: runs repeat
     double monochromatorSpeed = 5000.0;  // nm/min, how fast a "Wl" move is
     double ordinateNoise = 0.0002;       // A at 1 s integration time
+
+    // Behaviours of real instruments; each is off by default.
+    // The controller swings past a new set point by this fraction of the step (at its peak)
+    // once the block has reached it, and settles with the time constant tempSettle (s, > 0).
+    double tempOvershoot = 0.0;
+    double tempSettle = 20.0;
+    // Scan values come in bursts: up to this many reads in a row deliver nothing although
+    // values are waiting, and the next read delivers them all at once. 0: every read delivers.
+    int32_t scanBurstPolls = 0;
+    // Sporadic faults: about one server call in faultEvery meets one of the kinds switched on
+    // below, chosen by the seed and the call's number, so a run repeats. 0: none.
+    int32_t faultEvery = 0;
+    bool faultErrorAnswer = true;  // the instrument answers "E150:Lamp failure"
+    bool faultGarbage = true;      // the call succeeds with a garbled answer
+    bool faultFailedCall = true;   // the server call itself fails (462)
+    // StopInstrument takes this long (s) to act; a server that ignores stop never acts on it.
+    double stopDelay = 0.0;
+    bool ignoreStop = false;
+    // Values finer than the instrument's resolution (0.1 nm, 0.1 °C, 0.01 nm for the interval,
+    // ...) are refused with "E103:Value out of range" instead of being taken as they are.
+    bool strictResolution = false;
 };
 
 // One command as the instrument answered it, for the workbench trace.
@@ -101,8 +122,9 @@ class SimulatedInstrument {
     std::string PollCommand(int32_t client, std::string& answer);
 
     // Inspection, for tests and the workbench trace.
-    int32_t CallCount(const std::string& operation) const;  // calls of a server operation
-    int64_t TotalCalls() const { return totalCalls_; }      // calls of every server operation
+    int32_t CallCount(const std::string& operation) const;      // calls of a server operation
+    int64_t TotalCalls() const { return totalCalls_; }          // calls of every server operation
+    int64_t SporadicFaults() const { return sporadicFaults_; }  // met so far (faultEvery)
     // Told of every server call as it comes in, before it takes effect: its number (counting
     // from 1, as TotalCalls), the operation and, for commands, the command text. The observer
     // may raise to fail the call.
@@ -144,6 +166,10 @@ class SimulatedInstrument {
     std::optional<Fault> EnterCommand(const char* operation, const std::string& command);
     [[noreturn]] static void FailCall(const Fault& fault);
 
+    // A sporadic fault for the call just counted, if the settings plan one for it.
+    std::optional<Fault> Sporadic();
+    void StopNow(int32_t client);  // what StopInstrument does once it acts
+
     void CatchUp();
     void AdvanceModel(double tick);
     double CompletionTick(const Started& s) const;
@@ -183,6 +209,10 @@ class SimulatedInstrument {
     int32_t nextClient_ = 1;
     int32_t lockOwner_ = 0;
     std::map<int32_t, Started> started_;
+    std::map<int32_t, double> pendingStops_;  // client -> tick a delayed stop acts at
+    int32_t heldReads_ = 0;                   // scan reads in a row that delivered nothing
+    int64_t scanReads_ = 0;
+    int64_t sporadicFaults_ = 0;
     std::map<std::string, int32_t> calls_;
     int64_t totalCalls_ = 0;
     CallObserver callObserver_;

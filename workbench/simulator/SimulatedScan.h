@@ -26,6 +26,11 @@ class SimulatedScan {
                         double wavelength);
 
     bool Active() const { return active_; }
+    // Whether a read would deliver values now or later (false once only the end is left).
+    bool HasMore() const {
+        auto recorded = static_cast<int64_t>(values_.size());
+        return active_ && (delivered_ < recorded || recorded < count_);
+    }
 
     // The next point to measure: its time (infinity when every point is measured) and
     // wavelength.

@@ -14,17 +14,23 @@ class TemperatureController {
     void AdvanceTo(double tick);
     double Time() const { return tick_; }
 
-    void SetTarget(double celsius) { target_ = celsius; }
+    // A new set point; the swing left by the previous one stays in the sample and dies away.
+    void SetTarget(double celsius);
     double Target() const { return target_; }
     void SetRate(double ratePerMinute) { ratePerMinute_ = ratePerMinute; }
     void SetLag(double lagSeconds) { lagSeconds_ = lagSeconds; }
+    // Once the block reaches a new set point the sample swings past it by `fraction` of the
+    // step at the peak and settles with the time constant settleSeconds (> 0); 0: no swing.
+    void SetOvershoot(double fraction, double settleSeconds);
 
     double Block() const { return block_; }
-    double Sample() const { return sample_; }
+    double Sample() const { return sample_ + Swing(); }
 
   private:
     // Advances by `seconds` while the block moves with `slope` °C/s (0 while holding).
     void Evolve(double seconds, double slope);
+
+    double Swing() const;  // the controller's overshoot at the model's time
 
     double block_;
     double sample_;
@@ -32,6 +38,10 @@ class TemperatureController {
     double ratePerMinute_;
     double lagSeconds_;
     double tick_ = 0.0;
+    double overshoot_ = 0.0;
+    double settleSeconds_ = 20.0;
+    double step_ = 0.0;        // the last set-point step, from where the block was
+    double reachTick_ = -1.0;  // when the block reached the set point; -1: not yet
 };
 
 }  // namespace zuno::workbench

@@ -55,7 +55,9 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
 // services and loaded libraries start fresh); its trace comes back through a file. Over the
 // server process the child gets a runtime folder of its own, which holds nothing of a server
 // once the child has ended.
-std::pair<int, std::string> RunInChild(const std::string& script, bool overServer = false) {
+std::pair<int, std::string> RunInChild(const std::string& script, const HostOptions& host = {},
+                                       bool overServer = false,
+                                       const SimulatorSettings& instrument = {}) {
     static int runs = 0;
     const std::string tracePath =
         ::testing::TempDir() + std::filesystem::path(script).stem().string() + "-" +
@@ -72,12 +74,14 @@ std::pair<int, std::string> RunInChild(const std::string& script, bool overServe
             const std::string runtime = tracePath + ".runtime";
             std::filesystem::create_directories(runtime);
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            ServerProcessUse::Choose({.process = true, .settings = {}, .ownServer = true});
+            ServerProcessUse::Choose({.process = true, .ownServer = true});
         }
         std::ofstream out(tracePath, std::ios::binary);
         ScenarioOptions options;
         options.moduleDir = ZUNO_MODULE_DIR;
         options.workDir = workDir;
+        options.host = host;
+        options.instrument = instrument;
         const int rc = RunScenario(script, out, options);
         out.close();
         _exit(rc);
@@ -113,30 +117,50 @@ bool Gone(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
+// A script's trace over the server process without the one line that names the server, after
+// checking that the server was the script's own and is gone.
+std::string OverServer(const std::string& script, const SimulatorSettings& instrument = {}) {
+    const std::regex named(R"(\[ *0\.00\] instrument server: (started )?process (\d+) on .*)");
+    auto [rc, actual] = RunInChild(script, {}, true, instrument);
+    EXPECT_EQ(rc, 0) << actual.substr(actual.size() > 2000 ? actual.size() - 2000 : 0);
+    std::string kept;
+    std::vector<pid_t> servers;
+    for (const std::string& line : Lines(actual)) {
+        std::smatch m;
+        if (std::regex_match(line, m, named))
+            servers.push_back(std::stoi(m[2]));
+        else
+            kept += line + "\n";
+    }
+    EXPECT_EQ(servers.size(), 1u) << actual.substr(0, 2000);
+    for (pid_t server : servers) {
+        EXPECT_TRUE(Gone(server)) << "server process " << server << " left running";
+        if (!Gone(server)) kill(server, SIGTERM);
+    }
+    return kept;
+}
+
 TEST(ExampleScripts, EachGivesTheSameTraceOverTheServerProcess) {
-    const std::regex started(R"(\[ *0\.00\] instrument server: started process (\d+) on .*)");
     for (const auto& entry : std::filesystem::directory_iterator(ZUNO_SCRIPTS_DIR)) {
         if (entry.path().extension() != ".zs") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        auto [rc, actual] = RunInChild(entry.path().string(), true);
-        EXPECT_EQ(rc, 0) << actual.substr(actual.size() > 2000 ? actual.size() - 2000 : 0);
-        // The one line that names the server: its process is the script's own, and gone.
-        std::string kept;
-        std::vector<pid_t> servers;
-        for (const std::string& line : Lines(actual)) {
-            std::smatch m;
-            if (std::regex_match(line, m, started))
-                servers.push_back(std::stoi(m[1]));
-            else
-                kept += line + "\n";
-        }
-        ASSERT_EQ(servers.size(), 1u) << actual.substr(0, 2000);
-        EXPECT_TRUE(Gone(servers[0])) << "server process " << servers[0] << " left running";
-        if (!Gone(servers[0])) kill(servers[0], SIGTERM);
+        const std::string kept = OverServer(entry.path().string());
         const std::string expected =
             ReadAll(std::filesystem::path(entry.path()).replace_extension(".trace").string());
         EXPECT_EQ(FirstDifference(expected, kept), "");
     }
+}
+
+TEST(ExampleScripts, TheInstrumentSettingsAScriptStartsWithReachTheServerProcess) {
+    const std::string script = std::string(ZUNO_SCRIPTS_DIR) + "/tempscan-melting.zs";
+    SimulatorSettings instrument;
+    instrument.seed = 7;  // other noise, so other readings
+    instrument.tempRate = 4;
+    const std::string inProcess = RunInChild(script, {}, false, instrument).second;
+    EXPECT_NE(FirstDifference(ReadAll(std::string(ZUNO_SCRIPTS_DIR) + "/tempscan-melting.trace"),
+                              inProcess),
+              "");
+    EXPECT_EQ(FirstDifference(inProcess, OverServer(script, instrument)), "");
 }
 
 TEST(ExampleScripts, Scan3DBasics) { CheckExample("scan3d-basics"); }
@@ -148,6 +172,46 @@ TEST(ExampleScripts, TheSameScriptGivesTheSameTraceTwice) {
     auto first = RunInChild(script);
     auto second = RunInChild(script);
     EXPECT_EQ(FirstDifference(first.second, second.second), "");
+}
+
+// What a host behaviour may not change: the operations' results, the expectations met and the
+// stored data; without the time, which every line has.
+std::string Outcomes(const std::string& trace) {
+    std::string kept;
+    for (const std::string& line : Lines(trace)) {
+        const size_t end = line.find("] ");
+        const std::string text = end == std::string::npos ? line : line.substr(end + 2);
+        if (text.rfind("= ", 0) == 0 || text.rfind("points ", 0) == 0 ||
+            text.rfind("  result ", 0) == 0 || text.rfind("  corrections ", 0) == 0 ||
+            text.rfind("expect ", 0) == 0 || text.rfind("script error", 0) == 0)
+            kept += text + "\n";
+    }
+    return kept;
+}
+
+TEST(ExampleScripts, EveryHostBehaviourGivesTheSameResultsAndData) {
+    struct Behaviour {
+        const char* name;
+        const char* value;
+    };
+    const Behaviour behaviours[] = {
+        {"reload", "every"}, {"reload", "between"}, {"curve-names", "base"}, {"orders", "unusual"}};
+    for (const char* name : {"scan3d-basics", "tempscan-melting"}) {
+        const std::string script = std::string(ZUNO_SCRIPTS_DIR) + "/" + name + ".zs";
+        const std::string plain = Outcomes(RunInChild(script).second);
+        ASSERT_FALSE(plain.empty());
+        for (const Behaviour& b : behaviours) {
+            SCOPED_TRACE(std::string(name) + " with " + b.name + "=" + b.value);
+            HostOptions host;
+            HostSettings::ApplyHost(host, b.name, b.value);
+            auto [rc, trace] = RunInChild(script, host);
+            EXPECT_EQ(rc, 0) << trace.substr(trace.size() > 2000 ? trace.size() - 2000 : 0);
+            EXPECT_EQ(FirstDifference(plain, Outcomes(trace)), "");
+            if (host.reload != HostOptions::Reload::Never || host.unusualOrders) {
+                EXPECT_NE(trace.find(": host LoadAcqData"), std::string::npos);
+            }
+        }
+    }
 }
 
 }  // namespace

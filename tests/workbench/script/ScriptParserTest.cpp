@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Error.h"
+#include "workbench/app/HostOptions.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/script/ScriptParser.h"
 
@@ -78,12 +79,38 @@ TEST(ScriptParser, MalformedLinesNameFileLineAndProblem) {
         {"edit QVEWLHigh \"6\\q\"", "unknown escape '\\q'"},
         {"edit QVEWLHigh \"600\"x", "quoted text must be followed by a blank"},
         {"edit QVE\"WLHigh\" 600", "a quote inside a word"},
+        {"host reload", "host: missing VALUE"},
+        {"host reload sometimes", "reload=off|every|between"},
+        {"host curve-names short", "curve-names=full|base"},
+        {"host colour red", "Unknown host setting 'colour'"},
+        {"host lack-property BackColor", "lack-property=PROGID.PROPERTY"},
+        {"instrument fault-every -3", "fault-every needs a whole number"},
+        {"instrument fault-kinds error,smoke", "fault-kinds=error,garbage,failed"},
+        {"instrument temp-noise loud", "temp-noise needs a number"},
+        {"instrument ignore-stop yes", "ignore-stop=on|off"},
+        {"instrument warp 9", "Unknown instrument setting 'warp'"},
     };
     for (const Case& c : cases) {
         const std::string error = ErrorOnThirdLine(c.line);
         EXPECT_EQ(error.rfind("t.zs:3: ", 0), 0u) << c.line << " -> " << error;
         EXPECT_NE(error.find(c.problem), std::string::npos) << c.line << " -> " << error;
     }
+}
+
+TEST(ScriptParser, HostAndInstrumentSettingsReachTheirFields) {
+    HostOptions host;
+    HostSettings::ApplyHost(host, "lack-property", "Forms.Panel.BackColor");
+    EXPECT_EQ(host.controls.missingPropertyClass, "Forms.Panel");
+    EXPECT_EQ(host.controls.missingProperty, "BackColor");
+    HostSettings::ApplyHost(host, "reload", "between");
+    EXPECT_EQ(host.reload, HostOptions::Reload::BetweenSamples);
+    SimulatorSettings instrument;
+    HostSettings::ApplyInstrument(instrument, "fault-kinds", "garbage,failed");
+    EXPECT_FALSE(instrument.faultErrorAnswer);
+    EXPECT_TRUE(instrument.faultGarbage && instrument.faultFailedCall);
+    HostSettings::ApplyInstrument(instrument, "stop-delay", "2.5");
+    EXPECT_EQ(instrument.stopDelay, 2.5);
+    EXPECT_EQ(HostSettings::Split("seed=7"), std::make_pair(std::string("seed"), std::string("7")));
 }
 
 TEST(ScriptParser, WordsQuotesCommentsAndLineNumbers) {
