@@ -14,6 +14,7 @@
 #include "workbench/script/RunScenario.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerProcessUse.h"
+#include "workbench/web/Serve.h"
 
 using namespace zuno;
 using namespace zuno::workbench;
@@ -136,6 +137,28 @@ int main(int argc, char** argv) {
                        "An instrument behaviour NAME=VALUE the script starts with (see below)");
     script->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
 
+    auto* serve = app.add_subcommand("serve",
+                                     "Serve the modules' pages live in the browser, on the "
+                                     "loopback interface, with an access token in the address");
+    ServeOptions serveOptions;
+    serve->add_option("modules", names, "Modules to serve")->capture_default_str();
+    serve->add_option("--port", serveOptions.port, "Port on 127.0.0.1 (0: a free one)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    serve->add_option("--out", serveOptions.run.outputDir, "Folder of the run folders")
+        ->capture_default_str();
+    serve->add_option("--language", language, "Language of the user (en, de)")
+        ->capture_default_str();
+    serve->add_flag("--real-time", serveOptions.run.realTime, "Runs wait for real");
+    serve->add_option("--speed", serveOptions.run.speed,
+                      "Without --real-time: simulated seconds per real second (0: at once)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    serve->add_option("--config", serveOptions.configs,
+                      "An instrument configuration value: KEY=VALUE, e.g. MaxBaseValid=\"1 h\"");
+    serve->add_flag("--no-edit-right", serveOptions.noEditRight,
+                    "The user may not edit methods (the setup panels are hidden)");
+
     CLI11_PARSE(app, argc, argv);
     try {
         if (*reg || *unreg) {
@@ -157,7 +180,12 @@ int main(int argc, char** argv) {
                           << TerminalText::Escape(c.libraryPath) << "\n";
             return 0;
         }
-        ServerProcessUse::Choose(serverChoice == "process");
+        ServerProcessUse::Choice choice;
+        choice.process = serverChoice == "process";
+        // A script over the server process gets a server of its own, so its trace is the same on
+        // every run, whatever ran on a shared server before.
+        choice.ownServer = choice.process && *script;
+        ServerProcessUse::Choose(choice);
         if (*serverCmd)
             return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
         if (*show) return ShowModules(moduleDir, names, language, details);
@@ -166,6 +194,7 @@ int main(int argc, char** argv) {
             analysis::AnalyzeRun(analyzePath, analysisOptions, std::cout);
             return 0;
         }
+        if (*serve) return ServeModules(moduleDir, names, language, serveOptions);
         if (*showData) return ShowData(moduleDir, dataFile, dataMethod, dataOut, language);
         if (*script) {
             ScenarioOptions options;

@@ -90,7 +90,9 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             for (const std::string& row : EntryCheck::GridRows(*grid))
                 host.Report(who + "region " + row);
     };
-    if (plan.methodFile.empty()) {
+    if (plan.keepPage) {
+        host.Report(who + "the page as it is");
+    } else if (plan.methodFile.empty()) {
         acq.ClearMethod();
         host.Report(who + "ClearMethod");
     } else {

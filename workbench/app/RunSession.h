@@ -36,6 +36,8 @@ struct RunPlan {
     std::function<std::string()> claimOutputDir;
     // A method file to start from instead of a new method (the edits apply on top of it).
     std::string methodFile;
+    // The page as the user left it is the method: neither ClearMethod nor LoadMethod first.
+    bool keepPage = false;
     // Asked before each sample: true once the user ended the run (stop or abort), so that no
     // further sample starts; the run then ends as usual and keeps what was measured.
     std::function<bool()> userEnded;

@@ -1,0 +1,323 @@
+// The workbench's page in a real headless Chromium: each test starts `zuno-workbench serve` on
+// a free port and acts on the page as a user does. Every wait has a generous bound; nothing
+// asserts on how long something took.
+//   WORKBENCH  the program   CHROMIUM  the browser   WORK  a scratch folder
+//   SCREENSHOTS  where the pictures of the pages go (docs/ when they are to be kept)
+import {test, after} from "node:test";
+import assert from "node:assert/strict";
+import {spawn} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import {createRequire} from "node:module";
+
+const require = createRequire(import.meta.url);
+const {chromium} = require(path.join(process.env.WEB_PACKAGES, "node_modules", "playwright-core"));
+
+const workbench = process.env.WORKBENCH;
+const work = process.env.WORK;
+const screenshots = process.env.SCREENSHOTS;
+const bound = 60_000;  // ms: any single wait
+fs.mkdirSync(screenshots, {recursive: true});
+
+const servers = [];
+let browser;
+
+async function launch() {
+  if (!browser) {
+    const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
+    browser = await chromium.launch({executablePath: process.env.CHROMIUM, args, headless: true});
+  }
+  return browser;
+}
+
+after(async () => {
+  if (browser) await browser.close();
+  for (const s of servers) s.stop();
+});
+
+// Starts the server and waits for the address it prints.
+function serve(name, args) {
+  const out = path.join(work, name);
+  fs.rmSync(out, {recursive: true, force: true});
+  fs.mkdirSync(out, {recursive: true});
+  const child = spawn(workbench, ["serve", "--out", path.join(out, "runs"), ...args], {
+    stdio: ["ignore", "pipe", "pipe"], env: {...process.env, ZUNO_REGISTRY: path.join(out, "registry")},
+  });
+  let log = "";
+  const logFile = fs.createWriteStream(path.join(out, "serve.log"));
+  child.stdout.pipe(logFile);
+  const server = {
+    out, child,
+    log: () => log,
+    stop: () => { if (child.exitCode === null) child.kill("SIGTERM"); },
+  };
+  servers.push(server);
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address from serve:\n${log}`)), bound);
+    const read = chunk => {
+      log += chunk;
+      const m = log.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64})/);
+      if (m && !server.url) {
+        clearTimeout(timer);
+        Object.assign(server, {url: m[0], port: Number(m[1]), token: m[2]});
+        resolve(server);
+      }
+    };
+    child.stdout.on("data", read);
+    child.stderr.on("data", read);
+    child.on("exit", code => { if (!server.url) reject(new Error(`serve ended with ${code}:\n${log}`)); });
+  });
+}
+
+async function open(server) {
+  const context = await (await launch()).newContext({
+    viewport: {width: 1300, height: 820}, acceptDownloads: true,
+    permissions: ["clipboard-read", "clipboard-write"],
+  });
+  const page = await context.newPage();
+  page.setDefaultTimeout(bound);
+  const problems = [];
+  page.on("pageerror", e => problems.push(e.message));
+  await page.goto(server.url);
+  await page.waitForSelector("body.ready.live");
+  page.problems = problems;
+  return page;
+}
+
+async function module(page, name) {
+  await page.click(`#modules button[data-module="${name}"]`);
+  await page.waitForSelector(`#modules button[data-module="${name}"][aria-pressed="true"]`);
+  await page.waitForSelector(`[data-control]`);
+}
+
+// Waits until the page shows what the module made of the action; returns the number of pages
+// drawn before it.
+function drawn(page) {
+  return page.evaluate(() => Number(document.body.dataset.renders || 0));
+}
+
+async function redrawn(page, before) {
+  await page.waitForFunction(n => Number(document.body.dataset.renders || 0) > n, before);
+}
+
+// Types into an entry as a user does and returns what the entry then shows.
+async function type(page, control, text) {
+  const field = page.locator(`[data-field="${control}"]`);
+  const before = await drawn(page);
+  await field.fill(text);
+  await field.press("Enter");
+  await redrawn(page, before);
+  return page.inputValue(`[data-field="${control}"]`);
+}
+
+async function samples(page, list) {
+  await page.evaluate(() => { document.querySelector("#samples tbody").textContent = ""; });
+  for (const [name, conc, type] of list) {
+    await page.click("#sample-add");
+    const row = page.locator("#samples tbody tr").last();
+    await row.locator(".s-name").fill(name);
+    await row.locator(".s-conc").fill(conc);
+    await row.locator(".s-type").selectOption(String(type));
+  }
+}
+
+async function runEnded(page) {
+  await page.waitForFunction(() => document.querySelector("#run-result").dataset.code !== undefined &&
+                                     !document.body.classList.contains("running"));
+  return page.evaluate(() => ({...document.querySelector("#run-result").dataset,
+                               text: document.querySelector("#run-result").textContent}));
+}
+
+function legend(page) {
+  return page.$$eval("#live-graph .u-legend .u-series th", ths => ths.map(t => t.textContent.trim()));
+}
+
+// A raw request, so the Host header and the method are exactly as given.
+function request(server, {method = "GET", path: p = "/api/state", headers = {}, body}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({host: "127.0.0.1", port: server.port, method, path: p,
+                              headers: {Host: `127.0.0.1:${server.port}`, ...headers}}, res => {
+      let text = "";
+      res.on("data", c => { text += c; });
+      res.on("end", () => resolve({status: res.statusCode, text}));
+    });
+    req.on("error", reject);
+    if (body) req.write(body);
+    req.end();
+  });
+}
+
+test("the token guards every request, and a change needs it in the header of a POST", async () => {
+  const server = await serve("token", ["ZUNOTempScan", "--speed", "0"]);
+  const t = server.token;
+  const wrong = t.replace(/^./, c => (c === "0" ? "1" : "0"));
+  const cases = [
+    ["no token", {path: "/api/state"}, 403],
+    ["no token on the page", {path: "/"}, 403],
+    ["no token on the events", {path: "/api/events"}, 403],
+    ["a wrong token", {path: `/api/state?token=${wrong}`}, 403],
+    ["a shorter token", {path: `/api/state?token=${t.slice(0, 10)}`}, 403],
+    ["another host name", {path: `/api/state?token=${t}`, headers: {Host: `evil.example:${server.port}`}}, 403],
+    ["a POST with the token in the address only",
+     {method: "POST", path: `/api/stop?token=${t}`}, 403],
+    ["a PUT", {method: "PUT", path: "/api/stop", headers: {"X-Zuno-Token": t}}, 405],
+    ["the page with its token", {path: `/?token=${t}`}, 200],
+    ["the state with the header", {path: "/api/state", headers: {"X-Zuno-Token": t}}, 200],
+    ["a path out of the page's files", {path: `/static/../../Serve.cpp?token=${t}`}, 404],
+  ];
+  for (const [name, req, status] of cases) {
+    const res = await request(server, req);
+    assert.equal(res.status, status, `${name}: ${res.text.slice(0, 200)}`);
+  }
+  // The refused change did nothing, and a malformed one is the page's fault.
+  const bad = await request(server, {method: "POST", path: "/api/action", headers: {"X-Zuno-Token": t},
+                                     body: JSON.stringify({module: "ZUNOTempScan", action: "edit", control: "NoSuchControl", value: "1"})});
+  assert.equal(bad.status, 400);
+  const run = await request(server, {method: "POST", path: "/api/run", headers: {"X-Zuno-Token": t},
+                                     body: JSON.stringify({module: "ZUNOTempScan", samples: [{name: "A", concentration: 1e400, type: 1}]})});
+  assert.equal(run.status, 400, "a concentration that JSON cannot hold as a finite number");
+  assert.equal(fs.existsSync(path.join(server.out, "runs")) && fs.readdirSync(path.join(server.out, "runs")).length, 0);
+});
+
+test("a 3D method edited on the page is stored, and a two-sample run is watched and stopped", async () => {
+  const server = await serve("scan3d", ["ZUNOScan3D", "ZUNOTempScan", "--speed", "60"]);
+  const page = await open(server);
+  await module(page, "ZUNOScan3D");
+
+  // A value the entry cannot take is refused as the module refuses it, and the page says so.
+  await page.locator('[data-field="QVEWLStep"]').fill("ten");
+  await page.locator('[data-field="QVEWLStep"]').press("Enter");
+  await page.waitForSelector("#note:not([hidden])");
+  assert.match(await page.textContent("#note"), /QVEWLStep/);
+  assert.equal(await type(page, "QVEWLHigh", "600"), "600");
+  assert.equal(await type(page, "QVEWLLow", "300"), "300");
+  assert.equal(await type(page, "QVEWLStep", "5"), "5.0");
+  let before = await drawn(page);
+  await page.selectOption('[data-field="QVEOrdinate"]', "A");
+  await redrawn(page, before);
+  assert.equal(await page.inputValue('[data-field="QVEOrdinate"]'), "A");
+  // The region grid: a second region typed into its cells.
+  before = await drawn(page);
+  await page.click('[data-control="QVPModScan(1)"]');
+  await redrawn(page, before);
+  await page.waitForFunction(() => document.querySelectorAll('[data-control="QVSScan"] tbody tr').length === 2);
+  for (const [col, value] of [[1, "150"], [2, "240"], [3, "30"]]) {
+    await page.dblclick(`[data-control="QVSScan"] td[data-cell="${col},2"]`);
+    await page.locator('[data-control="QVSScan"] .cell-input').fill(value);
+    await page.locator('[data-control="QVSScan"] .cell-input').press("Enter");
+    await page.waitForFunction(([c, v]) => {
+      const td = document.querySelector(`[data-control="QVSScan"] td[data-cell="${c},2"]`);
+      return td && td.textContent.startsWith(v);
+    }, [col, value]);
+  }
+  // The popup of the setup panel, with Copy Method onto the browser's clipboard.
+  const box = await page.locator('[data-control="PnlSetupScan1"]').boundingBox();
+  await page.mouse.click(box.x + box.width - 8, box.y + box.height - 8, {button: "right"});
+  await page.click('#popup button[data-item="mnuCopyMethod"]');
+  await page.waitForFunction(() => (document.body.dataset.clipboard || "").length > 0);
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(copied, /600/);
+  await page.screenshot({path: path.join(screenshots, "web-setup-page.png")});
+
+  // Stored: the download is the method file the workbench reads back.
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#method-save")]);
+  const stored = path.join(server.out, "edited-method.json");
+  await download.saveAs(stored);
+  const method = JSON.parse(fs.readFileSync(stored, "utf8"));
+  const text = JSON.stringify(method);
+  for (const value of ["600", "300", "240"]) assert.ok(text.includes(value), `${value} in the method`);
+
+  await samples(page, [["Sample A", "40", 1], ["Sample B", "80", 1]]);
+  // Every curve the live graph shows while it grows, as the user watching it sees them.
+  await page.evaluate(() => {
+    window.seen = new Set();
+    const graph = document.querySelector("#live-graph");
+    new MutationObserver(() => {
+      for (const th of graph.querySelectorAll(".u-legend .u-series th")) window.seen.add(th.textContent.trim());
+    }).observe(graph, {childList: true, subtree: true});
+  });
+  await page.click("#run-start");
+  await page.waitForSelector("body.running");
+  await page.waitForFunction(() => document.querySelector("#status-progress").textContent.includes("sample"));
+  // Both samples reach the graph; the user stops during the second.
+  await page.waitForFunction(() => [...window.seen].some(n => n.startsWith("Sample B")), null, {timeout: 120_000});
+  await page.click("#run-stop");
+  const ended = await runEnded(page);
+  assert.ok(ended.folder, ended.text);
+  assert.match(ended.text, /Stopped by user.*stopped/);
+  const seen = await page.evaluate(() => [...window.seen]);
+  assert.ok(seen.some(n => n.startsWith("Sample A")), seen.join(", "));
+  const folder = path.join(server.out, "runs", ended.folder);
+  for (const f of ["ZUNOScan3D-method.json", "ZUNOScan3D-data.sqlite", "ZUNOScan3D-table.txt"])
+    assert.ok(fs.existsSync(path.join(folder, f)), f);
+
+  // The result page, and the run among the earlier ones, opened again.
+  await page.click('#pages button[data-page="2"]');
+  await page.waitForFunction(() => document.querySelector('[data-control="QVGResult"]') &&
+                                   document.querySelector('[data-control="QVGResult"]').style.display !== "none");
+  await page.screenshot({path: path.join(screenshots, "web-result-page.png")});
+  await page.click("#runs-open");
+  await page.click(`#runs-list tr:has-text("${ended.folder}") button`);
+  await page.waitForSelector("#note:not([hidden])");
+  assert.match(await page.textContent("#note"), new RegExp(`${ended.folder} shown`));
+  assert.deepEqual(page.problems, []);
+  await page.context().close();
+});
+
+test("a melting run with autozero asks about the expired baseline in a dialog", async () => {
+  const server = await serve("melting", ["ZUNOTempScan", "--speed", "600", "--config", "MaxBaseValid=5 n"]);
+  const page = await open(server);
+  assert.equal(await type(page, "QVETempEnd", "30"), "30.0");
+  const before = await drawn(page);
+  await page.selectOption('[data-field="QVEOrdinate"]', "A");
+  await redrawn(page, before);
+  await samples(page, [["DNA 1", "50", 1], ["DNA 2", "100", 1]]);
+  await page.click("#run-start");
+  // The first sample's baseline is older than five minutes when the second begins.
+  await page.waitForSelector("#question[open]", {timeout: 120_000});
+  assert.match(await page.textContent("#question-text"), /re-measure the baseline/);
+  await page.click("#question-yes");
+  const ended = await runEnded(page);
+  assert.equal(ended.code, "0", ended.text);
+  const log = await page.textContent("#log");
+  assert.equal((log.match(/MeasureCorrection code 0/g) || []).length, 2, log);
+  const names = await legend(page);
+  assert.ok(names.some(n => n.includes("DNA 2")), names.join(", "));
+  assert.deepEqual(page.problems, []);
+  await page.context().close();
+});
+
+test("the German page writes and reads numbers with the decimal comma", async () => {
+  const server = await serve("german", ["ZUNOTempScan", "--speed", "0", "--language", "de"]);
+  const page = await open(server);
+  assert.equal(await page.inputValue('[data-field="QVETempStart"]'), "25,0");
+  assert.equal(await type(page, "QVETempStep", "0,5"), "0,5");
+  assert.equal(await type(page, "QVETempEnd", "27"), "27,0");
+  await samples(page, [["Probe", "50", 1]]);
+  await page.click("#run-start");
+  const ended = await runEnded(page);
+  assert.equal(ended.code, "0", ended.text);
+  const ticks = (await page.getAttribute("#live-graph", "data-ticks")).split("|");
+  assert.ok(ticks.some(t => /^\d+,\d+$/.test(t)), ticks.join(" "));
+  assert.ok(!ticks.some(t => /\d\.\d/.test(t)), ticks.join(" "));
+  const cells = await page.$$eval("#live-table td", tds => tds.map(t => t.textContent));
+  assert.ok(cells.includes("26,5"), cells.join(" "));
+  await page.screenshot({path: path.join(screenshots, "web-german-page.png")});
+  assert.deepEqual(page.problems, []);
+  await page.context().close();
+
+  // The command line, given the method the page stored and the same sample, stores the same.
+  const folder = path.join(server.out, "runs", ended.folder);
+  const cli = path.join(server.out, "cli");
+  await new Promise((resolve, reject) => {
+    const c = spawn(workbench, ["run", "ZUNOTempScan", "--method", path.join(folder, "ZUNOTempScan-method.json"),
+                                "--sample", "Probe:50:1", "--language", "de", "--out", cli, "--no-analysis"],
+                    {stdio: "ignore", env: {...process.env, ZUNO_REGISTRY: path.join(server.out, "registry")}});
+    c.on("exit", code => (code === 0 ? resolve() : reject(new Error(`run ended with ${code}`))));
+  });
+  const [cliRun] = fs.readdirSync(cli);
+  for (const file of ["ZUNOTempScan-table.txt", "ZUNOTempScan-method.json"])
+    assert.equal(fs.readFileSync(path.join(cli, cliRun, file), "utf8"),
+                 fs.readFileSync(path.join(folder, file), "utf8"), file);
+});

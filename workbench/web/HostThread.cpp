@@ -1,0 +1,63 @@
+#include "workbench/web/HostThread.h"
+
+namespace zuno::workbench {
+
+void HostThread::Post(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+void HostThread::Serve() {
+    while (true) {
+        std::function<void()> task;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return quit_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;  // quit, and nothing left that a caller waits for
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void HostThread::Quit() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool HostThread::Quitting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return quit_;
+}
+
+void HostThread::Drain() {
+    while (true) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void HostThread::DrainFor(std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        Drain();
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!wake_.wait_until(lock, until, [&] { return quit_ || !tasks_.empty(); })) return;
+        if (quit_ && tasks_.empty()) return;
+    }
+}
+
+}  // namespace zuno::workbench

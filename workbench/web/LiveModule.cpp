@@ -1,0 +1,236 @@
+#include "workbench/web/LiveModule.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/Error.h"
+#include "workbench/app/EntryCheck.h"
+#include "workbench/app/RunFolder.h"
+#include "workbench/controls/QVGraphControl.h"
+#include "workbench/controls/QVSpreadControl.h"
+#include "workbench/storage/DataStore.h"
+#include "workbench/storage/MethodFile.h"
+#include "workbench/storage/MethodReader.h"
+#include "workbench/storage/MethodWriter.h"
+#include "workbench/web/PageActions.h"
+#include "workbench/web/PageJson.h"
+
+namespace zuno::workbench {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kFlushEvery = std::chrono::milliseconds(200);
+
+template <class T>
+std::shared_ptr<T> View(const WorkbenchHost::ModuleInstance& m, const char* name) {
+    return Query<T>(m.control->FindControl(name, -1));
+}
+
+}  // namespace
+
+LiveModule::LiveModule(WorkbenchHost& host, WorkbenchHost::ModuleInstance instance,
+                       HostThread& thread, EventStream& events, const LiveRunSettings& settings)
+    : host_(host),
+      instance_(std::move(instance)),
+      thread_(thread),
+      events_(events),
+      settings_(settings) {}
+
+char LiveModule::Separator() const { return host_.Services().num->DecimalSeparator(); }
+
+json LiveModule::Page() const {
+    json page = PageJson::Page(*instance_.control, Separator());
+    page["module"] = Name();
+    page["running"] = running_;
+    return page;
+}
+
+json LiveModule::Act(const json& action) {
+    json answer = PageActions::Act(*instance_.control, action, Separator());
+    answer["page"] = Page();
+    return answer;
+}
+
+void LiveModule::DisplayPage(int32_t page) {
+    instance_.acq->DisplayPage(page, false);
+    host_.Report(Name() + ": DisplayPage(" + std::to_string(page) + ", unlocked)");
+}
+
+void LiveModule::Resize(int32_t width, int32_t height) { instance_.control->Resize(width, height); }
+
+std::string LiveModule::SaveMethod() {
+    auto method = std::make_shared<HostMethodImpl>();
+    method->SetName(Name() + " method");
+    const int32_t code = instance_.acq->UpdateMethod(method);
+    host_.Report(Name() + ": UpdateMethod " + DescribeCode(host_.Services(), code));
+    if (code != 0) {
+        std::string why = DescribeCode(host_.Services(), code);
+        for (const std::string& line : EntryCheck::InvalidEntries(*instance_.control))
+            why += "; invalid " + line;
+        Raise(380, why);
+    }
+    return MethodWriter::Text(*method, Name() + "-method.json");
+}
+
+json LiveModule::LoadMethod(const std::string& text) {
+    auto method = MethodReader::FromText(text, "the uploaded method");
+    if (method->ModuleID() != instance_.module->methodModuleId)
+        Raise(321, "the uploaded method is one of " + method->ModuleID() + ", not of " +
+                       instance_.module->methodModuleId);
+    const int32_t code = instance_.acq->LoadMethod(method);
+    host_.Report(Name() + ": LoadMethod (uploaded) " + DescribeCode(host_.Services(), code));
+    return {{"code", code}, {"text", DescribeCode(host_.Services(), code)}, {"page", Page()}};
+}
+
+void LiveModule::RequestStop() {
+    ended_ = true;
+    host_.Report("stop requested");
+    host_.Services().env->RequestStop();
+}
+
+void LiveModule::RequestAbort() {
+    ended_ = true;
+    host_.Report("abort requested");
+    host_.Services().app->RequestAbort();
+}
+
+std::string LiveModule::ProgressSuffix() const { return progress_ ? progress_->Suffix() : ""; }
+
+json LiveModule::Run(const std::vector<SampleEntry>& samples) {
+    running_ = true;
+    ended_ = false;
+    host_.Services().env->ResetStopRequest();
+    host_.Services().app->ClearAbort();
+    progress_ = std::make_unique<RunProgress>(host_.Services().clock, *host_.Services().catalog);
+    sent_.clear();
+    startTick_ = host_.Services().clock.Now();
+    startReal_ = lastFlush_ = Clock::now();
+
+    RunPlan plan;
+    plan.keepPage = true;
+    plan.samples = samples;
+    std::unique_ptr<RunFolder> folder;
+    plan.claimOutputDir = [&] {
+        folder = RunFolder::Claim(settings_.outputDir, Name());
+        return folder->Path();
+    };
+    plan.userEnded = [this] { return ended_; };
+    const auto count = static_cast<int32_t>(samples.size());
+    plan.onDataReady = [&](const AcqDataImpl& data) { progress_->Begin(data, count); };
+    plan.onSampleStart = [&](int32_t sample) { progress_->OnSampleStart(sample); };
+    plan.onPoint = [&](ResType, int32_t sample, int32_t point, int32_t scan, double) {
+        progress_->OnPoint(sample, point, scan);
+        OnPoint();
+    };
+    events_.Publish("run", PageJson::Dump({{"module", Name()}, {"state", "running"}}));
+
+    json ended = {{"module", Name()}, {"state", "ended"}};
+    try {
+        RunOutcome outcome = RunMeasurement(host_, instance_, plan);
+        ended["code"] = outcome.code;
+        ended["text"] = DescribeCode(host_.Services(), outcome.code);
+        ended["failedStep"] = outcome.failedStep;
+        ended["measured"] = outcome.measured;
+        ended["stopped"] = host_.Services().env->StopRequested() || ended_;
+        ended["aborted"] = host_.Services().app->Aborted();
+        if (folder) ended["folder"] = std::filesystem::path(folder->Path()).filename().string();
+    } catch (const RuntimeError& e) {
+        ended["code"] = e.Number();
+        ended["text"] = e.Text();
+        ended["measured"] = false;
+    }
+    running_ = false;
+    Flush();
+    ended["page"] = Page();
+    events_.Publish("run", PageJson::Dump(ended));
+    return ended;
+}
+
+void LiveModule::OnPoint() {
+    if (!settings_.realTime && settings_.speed > 0) {
+        // The simulation runs ahead of the clock on the wall; the run waits here until the
+        // wall has caught up, serving the browser meanwhile.
+        const double simulated =
+            static_cast<double>(host_.Services().clock.Now() - startTick_) / 100;
+        const auto due =
+            startReal_ + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(simulated / settings_.speed));
+        while (Clock::now() < due && !thread_.Quitting())
+            thread_.DrainFor(
+                std::min(std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()) +
+                             std::chrono::milliseconds(1),
+                         std::chrono::milliseconds(50)));
+    }
+    Breathe();
+}
+
+void LiveModule::Breathe() {
+    thread_.Drain();
+    if (Clock::now() - lastFlush_ >= kFlushEvery) Flush();
+}
+
+void LiveModule::OnTrace(const std::string& line) {
+    if (running_ && line.find("event NewDataAvail") != std::string::npos) Flush();
+}
+
+void LiveModule::Flush() {
+    lastFlush_ = Clock::now();
+    if (auto graph = View<QVGraphControl>(instance_, "QVGResult")) {
+        bool reset = static_cast<int32_t>(sent_.size()) > graph->CurveCount();
+        for (size_t i = 0; i < sent_.size() && !reset; ++i) {
+            const auto& curve = graph->CurveAt(static_cast<int32_t>(i + 1));
+            reset = curve.name != sent_[i].first ||
+                    std::min(curve.x.size(), curve.y.size()) < sent_[i].second;
+        }
+        json full = PageJson::Graph(*graph);
+        json curves = json::array();
+        if (reset) sent_.clear();
+        for (size_t i = 0; i < full["curves"].size(); ++i) {
+            json& c = full["curves"][i];
+            const size_t have = i < sent_.size() ? sent_[i].second : 0;
+            const size_t n = c["x"].size();
+            if (i >= sent_.size()) sent_.emplace_back(c["name"].get<std::string>(), 0);
+            if (n == have) continue;
+            json x = json::array(), y = json::array();
+            for (size_t k = have; k < n; ++k) {
+                x.push_back(c["x"][k]);
+                y.push_back(c["y"][k]);
+            }
+            curves.push_back({{"index", i}, {"name", c["name"]}, {"x", x}, {"y", y}});
+            sent_[i].second = n;
+        }
+        if (reset || !curves.empty())
+            events_.Publish("graph", PageJson::Dump({{"module", Name()},
+                                                     {"reset", reset},
+                                                     {"axes", full["axes"]},
+                                                     {"curves", curves}}));
+    }
+    if (auto table = View<QVSpreadControl>(instance_, "QVSResult"))
+        events_.Publish("table", PageJson::Dump({{"module", Name()},
+                                                 {"table", PageJson::Table(*table, Separator())}}));
+    events_.Publish("progress",
+                    PageJson::Dump({{"module", Name()}, {"progress", ProgressSuffix()}}));
+}
+
+json LiveModule::ShowStored(const std::string& dataPath) {
+    auto data = DataStore::Open(dataPath, instance_.module->methodModuleId);
+    const std::string suffix = "-data.sqlite";
+    const std::string method = dataPath.substr(0, dataPath.size() - suffix.size()) + "-method.json";
+    if (std::filesystem::exists(method)) {
+        const int32_t code =
+            instance_.acq->LoadMethod(MethodFile::Load(method, instance_.module->methodModuleId));
+        host_.Report(Name() + ": LoadMethod " + method + " " +
+                     DescribeCode(host_.Services(), code));
+    }
+    const auto folder = RunFolder::Claim(settings_.outputDir, Name() + "-shown");
+    RunOutcome shown = ShowStoredResults(host_, instance_, data, folder->Path());
+    sent_.clear();
+    return {{"code", shown.code},
+            {"text", DescribeCode(host_.Services(), shown.code)},
+            {"folder", std::filesystem::path(folder->Path()).filename().string()},
+            {"page", Page()}};
+}
+
+}  // namespace zuno::workbench
