@@ -164,7 +164,7 @@ bool Answers(const LocalServer& server) {
     return true;
 }
 
-UnknownPtr CreateObject(const LocalServer& server, const std::string& className) {
+RemoteChannelPtr Connect(const LocalServer& server, const std::string& className) {
     if (server.socketPath.empty()) RuntimeFolder::Ensure();
     const std::string socket = SocketOf(server);
     int fd = WireSocket::Connect(socket);
@@ -189,8 +189,12 @@ UnknownPtr CreateObject(const LocalServer& server, const std::string& className)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    auto channel = RemoteChannel::Open(fd, server.executable, className, server.startTimeoutMs,
-                                       server.callTimeoutMs);
+    return RemoteChannel::Open(fd, server.executable, className, server.startTimeoutMs,
+                               server.callTimeoutMs);
+}
+
+UnknownPtr CreateObject(const LocalServer& server, const std::string& className) {
+    RemoteChannelPtr channel = Connect(server, className);
     const ProxyMaker make = FindMaker(channel->InterfaceId());
     if (!make)
         CannotCreate(server, "serves interface '" + channel->InterfaceId() +

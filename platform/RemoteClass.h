@@ -39,6 +39,10 @@ ZUNO_API LocalServer ForExecutable(const std::string& executable);
 // The socket the server listens on (the runtime folder is checked and made when it is used).
 ZUNO_API std::string SocketOf(const LocalServer& server);
 
+// A connection greeted for `className`, to its server, started when none answers; raises 429
+// as CreateObject does. For a class whose calls the caller makes on the channel itself.
+ZUNO_API RemoteChannelPtr Connect(const LocalServer& server, const std::string& className);
+
 // A new object of `className` from its server, started when none answers. Raises cannot create
 // object (429) naming the executable when it cannot be started, does not answer within the
 // start bound, refuses, or serves an interface without a registered proxy.

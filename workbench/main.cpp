@@ -180,7 +180,12 @@ int main(int argc, char** argv) {
                           << TerminalText::Escape(c.libraryPath) << "\n";
             return 0;
         }
-        ServerProcessUse::Choose(serverChoice == "process");
+        ServerProcessUse::Choice choice;
+        choice.process = serverChoice == "process";
+        // A script over the server process gets a server of its own, so its trace is the same on
+        // every run, whatever ran on a shared server before.
+        choice.ownServer = choice.process && *script;
+        ServerProcessUse::Choose(choice);
         if (*serverCmd)
             return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
         if (*show) return ShowModules(moduleDir, names, language, details);

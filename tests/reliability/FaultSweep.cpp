@@ -86,27 +86,28 @@ int32_t ModuleRun::Step(const std::string& name, const std::function<int32_t()>&
     return code;
 }
 
-void ModuleRun::EditPage() {
-    auto control = Query<UserControl>(acq_);
+void EditPage(const UserControl& control, const std::string& module,
+              const std::vector<std::pair<std::string, Variant>>& edits,
+              const std::vector<std::vector<double>>& regions) {
     auto find = [&](const std::string& name, int32_t index) {
-        auto found = control->FindControl(name, index);
-        if (!found) Raise(91, module_.name + " has no control " + name);
+        auto found = control.FindControl(name, index);
+        if (!found) Raise(91, module + " has no control " + name);
         return found;
     };
-    for (const auto& [name, value] : module_.edits) {
+    for (const auto& [name, value] : edits) {
         auto entry = Query<workbench::QVEntryControl>(find(name, -1));
         if (!entry || !entry->UserEdit(value)) Raise(5, name + " cannot be edited on the page");
     }
-    if (module_.regions.empty()) return;
+    if (regions.empty()) return;
     auto grid = Query<workbench::QVSpreadControl>(find("QVSScan", -1));
     auto add = Query<workbench::QVPicButtonControl>(find("QVPModScan", 1));
-    while (grid->RowCount() < static_cast<int32_t>(module_.regions.size())) {
+    while (grid->RowCount() < static_cast<int32_t>(regions.size())) {
         if (!add->UserClick()) Raise(5, "\"Add Region\" cannot be clicked");
     }
-    for (size_t r = 0; r < module_.regions.size(); ++r) {
-        for (size_t c = 0; c < module_.regions[r].size(); ++c) {
+    for (size_t r = 0; r < regions.size(); ++r) {
+        for (size_t c = 0; c < regions[r].size(); ++c) {
             if (!grid->UserEditCell(static_cast<int32_t>(c + 1), static_cast<int32_t>(r + 1),
-                                    module_.regions[r][c]))
+                                    regions[r][c]))
                 Raise(5, "The region grid cannot be edited");
         }
     }
@@ -129,7 +130,11 @@ ModuleRun::Outcome ModuleRun::Drive(bool setUp) {
         m.ClearMethod();
         return 0;
     });
-    Step("page", [&] { return TrapErrors([&] { EditPage(); }); });
+    Step("page", [&] {
+        return TrapErrors([&] {
+            EditPage(*Query<UserControl>(acq_), module_.name, module_.edits, module_.regions);
+        });
+    });
 
     auto method = std::make_shared<workbench::HostMethodImpl>();
     method->SetName(module_.name + " method");

@@ -55,6 +55,12 @@ struct ModuleCase {
     workbench::HostOptions host;  // how the host behaves around the run
 };
 
+// Edits the page as the user does: each entry in order, then the region grid's rows (adding rows
+// with the "Add Region" button). Raises 5 naming what cannot be edited, 91 a missing control.
+void EditPage(const UserControl& control, const std::string& module,
+              const std::vector<std::pair<std::string, Variant>>& edits,
+              const std::vector<std::vector<double>>& regions);
+
 // The result of one step of a run.
 struct StepCode {
     std::string step;
@@ -103,7 +109,6 @@ class ModuleRun {
 
   private:
     int32_t Step(const std::string& name, const std::function<int32_t()>& body);
-    void EditPage();
 
     const ModuleCase& module_;
     std::unique_ptr<workbench::WorkbenchHost> host_;

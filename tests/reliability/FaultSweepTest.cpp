@@ -118,10 +118,12 @@ class Sweep {
         CheckComplete(reference_, "the reference run");
         // A reloading host reloads in the middle of a sample too, not only at its end.
         const auto samples = static_cast<size_t>(module_.samples);
-        if (module_.host.reload == workbench::HostOptions::Reload::OnEveryEvent)
+        if (module_.host.reload == workbench::HostOptions::Reload::OnEveryEvent) {
             EXPECT_GT(reference_.reloads, samples);
-        if (module_.host.reload == workbench::HostOptions::Reload::BetweenSamples)
+        }
+        if (module_.host.reload == workbench::HostOptions::Reload::BetweenSamples) {
             EXPECT_EQ(reference_.reloads, samples);
+        }
     }
 
     // One run with the fault at each call of the reference run.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "tests/server/ServerProcessFixture.h"
 
@@ -81,6 +82,37 @@ TEST_F(WorkbenchServerCommands, WhileOneWorkbenchRunsTheOtherIsRefusedTheLockThe
     EXPECT_EQ(firstCode, 0) << rest;
     auto [after, afterCode] = Workbench(Run3D("second"));
     EXPECT_EQ(afterCode, 0) << after;
+    EXPECT_EQ(Workbench("server stop").second, 0);
+}
+
+TEST_F(WorkbenchServerCommands, AScriptGetsAServerOfItsOwnAndARunningServerKeepsItsSettings) {
+    // A shared server runs as well: the script must not use it, and leaves it alone.
+    ASSERT_EQ(Workbench("server start").second, 0);
+    const pid_t shared = ServerPid();
+    const std::string script = (dir_ / "probe.zs").string();
+    std::ofstream(script) << "module ZUNOTempScan\nsetup\nexpect lock = unlocked\n";
+    auto [trace, code] =
+        Workbench("--server process script --no-times --instrument seed=7 " + script);
+    EXPECT_EQ(code, 0) << trace;
+    EXPECT_NE(trace.find("instrument server: process"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("process " + std::to_string(shared)), std::string::npos) << trace;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "zuno"))
+        EXPECT_EQ(e.path().filename().string().rfind("zuno-instrument-server.", 0), 0u)
+            << e.path() << " left behind";
+
+    // Settings for the instrument go to a server the run starts, never to one that runs.
+    auto [run, runCode] =
+        Workbench("--server process run ZUNOTempScan --out " + (dir_ / "out").string() +
+                  " --set QVETempStart=25 --set QVETempEnd=26"
+                  " --instrument temp-rate=20");
+    EXPECT_EQ(runCode, 0) << run;
+    EXPECT_NE(run.find("already running, its instrument keeps its settings"), std::string::npos)
+        << run;
+
+    auto [refused, refusedCode] =
+        Workbench("--server process script --instrument temp-rate=fast " + script);
+    EXPECT_NE(refusedCode, 0) << refused;
+    EXPECT_EQ(refused.find("instrument server:"), std::string::npos) << refused;
     EXPECT_EQ(Workbench("server stop").second, 0);
 }
 

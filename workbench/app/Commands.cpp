@@ -231,6 +231,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         },
         hostOptions);
     host.Instrument().SetSettings(instrumentSettings);
+    if (host.ServerProcess() && !options.instrumentSettings.empty())
+        host.ServerProcess()->SetInstrumentSettings(instrumentSettings);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     progress = std::make_unique<RunProgress>(host.Services().clock, *host.Services().catalog,
                                              host.Services().num->DecimalSeparator());

@@ -36,6 +36,8 @@ class WorkbenchHost {
 
     HostServices& Services() { return services_; }
     SimulatedInstrument& Instrument() { return *instrument_; }
+    // The server process the modules use instead of Instrument() (--server process), or null.
+    ServerProcessUse* ServerProcess() { return serverProcess_.get(); }
     const std::shared_ptr<InstInfoImpl>& InstrumentInfo() { return instInfo_; }
     const std::shared_ptr<UserCfgImpl>& UserConfig() { return userCfg_; }
     const std::shared_ptr<RightsImpl>& UserRights() { return rights_; }

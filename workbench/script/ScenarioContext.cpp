@@ -4,6 +4,7 @@
 #include "platform/ErrorNumbers.h"
 #include "workbench/script/ScenarioClock.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/server/ServerMonitor.h"
 
 namespace zuno::workbench {
 
@@ -12,9 +13,13 @@ ScenarioContext::ScenarioContext(std::string fileName, std::ostream& out,
     : fileName_(std::move(fileName)), options_(options) {
     host_ = std::make_unique<WorkbenchHost>([this](const std::string& line) { HostLine(line); },
                                             options_.host);
-    host_->Instrument().SetSettings(options_.instrument);
     trace_ = std::make_unique<ScenarioTrace>(out, host_->Services().clock, options_.times);
-    trace_->AttachInstrument(&host_->Instrument());
+    if (const ServerProcessUse* process = host_->ServerProcess())
+        monitor_ = std::make_unique<ServerMonitor>(process->Server());
+    else
+        monitor_ = std::make_unique<SimulatorMonitor>(host_->Instrument());
+    monitor_->SetSettings(options_.instrument);
+    trace_->AttachInstrument(monitor_.get());
     host_->Services().clock.SetRealTime(options_.realTime);
     // Status texts and errors are traced here, quoted, rather than as the host words them.
     // A status text shown again unchanged (a countdown that has not moved) is no new event.

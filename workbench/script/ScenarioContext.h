@@ -43,6 +43,8 @@ class ScenarioContext {
     WorkbenchHost& Host() { return *host_; }
     ScenarioTrace& Trace() { return *trace_; }
     ScriptedPlatform& Platform() { return *platform_; }
+    // The instrument the modules use, in process or in the server process.
+    InstrumentMonitor& Monitor() { return *monitor_; }
     void Line(const std::string& text) { trace_->Line(text); }
     void ShowStatus(bool on) { showStatus_ = on; }
 
@@ -104,6 +106,7 @@ class ScenarioContext {
     std::unique_ptr<ScenarioTrace> trace_;
     std::shared_ptr<ScriptedPlatform> platform_;
     std::unique_ptr<WorkbenchHost> host_;
+    std::unique_ptr<InstrumentMonitor> monitor_;  // goes before the host (and its server)
     std::map<std::string, WorkbenchHost::ModuleInstance> modules_;
     std::set<std::string> registered_;
     std::string current_;

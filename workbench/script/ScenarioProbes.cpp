@@ -157,9 +157,9 @@ Probe LookAt(ScenarioContext& ctx, const std::vector<ScriptToken>& args) {
             ctx.Fail(arg(1) + "." + arg(2) + ": " + e.Text());
         }
     } else if (what == "temperature") {
-        p.value = Hundredths(ctx.Host().Instrument().SampleTemperature());
+        p.value = Hundredths(ctx.Monitor().SampleTemperature());
     } else if (what == "lock") {
-        const int32_t owner = ctx.Host().Instrument().LockOwner();
+        const int32_t owner = ctx.Monitor().LockOwner();
         p.value =
             owner == 0 ? std::string("unlocked") : "locked by client " + std::to_string(owner);
     } else if (what == "time") {

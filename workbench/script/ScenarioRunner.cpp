@@ -98,9 +98,9 @@ void ScenarioRunner::RunLine(const ScriptLine& line) {
         HostSettings::ApplyHost(options, args[0].text, args[1].text);
         ctx_.Host().SetOptions(options);
     } else if (verb == "instrument") {
-        SimulatorSettings settings = ctx_.Host().Instrument().Settings();
+        SimulatorSettings settings = ctx_.Monitor().Settings();
         HostSettings::ApplyInstrument(settings, args[0].text, args[1].text);
-        ctx_.Host().Instrument().SetSettings(settings);
+        ctx_.Monitor().SetSettings(settings);
     } else if (verb == "config") {
         ctx_.Host().InstrumentInfo()->SetConfigValue(args[0].text, args[1].text);
     } else if (verb == "language") {
@@ -247,7 +247,7 @@ void ScenarioRunner::PlanFault(const std::vector<ScriptToken>& args) {
         fault.until = ctx_.Host().Services().clock.Now() +
                       ScriptParser::SecondsToTicks(Number(until->second[0]));
     }
-    ctx_.Host().Instrument().Faults().Add(fault);
+    ctx_.Monitor().AddFault(fault);
 }
 
 void ScenarioRunner::Schedule(const std::vector<ScriptToken>& args) {

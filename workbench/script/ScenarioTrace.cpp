@@ -5,9 +5,9 @@ namespace zuno::workbench {
 ScenarioTrace::ScenarioTrace(std::ostream& out, const VirtualClock& clock, bool times)
     : out_(out), clock_(clock), times_(times) {}
 
-void ScenarioTrace::AttachInstrument(const SimulatedInstrument* instrument) {
+void ScenarioTrace::AttachInstrument(InstrumentMonitor* instrument) {
     instrument_ = instrument;
-    seen_ = instrument ? instrument->CommandLog().size() : 0;
+    seen_ = instrument ? instrument->CommandEnd() : 0;
 }
 
 void ScenarioTrace::ShowCommands(bool on) {
@@ -22,12 +22,9 @@ void ScenarioTrace::Line(const std::string& text) {
 
 void ScenarioTrace::FlushCommands() {
     if (!instrument_) return;
-    const auto& log = instrument_->CommandLog();
-    // The log may have been cleared by someone else; start again from its end.
-    if (seen_ > log.size()) seen_ = log.size();
-    for (; seen_ < log.size(); ++seen_) {
-        if (!commands_) continue;
-        const CommandRecord& r = log[seen_];
+    const std::vector<CommandRecord> records = instrument_->CommandsFrom(seen_);
+    if (!commands_) return;
+    for (const CommandRecord& r : records) {
         const std::string mark = r.asynchronous ? ">>" : ">";
         const std::string back = r.asynchronous ? "<<" : "<";
         Write(r.tick, mark + " " + r.command);

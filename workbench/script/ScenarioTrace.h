@@ -5,7 +5,7 @@
 #include <string>
 
 #include "workbench/services/VirtualClock.h"
-#include "workbench/simulator/SimulatedInstrument.h"
+#include "workbench/simulator/InstrumentMonitor.h"
 
 namespace zuno::workbench {
 
@@ -17,8 +17,8 @@ class ScenarioTrace {
   public:
     ScenarioTrace(std::ostream& out, const VirtualClock& clock, bool times);
 
-    // The instrument whose commands are traced; its log from now on.
-    void AttachInstrument(const SimulatedInstrument* instrument);
+    // The instrument whose commands are traced, through its monitor; its log from now on.
+    void AttachInstrument(InstrumentMonitor* instrument);
     void ShowCommands(bool on);
 
     void Line(const std::string& text);
@@ -35,8 +35,8 @@ class ScenarioTrace {
     std::ostream& out_;
     const VirtualClock& clock_;
     bool times_;
-    const SimulatedInstrument* instrument_ = nullptr;
-    size_t seen_ = 0;
+    InstrumentMonitor* instrument_ = nullptr;
+    uint64_t seen_ = 0;
     bool commands_ = true;
 };
 

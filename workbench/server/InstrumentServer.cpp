@@ -20,6 +20,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
 #include "platform/WireSocket.h"
+#include "workbench/server/MonitorWire.h"
 
 namespace zuno::workbench {
 namespace {
@@ -38,7 +39,8 @@ InstrumentServer::InstrumentServer(std::string socketPath, const ServerSettings&
       settings_(settings),
       log_(log),
       instrument_(clock_, settings.simulator),
-      serverClock_(clock_) {
+      serverClock_(clock_),
+      monitor_(instrument_) {
     settings_.ApplyTo(instrument_);
 }
 
@@ -191,6 +193,13 @@ bool InstrumentServer::Greet(Session& s, const std::string& body) {
         welcome.text = "this server speaks wire protocol version " +
                        std::to_string(WireProtocol::kVersion) + ", the client version " +
                        std::to_string(hello.version);
+    } else if (EqualsNoCase(hello.className, MonitorWire::kClass)) {
+        welcome.accepted = true;
+        welcome.interfaceId = MonitorWire::kInterface;
+        s.monitor = std::make_unique<MonitorStub>(monitor_);
+        s.greeted = true;
+        log_.Event(clock_.Now(), "monitor connected");
+        return Send(s, WireProtocol::Encode(welcome));
     } else if (!EqualsNoCase(hello.className, ProgIds::kServer)) {
         welcome.text = "this server serves class " + std::string(ProgIds::kServer) + ", not '" +
                        hello.className + "'";
@@ -213,7 +222,12 @@ bool InstrumentServer::Greet(Session& s, const std::string& body) {
 bool InstrumentServer::Handle(Session& s, const std::string& body) {
     if (!s.greeted) return Greet(s, body);
     const WireRequest request = WireProtocol::DecodeRequest(body);
-    serverClock_.Follow(s.lastTick, request.tick);
+    serverClock_.Follow(s.offset, request.tick);
+    if (s.monitor) {
+        const WireReply reply = s.monitor->Dispatch(request);
+        LogCommands();
+        return Send(s, WireProtocol::Encode(reply));
+    }
     const std::string method = ServerStub::MethodName(request.method);
     if (settings_.Silent(method)) {
         log_.Event(clock_.Now(), "client " + std::to_string(s.server->ClientId()) + " " + method +
@@ -221,7 +235,7 @@ bool InstrumentServer::Handle(Session& s, const std::string& body) {
         return true;
     }
     const WireReply reply = s.stub->Dispatch(request);
-    log_.Commands(instrument_);
+    LogCommands();
     if (reply.raised)
         log_.Event(clock_.Now(), "client " + std::to_string(s.server->ClientId()) + " " + method +
                                      " raised " + std::to_string(reply.number) + " " + reply.text);
@@ -231,6 +245,11 @@ bool InstrumentServer::Handle(Session& s, const std::string& body) {
 bool InstrumentServer::Send(Session& s, const std::string& body) {
     return WireSocket::SendFrame(s.fd, body, WireSocket::After(kSendBoundMs)) ==
            WireSocket::Outcome::Done;
+}
+
+void InstrumentServer::LogCommands() {
+    monitor_.Keep();
+    log_.Commands(instrument_);
 }
 
 void InstrumentServer::End(Session& s, const std::string& why) {
@@ -247,7 +266,7 @@ void InstrumentServer::End(Session& s, const std::string& why) {
     }
     s.server.reset();  // disconnects: its lock and its started command go
     s.stub.reset();
-    log_.Commands(instrument_);
+    LogCommands();
     log_.Event(clock_.Now(), what);
 }
 

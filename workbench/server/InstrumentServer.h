@@ -6,6 +6,8 @@
 
 #include "host/ServerStub.h"
 #include "platform/WireProtocol.h"
+#include "workbench/server/MonitorStub.h"
+#include "workbench/server/ServedMonitor.h"
 #include "workbench/server/ServerClock.h"
 #include "workbench/server/ServerLog.h"
 #include "workbench/server/ServerSettings.h"
@@ -19,6 +21,7 @@ namespace zuno::workbench {
 // object per client connection, served over a local socket one request at a time. Only
 // connections from this process's own user are taken. A client whose connection ends without
 // unlocking (its host died) has its running command stopped and its lock released at once.
+// A connection may instead be a monitor of the instrument (MonitorWire), which is no client.
 // Single-threaded: one loop waits for connections, requests and the stop signal.
 class InstrumentServer {
   public:
@@ -42,7 +45,8 @@ class InstrumentServer {
         bool greeted = false;
         std::shared_ptr<SimulatedServer> server;
         std::unique_ptr<ServerStub> stub;
-        int64_t lastTick = -1;
+        std::unique_ptr<MonitorStub> monitor;  // a monitor connection instead of a client
+        int64_t offset = -1;
     };
 
     void Accept();
@@ -53,6 +57,8 @@ class InstrumentServer {
     bool Send(Session& s, const std::string& body);
     // Ends the session: a client that still holds the lock or runs a command is stopped.
     void End(Session& s, const std::string& why);
+    // Hands what the instrument logged to the monitor, then to the log file.
+    void LogCommands();
 
     std::string socketPath_;
     ServerSettings settings_;
@@ -60,6 +66,7 @@ class InstrumentServer {
     VirtualClock clock_;
     SimulatedInstrument instrument_;
     ServerClock serverClock_;
+    ServedMonitor monitor_;
     int listenFd_ = -1;
     int lockFd_ = -1;
     std::map<int, Session> sessions_;

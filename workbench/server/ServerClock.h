@@ -8,18 +8,20 @@
 namespace zuno::workbench {
 
 // The instrument server's time. A client that sends its tick with each request is followed:
-// the simulated clock moves on by as much as that client's clock moved since its last request
-// (and a first request brings a clock that is behind up to the client's tick), so a script over
-// the server runs in the client's virtual time, and a single client sees exactly its own clock.
-// A client without ticks gets real time since the server started.
+// the simulated clock moves on by as much as that client's clock moved since its first request
+// (a first request brings a clock that is behind up to the client's tick), so a script over the
+// server runs in the client's virtual time, and a single client sees exactly its own clock. A
+// clock that another client has moved further is not moved by this one. A client without ticks
+// gets real time since the server started.
 class ServerClock {
   public:
     explicit ServerClock(VirtualClock& clock)
         : clock_(clock), started_(std::chrono::steady_clock::now()) {}
 
     // Brings the clock up to date for a request carrying `tick` (WireProtocol::kNoTick for a
-    // client in real time); `last` is that client's previous tick, -1 before its first.
-    void Follow(int64_t& last, int64_t tick);
+    // client in real time); `offset` is the connection's lead of the server over its client,
+    // -1 before its first request.
+    void Follow(int64_t& offset, int64_t tick);
 
   private:
     VirtualClock& clock_;

@@ -1,10 +1,16 @@
 #include "workbench/server/ServerProcessUse.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 #include "host/ProgIds.h"
 #include "platform/ComponentRuntime.h"
+#include "platform/RuntimeFolder.h"
 #include "workbench/server/ServerControl.h"
+#include "workbench/server/ServerMonitor.h"
 
 namespace zuno::workbench {
 
@@ -13,8 +19,13 @@ LocalServer InstrumentServerProgram() {
     return RemoteClass::ForExecutable(chosen && *chosen ? chosen : ZUNO_INSTRUMENT_SERVER_PATH);
 }
 
-ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, Report report)
-    : server_(std::move(server)) {
+ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, Report report,
+                                   bool ownServer)
+    : server_(std::move(server)), ownServer_(ownServer) {
+    if (ownServer_) {
+        std::ostringstream ignored;
+        (void)ServerControl::Stop(server_, ignored);
+    }
     VirtualClock* clock = &services.clock;
     RemoteChannel::SetTickSource([clock] { return clock->Now(); });
     RemoteChannel::SetLostObserver([report](const std::string& text) {
@@ -24,32 +35,51 @@ ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, R
     // Each object tells which server it came from, once per server process.
     ComponentRuntime::RegisterClass(ProgIds::kServer, [this, factory, report] {
         const bool running = RemoteClass::Answers(server_);
+        if (!running && settings_) ServerMonitor(server_).SetSettings(*settings_);
         UnknownPtr object = factory->CreateInstance();
         const int32_t pid = ServerControl::Pid(server_);
-        if (report && pid != shownPid_)
+        if (report && pid != shownPid_) {
             report("instrument server: " + std::string(running ? "process " : "started process ") +
                    std::to_string(pid) + " on " + RemoteClass::SocketOf(server_));
+            if (running && settings_)
+                report("instrument server: already running, its instrument keeps its settings");
+        }
         shownPid_ = pid;
         return object;
     });
 }
 
 namespace {
-bool chosen = false;
+ServerProcessUse::Choice chosen;
 }
 
-void ServerProcessUse::Choose(bool process) { chosen = process; }
+void ServerProcessUse::Choose(Choice choice) { chosen = std::move(choice); }
 
 std::unique_ptr<ServerProcessUse> ServerProcessUse::IfChosen(HostServices& services,
                                                              Report report) {
-    if (!chosen) return nullptr;
-    return std::make_unique<ServerProcessUse>(services, InstrumentServerProgram(),
-                                              std::move(report));
+    if (!chosen.process) return nullptr;
+    LocalServer server = InstrumentServerProgram();
+    if (chosen.ownServer) {
+        RuntimeFolder::Ensure();
+        server.socketPath =
+            RuntimeFolder::SocketPath("zuno-instrument-server-run" + std::to_string(::getpid()));
+    }
+    return std::make_unique<ServerProcessUse>(services, std::move(server), std::move(report),
+                                              chosen.ownServer);
 }
 
 ServerProcessUse::~ServerProcessUse() {
     RemoteChannel::SetTickSource(nullptr);
     RemoteChannel::SetLostObserver(nullptr);
+    if (!ownServer_) return;
+    std::ostringstream ignored;
+    // Its lock file and log go with it, unless it did not stop: then the log may tell why.
+    if (ServerControl::Stop(server_, ignored) == 0) {
+        const std::filesystem::path socket = RemoteClass::SocketOf(server_);
+        std::error_code ec;
+        std::filesystem::remove(socket.string() + ".lock", ec);
+        std::filesystem::remove(std::filesystem::path(socket).replace_extension(".log"), ec);
+    }
 }
 
 }  // namespace zuno::workbench

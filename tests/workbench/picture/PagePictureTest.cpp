@@ -242,7 +242,7 @@ TEST_F(ModulePagePicture, TempScanPageShowsWhatTheUserSees) {
 
 TEST_F(ModulePagePicture, ResultViewsShowTheMeasuredCurvesAndTheTable) {
     auto m = Open<tempscan::UCTempScan>(10665, 10215);
-    const WorkbenchHost::ModuleInstance instance{FindKnownModule("ZUNOTempScan"), m, m};
+    const WorkbenchHost::ModuleInstance instance{FindKnownModule("ZUNOTempScan"), m, m, nullptr};
     RunPlan plan;
     plan.edits = {{"QVETempEnd", Variant(30.0)}};
     plan.outputDir = ::testing::TempDir();
@@ -270,7 +270,7 @@ TEST_F(ModulePagePicture, ResultViewsShowTheMeasuredCurvesAndTheTable) {
 // request at the end of the sample it was measuring; the run still ends and shows its data.
 TEST_F(ModulePagePicture, NoSampleStartsOnceTheUserEndedTheRun) {
     auto m = Open<tempscan::UCTempScan>(10665, 10215);
-    const WorkbenchHost::ModuleInstance instance{FindKnownModule("ZUNOTempScan"), m, m};
+    const WorkbenchHost::ModuleInstance instance{FindKnownModule("ZUNOTempScan"), m, m, nullptr};
     RunPlan plan;
     plan.edits = {{"QVETempEnd", Variant(27.0)}};
     plan.samples = {{"First"}, {"Second"}, {"Third"}};
