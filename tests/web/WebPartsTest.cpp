@@ -227,6 +227,8 @@ TEST(WebHostThread, CallsRunOnTheHostThreadInOrderAndWhileATaskLetsTheHostBreath
     hostId = std::this_thread::get_id();
     thread.Serve();
     server.join();
+    // Once the host thread has ended a call is refused rather than left waiting for ever.
+    EXPECT_THROW(thread.Call([] { return 0; }), RuntimeError);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ async function open(server) {
   const problems = [];
   page.on("pageerror", e => problems.push(e.message));
   await page.goto(server.url);
-  await page.waitForSelector("body.ready.live[data-fitted]");
+  await page.waitForSelector("body.ready.live[data-fitted]:not([data-fitting])");
   page.problems = problems;
   return page;
 }
@@ -99,6 +99,8 @@ async function open(server) {
 async function module(page, name) {
   await page.click(`#modules button[data-module="${name}"]`);
   await page.waitForSelector(`#modules button[data-module="${name}"][aria-pressed="true"]`);
+  // The page is laid out for the window before the user acts on it.
+  await page.waitForSelector("body:not([data-fitting])");
   await page.waitForSelector(`[data-control]`);
 }
 
@@ -307,12 +309,10 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   // The views' own popups switch between graph and table.
   const views = [["QVGResult", "Table", "QVSResult"], ["QVSResult", "Graph", "QVGResult"]];
   for (const [from, command, to] of views) {
-    before = await drawn(page);
     await page.click(`[data-control="${from}"]`, {button: "right"});
     await page.click(`#popup button:text-is("${command}")`);
-    await redrawn(page, before);
-    assert.ok(await page.isVisible(`[data-control="${to}"]`), `${command}: ${to} shown`);
-    assert.ok(!(await page.isVisible(`[data-control="${from}"]`)), `${command}: ${from} hidden`);
+    await page.waitForSelector(`[data-control="${to}"]`, {state: "visible"});
+    await page.waitForSelector(`[data-control="${from}"]`, {state: "hidden"});
   }
   await page.click("#runs-open");
   await page.click(`#runs-list tr:has-text("${ended.folder}") button`);
@@ -330,8 +330,7 @@ test("a melting run with autozero asks about the expired baseline in a dialog, a
   const wide = await page.evaluate(() => document.querySelector("#page").style.width);
   await page.setViewportSize({width: 1000, height: 700});
   await page.waitForFunction(w => document.querySelector("#page").style.width !== w, wide);
-  await page.waitForFunction(() => document.body.dataset.fitted.startsWith(
-    String(Math.round(document.querySelector("#page-area").clientWidth * 15))));
+  await page.waitForSelector("body:not([data-fitting])");
   const narrow = await page.evaluate(() => parseFloat(document.querySelector("#page").style.width));
   assert.ok(narrow < parseFloat(wide), `${narrow} < ${wide}`);
   assert.equal(await type(page, "QVETempEnd", "30"), "30.0");

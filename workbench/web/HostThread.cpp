@@ -3,6 +3,8 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/Error.h"
+
 namespace zuno::workbench {
 namespace {
 
@@ -19,13 +21,17 @@ void Run(const std::function<void()>& task) {
 
 }  // namespace
 
-void HostThread::Post(std::function<void()> task) {
+bool HostThread::Post(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_) return false;
         tasks_.push_back(std::move(task));
     }
     wake_.notify_all();
+    return true;
 }
+
+void HostThread::RaiseEnded() { Raise(5, "the workbench is shutting down"); }
 
 void HostThread::Serve() {
     while (true) {
@@ -33,7 +39,10 @@ void HostThread::Serve() {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return quit_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;  // quit, and nothing left that a caller waits for
+            if (tasks_.empty()) {  // quit, and nothing left that a caller waits for
+                ended_ = true;
+                return;
+            }
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }

@@ -16,16 +16,17 @@ namespace zuno::workbench {
 class HostThread {
   public:
     // Runs fn on the host thread and returns what it returns; what it raises is raised here.
-    // Called from any thread but the host thread.
+    // Called from any thread but the host thread. Once the host thread has ended, raises 5.
     template <class F>
     auto Call(F fn) -> decltype(fn()) {
         using R = decltype(fn());
         auto task = std::make_shared<std::packaged_task<R()>>(std::move(fn));
         std::future<R> result = task->get_future();
-        Post([task] { (*task)(); });
+        if (!Post([task] { (*task)(); })) RaiseEnded();
         return result.get();
     }
-    void Post(std::function<void()> task);
+    // Queues the task; false, dropping it, once the host thread has ended.
+    bool Post(std::function<void()> task);
 
     // Runs the queue on the calling thread, which becomes the host thread, until Quit.
     void Serve();
@@ -37,10 +38,13 @@ class HostThread {
     void DrainFor(std::chrono::milliseconds wait);
 
   private:
+    [[noreturn]] static void RaiseEnded();
+
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
     bool quit_ = false;
+    bool ended_ = false;  // Serve has returned: nothing queued would ever run
 };
 
 }  // namespace zuno::workbench

@@ -115,6 +115,8 @@ int ServeModules(const std::string& moduleDir, const std::vector<std::string>& n
                 for (auto& m : modules)
                     if (m->Running()) m->RequestAbort();
             });
+            // The server goes first: requests still in hand are answered by the host thread.
+            server.Stop();
             thread.Quit();
             return;
         }

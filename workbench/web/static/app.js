@@ -397,6 +397,7 @@ async function loadPage(module) {
 }
 
 async function selectModule(module) {
+  document.body.dataset.fitting = "1";  // until the new page is laid out for the window
   state.current = module;
   for (const b of $("modules").children) b.setAttribute("aria-pressed", String(b.dataset.module === module));
   const info = state.modules.find(m => m.name === module);
@@ -425,6 +426,7 @@ async function selectModule(module) {
 let fitTimer = null;
 function fit() {
   clearTimeout(fitTimer);
+  document.body.dataset.fitting = "1";
   fitTimer = setTimeout(async () => {
     const area = $("page-area");
     const width = Math.round(area.clientWidth * TWIPS), height = Math.round(area.clientHeight * TWIPS);
@@ -436,6 +438,7 @@ function fit() {
       }
     } catch (e) { note(e.message); }
     document.body.dataset.fitted = `${width}x${height}`;
+    delete document.body.dataset.fitting;
   }, 150);
 }
 window.addEventListener("resize", fit);
