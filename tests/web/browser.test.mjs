@@ -47,10 +47,21 @@ function serve(name, args) {
   let log = "";
   const logFile = fs.createWriteStream(path.join(out, "serve.log"));
   child.stdout.pipe(logFile);
+  child.stderr.pipe(logFile);
+  const exited = new Promise(resolve => child.on("exit", (code, signal) => resolve({code, signal})));
   const server = {
     out, child,
     log: () => log,
     stop: () => { if (child.exitCode === null) child.kill("SIGTERM"); },
+    // Ends the server as Ctrl-C does: it must stop cleanly, with nothing the sanitizers saw.
+    finish: async () => {
+      server.stop();
+      const {code, signal} = await exited;
+      assert.equal(signal, null, log);
+      assert.equal(code, 0, log);
+      assert.match(log, /server stopped/);
+      assert.doesNotMatch(log, /runtime error|AddressSanitizer|LeakSanitizer/);
+    },
   };
   servers.push(server);
   return new Promise((resolve, reject) => {
@@ -80,7 +91,7 @@ async function open(server) {
   const problems = [];
   page.on("pageerror", e => problems.push(e.message));
   await page.goto(server.url);
-  await page.waitForSelector("body.ready.live");
+  await page.waitForSelector("body.ready.live[data-fitted]");
   page.problems = problems;
   return page;
 }
@@ -178,12 +189,32 @@ test("the token guards every request, and a change needs it in the header of a P
                                      body: JSON.stringify({module: "ZUNOTempScan", samples: [{name: "A", concentration: 1e400, type: 1}]})});
   assert.equal(run.status, 400, "a concentration that JSON cannot hold as a finite number");
   assert.equal(fs.existsSync(path.join(server.out, "runs")) && fs.readdirSync(path.join(server.out, "runs")).length, 0);
+  await server.finish();
 });
 
 test("a 3D method edited on the page is stored, and a two-sample run is watched and stopped", async () => {
-  const server = await serve("scan3d", ["ZUNOScan3D", "ZUNOTempScan", "--speed", "60"]);
+  const server = await serve("scan3d", ["ZUNOScan3D", "ZUNOTempScan", "--speed", "30"]);
   const page = await open(server);
   await module(page, "ZUNOScan3D");
+  // The details: the instrument panel shows, and its settings take what the user changes.
+  let before = await drawn(page);
+  await page.click('[data-control="QVPShowDetails"]');
+  await redrawn(page, before);
+  assert.ok(await page.isVisible('[data-control="UCZUNO"]'));
+  assert.equal(await page.inputValue('[data-setting="Slit"]'), "2");
+  for (const [wl, shown] of [["450", "450.0"], ["2000", "450.0"]]) {
+    before = await drawn(page);
+    await page.locator('[data-setting="Wl"]').fill(wl);
+    await page.locator('[data-setting="Wl"]').press("Tab");
+    await redrawn(page, before);
+    assert.equal(await page.inputValue('[data-setting="Wl"]'), shown, wl);
+  }
+  assert.match(await page.textContent("#note"), /Wl/);
+  await page.evaluate(() => { document.querySelector("#note").hidden = true; });
+  before = await drawn(page);
+  await page.click('[data-control="QVPHideDetails"]');
+  await redrawn(page, before);
+  assert.ok(!(await page.isVisible('[data-control="UCZUNO"]')));
 
   // A value the entry cannot take is refused as the module refuses it, and the page says so.
   await page.locator('[data-field="QVEWLStep"]').fill("ten");
@@ -193,7 +224,7 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   assert.equal(await type(page, "QVEWLHigh", "600"), "600");
   assert.equal(await type(page, "QVEWLLow", "300"), "300");
   assert.equal(await type(page, "QVEWLStep", "5"), "5.0");
-  let before = await drawn(page);
+  before = await drawn(page);
   await page.selectOption('[data-field="QVEOrdinate"]', "A");
   await redrawn(page, before);
   assert.equal(await page.inputValue('[data-field="QVEOrdinate"]'), "A");
@@ -218,7 +249,9 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   await page.waitForFunction(() => (document.body.dataset.clipboard || "").length > 0);
   const copied = await page.evaluate(() => navigator.clipboard.readText());
   assert.match(copied, /600/);
+  await page.evaluate(() => { document.querySelector("#note").hidden = true; });
   await page.screenshot({path: path.join(screenshots, "web-setup-page.png")});
+
 
   // Stored: the download is the method file the workbench reads back.
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#method-save")]);
@@ -227,6 +260,19 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   const method = JSON.parse(fs.readFileSync(stored, "utf8"));
   const text = JSON.stringify(method);
   for (const value of ["600", "300", "240"]) assert.ok(text.includes(value), `${value} in the method`);
+  // ... and loads back through the upload, over a page edited since.
+  assert.equal(await type(page, "QVEWLHigh", "550"), "550");
+  before = await drawn(page);
+  await page.setInputFiles("#method-load", stored);
+  await redrawn(page, before);
+  assert.match(await page.textContent("#note"), /LoadMethod: code 0/);
+  assert.equal(await page.inputValue('[data-field="QVEWLHigh"]'), "600");
+  // A file that is no method is refused by the method reader, and the page stays as it was.
+  const garbage = path.join(server.out, "garbage.json");
+  fs.writeFileSync(garbage, '{"format": "something else"');
+  await page.setInputFiles("#method-load", garbage);
+  await page.waitForFunction(() => /the uploaded method/.test(document.querySelector("#note").textContent));
+  assert.equal(await page.inputValue('[data-field="QVEWLHigh"]'), "600");
 
   await samples(page, [["Sample A", "40", 1], ["Sample B", "80", 1]]);
   // Every curve the live graph shows while it grows, as the user watching it sees them.
@@ -256,18 +302,38 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   await page.click('#pages button[data-page="2"]');
   await page.waitForFunction(() => document.querySelector('[data-control="QVGResult"]') &&
                                    document.querySelector('[data-control="QVGResult"]').style.display !== "none");
+  await page.evaluate(() => { document.querySelector("#note").hidden = true; });
   await page.screenshot({path: path.join(screenshots, "web-result-page.png")});
+  // The views' own popups switch between graph and table.
+  const views = [["QVGResult", "Table", "QVSResult"], ["QVSResult", "Graph", "QVGResult"]];
+  for (const [from, command, to] of views) {
+    before = await drawn(page);
+    await page.click(`[data-control="${from}"]`, {button: "right"});
+    await page.click(`#popup button:text-is("${command}")`);
+    await redrawn(page, before);
+    assert.ok(await page.isVisible(`[data-control="${to}"]`), `${command}: ${to} shown`);
+    assert.ok(!(await page.isVisible(`[data-control="${from}"]`)), `${command}: ${from} hidden`);
+  }
   await page.click("#runs-open");
   await page.click(`#runs-list tr:has-text("${ended.folder}") button`);
   await page.waitForSelector("#note:not([hidden])");
   assert.match(await page.textContent("#note"), new RegExp(`${ended.folder} shown`));
   assert.deepEqual(page.problems, []);
   await page.context().close();
+  await server.finish();
 });
 
-test("a melting run with autozero asks about the expired baseline in a dialog", async () => {
+test("a melting run with autozero asks about the expired baseline in a dialog, and a longer one is aborted", async () => {
   const server = await serve("melting", ["ZUNOTempScan", "--speed", "600", "--config", "MaxBaseValid=5 n"]);
   const page = await open(server);
+  // The page is laid out by the module again for a smaller window.
+  const wide = await page.evaluate(() => document.querySelector("#page").style.width);
+  await page.setViewportSize({width: 1000, height: 700});
+  await page.waitForFunction(w => document.querySelector("#page").style.width !== w, wide);
+  await page.waitForFunction(() => document.body.dataset.fitted.startsWith(
+    String(Math.round(document.querySelector("#page-area").clientWidth * 15))));
+  const narrow = await page.evaluate(() => parseFloat(document.querySelector("#page").style.width));
+  assert.ok(narrow < parseFloat(wide), `${narrow} < ${wide}`);
   assert.equal(await type(page, "QVETempEnd", "30"), "30.0");
   const before = await drawn(page);
   await page.selectOption('[data-field="QVEOrdinate"]', "A");
@@ -284,8 +350,20 @@ test("a melting run with autozero asks about the expired baseline in a dialog", 
   assert.equal((log.match(/MeasureCorrection code 0/g) || []).length, 2, log);
   const names = await legend(page);
   assert.ok(names.some(n => n.includes("DNA 2")), names.join(", "));
+
+  // A longer melt is aborted: the run ends and keeps what it measured.
+  assert.equal(await type(page, "QVETempEnd", "60"), "60.0");
+  await samples(page, [["DNA 3", "50", 1]]);
+  await page.click("#run-start");
+  await page.waitForFunction(() => /point [1-9]/.test(document.querySelector("#status-progress").textContent));
+  await page.click("#run-abort");
+  const aborted = await runEnded(page);
+  assert.match(aborted.text, /aborted/);
+  assert.ok(aborted.folder, aborted.text);
+  assert.ok(fs.existsSync(path.join(server.out, "runs", aborted.folder, "ZUNOTempScan-data.sqlite")));
   assert.deepEqual(page.problems, []);
   await page.context().close();
+  await server.finish();
 });
 
 test("the German page writes and reads numbers with the decimal comma", async () => {
@@ -303,6 +381,7 @@ test("the German page writes and reads numbers with the decimal comma", async ()
   assert.ok(!ticks.some(t => /\d\.\d/.test(t)), ticks.join(" "));
   const cells = await page.$$eval("#live-table td", tds => tds.map(t => t.textContent));
   assert.ok(cells.includes("26,5"), cells.join(" "));
+  await page.evaluate(() => { document.querySelector("#note").hidden = true; });
   await page.screenshot({path: path.join(screenshots, "web-german-page.png")});
   assert.deepEqual(page.problems, []);
   await page.context().close();
@@ -320,4 +399,5 @@ test("the German page writes and reads numbers with the decimal comma", async ()
   for (const file of ["ZUNOTempScan-table.txt", "ZUNOTempScan-method.json"])
     assert.equal(fs.readFileSync(path.join(cli, cliRun, file), "utf8"),
                  fs.readFileSync(path.join(folder, file), "utf8"), file);
+  await server.finish();
 });

@@ -7,9 +7,8 @@ workbench="$1"
 source_dir="$2"
 work="$3"
 web="$source_dir/workbench/web"
-if ! cmp -s "$web/package-lock.json" "$web/node_modules/.package-lock.json" ||
-   [ ! -f "$web/node_modules/playwright-core/package.json" ]; then
-  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+if ! cmp -s "$web/package-lock.json" "$web/node_modules/.installed-lock.json"; then
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.installed-lock.json)
 fi
 chromium="$(command -v chromium || true)"
 [ -n "$chromium" ] || chromium="$(command -v chromium-browser || true)"

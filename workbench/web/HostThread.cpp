@@ -1,6 +1,23 @@
 #include "workbench/web/HostThread.h"
 
+#include <exception>
+#include <iostream>
+
 namespace zuno::workbench {
+namespace {
+
+// A posted task has no caller to hand a failure to: it is reported, and the host goes on.
+void Run(const std::function<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        std::cerr << "zuno-workbench: a host task failed: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "zuno-workbench: a host task failed" << std::endl;
+    }
+}
+
+}  // namespace
 
 void HostThread::Post(std::function<void()> task) {
     {
@@ -20,7 +37,7 @@ void HostThread::Serve() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        task();
+        Run(task);
     }
 }
 
@@ -46,7 +63,7 @@ void HostThread::Drain() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        task();
+        Run(task);
     }
 }
 

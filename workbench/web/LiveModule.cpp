@@ -139,7 +139,12 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
     } catch (const RuntimeError& e) {
         ended["code"] = e.Number();
         ended["text"] = e.Text();
-        ended["measured"] = false;
+        ended["measured"] = folder != nullptr;
+    } catch (const std::exception& e) {
+        // A file-system or library failure that no step turned into a run-time error.
+        ended["code"] = 5;
+        ended["text"] = e.what();
+        ended["measured"] = folder != nullptr;
     }
     running_ = false;
     Flush();
@@ -154,9 +159,12 @@ void LiveModule::OnPoint() {
         // wall has caught up, serving the browser meanwhile.
         const double simulated =
             static_cast<double>(host_.Services().clock.Now() - startTick_) / 100;
-        const auto due =
-            startReal_ + std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(simulated / settings_.speed));
+        const auto ahead = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(simulated / settings_.speed));
+        // Time the run spent waiting for the user (a question) is not made up for afterwards.
+        if (Clock::now() > startReal_ + ahead + std::chrono::milliseconds(500))
+            startReal_ = Clock::now() - ahead;
+        const auto due = startReal_ + ahead;
         while (Clock::now() < due && !thread_.Quitting())
             thread_.DrainFor(
                 std::min(std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()) +

@@ -34,7 +34,10 @@ class LiveModule {
 
     const std::string& Name() const { return instance_.module->name; }
     const WorkbenchHost::ModuleInstance& Instance() const { return instance_; }
+    // Running, or reserved for a run that is about to start.
     bool Running() const { return running_; }
+    // Holds the module for the run posted next, so no second run gets in before it starts.
+    void Reserve() { running_ = true; }
 
     nlohmann::json Page() const;
     nlohmann::json Act(const nlohmann::json& action);

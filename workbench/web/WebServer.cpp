@@ -350,6 +350,7 @@ void WebServer::Routes() {
                               if (other->Running()) return false;
                           // The run goes on the host thread after this answer; the page follows it
                           // by events.
+                          m.Reserve();
                           thread_.Post([this, &m, samples] {
                               m.Run(samples);
                               WebPlatform::Install(platform_);

@@ -66,7 +66,15 @@ async function act(action) {
   }
 }
 
-function entryElement(c) {
+// The list item that stands for the value shown: the same text, or the same number ("2" for
+// "2.0").
+function listItem(items, text, sep) {
+  if (items.includes(text)) return text;
+  const n = Number(String(text).replace(sep, "."));
+  return text !== "" && isFinite(n) ? items.find(item => Number(item) === n) : undefined;
+}
+
+function entryElement(c, sep) {
   const el = document.createElement("div");
   el.className = "entry";
   const caption = document.createElement("span");
@@ -84,15 +92,22 @@ function entryElement(c) {
   } else if (c.ctrlType === "list") {
     field = document.createElement("select");
     // A value outside the list (or none yet) is shown as it is, above the list's items.
-    const items = c.items.includes(c.text) ? c.items : [c.text, ...c.items];
-    for (const item of items) field.append(new Option(item, item, false, item === c.text));
+    const current = listItem(c.items, c.text, sep);
+    const items = current !== undefined ? c.items : [c.text, ...c.items];
+    const selected = current !== undefined ? current : c.text;
+    for (const item of items) field.append(new Option(item, item, false, item === selected));
     field.addEventListener("change", () => act({action: "edit", control: c.id, value: field.value}));
   } else {
     field = document.createElement("input");
     field.type = "text";
     field.value = c.text;
+    field.dataset.shown = c.text;
     if (c.numeric) field.inputMode = "decimal";
-    const send = () => { if (field.value !== c.text) act({action: "edit", control: c.id, value: field.value}); };
+    const send = () => {
+      if (field.value === c.text || field.value === field.dataset.shown) return;
+      field.dataset.shown = field.value;  // sent: what comes back shows what the entry made of it
+      act({action: "edit", control: c.id, value: field.value});
+    };
     field.addEventListener("change", send);
     field.addEventListener("keydown", e => { if (e.key === "Enter") send(); });
   }
@@ -200,7 +215,7 @@ function graphElement(c) {
   return el;
 }
 
-function instrumentElement(c) {
+function instrumentElement(c, sep) {
   const el = document.createElement("div");
   el.className = "instrument";
   for (const s of c.settings) {
@@ -212,7 +227,10 @@ function instrumentElement(c) {
     let field;
     if (s.items.length) {
       field = document.createElement("select");
-      for (const item of s.items) field.append(new Option(item, item, false, item === s.text));
+      const current = listItem(s.items, s.text, sep);
+      const items = current !== undefined ? s.items : [s.text, ...s.items];
+      const selected = current !== undefined ? current : s.text;
+      for (const item of items) field.append(new Option(item, item, false, item === selected));
     } else {
       field = document.createElement("input");
       field.value = s.text;
@@ -284,8 +302,11 @@ function render() {
   const module = state.current;
   const page = state.pages[module];
   if (!page) return;
-  const focused = document.activeElement && document.activeElement.dataset
-    ? document.activeElement.dataset.field || document.activeElement.dataset.setting : null;
+  const active = document.activeElement;
+  const focused = active && active.dataset ? active.dataset.field || active.dataset.setting : null;
+  // What the user is typing survives a redraw that came from elsewhere (a resize, a run).
+  const typing = focused && active.tagName === "INPUT" && active.type === "text" &&
+    active.value !== active.dataset.shown ? active.value : null;
   const root = $("page");
   root.textContent = "";
   root.style.width = px(page.width);
@@ -295,7 +316,7 @@ function render() {
   for (const c of page.controls) {
     let el;
     switch (c.kind) {
-      case "entry": el = entryElement(c); break;
+      case "entry": el = entryElement(c, page.decimalSeparator); break;
       case "button":
         el = document.createElement("button");
         el.type = "button";
@@ -313,7 +334,7 @@ function render() {
       case "panel": el = panelElement(c); break;
       case "grid": el = gridElement(c, module); break;
       case "graph": el = graphElement(c); graphs.push(el); break;
-      case "instrument": el = instrumentElement(c); break;
+      case "instrument": el = instrumentElement(c, page.decimalSeparator); break;
       default: continue;  // menus show only when they pop up
     }
     place(el, c);
@@ -327,7 +348,10 @@ function render() {
   for (const el of graphs) ZunoChart.draw(el, liveGraph(module), page.decimalSeparator);
   if (focused) {
     const again = root.querySelector(`[data-field="${CSS.escape(focused)}"], [data-setting="${CSS.escape(focused)}"]`);
-    if (again) again.focus();
+    if (again) {
+      if (typing !== null) again.value = typing;
+      again.focus();
+    }
   }
   renderLive();
   document.body.dataset.renders = String(Number(document.body.dataset.renders || 0) + 1);
@@ -405,11 +429,13 @@ function fit() {
     const area = $("page-area");
     const width = Math.round(area.clientWidth * TWIPS), height = Math.round(area.clientHeight * TWIPS);
     const page = state.pages[state.current];
-    if (!page || state.running || (page.width === width && page.height === height)) return;
     try {
-      state.pages[state.current] = await api("/api/resize", {module: state.current, width, height});
-      render();
+      if (page && !state.running && (page.width !== width || page.height !== height)) {
+        state.pages[state.current] = await api("/api/resize", {module: state.current, width, height});
+        render();
+      }
     } catch (e) { note(e.message); }
+    document.body.dataset.fitted = `${width}x${height}`;
   }, 150);
 }
 window.addEventListener("resize", fit);
@@ -420,7 +446,7 @@ function addSample(name, conc, type) {
   const tr = $("samples").tBodies[0].insertRow();
   tr.innerHTML = `<td><input class="s-name" aria-label="Sample name"></td>
     <td><input class="s-conc" inputmode="decimal" aria-label="Concentration"></td>
-    <td><select class="s-type" aria-label="Result type"><option value="3">3 sample</option><option value="1">1 standard</option><option value="2">2 blank</option></select></td>
+    <td><select class="s-type" aria-label="Result type"><option value="3">3 sample</option><option value="1">1 standard</option></select></td>
     <td><button type="button" class="s-remove" aria-label="Remove sample">×</button></td>`;
   tr.querySelector(".s-name").value = name;
   tr.querySelector(".s-conc").value = conc;

@@ -1,0 +1,233 @@
+// The parts of the web host below the browser: the user's actions on a real module page, the
+// page as JSON, the event stream, the access token and the host thread.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "framework/base/ModMain.h"
+#include "platform/Error.h"
+#include "platform/Services.h"
+#include "scan3d/UCScan3D.h"
+#include "workbench/app/WorkbenchHost.h"
+#include "workbench/controls/QVEntryControl.h"
+#include "workbench/controls/QVPicButtonControl.h"
+#include "workbench/web/AccessToken.h"
+#include "workbench/web/EventStream.h"
+#include "workbench/web/HostThread.h"
+#include "workbench/web/LiveModule.h"
+#include "workbench/web/PageActions.h"
+#include "workbench/web/PageJson.h"
+
+namespace zuno::workbench {
+namespace {
+
+using nlohmann::json;
+
+class WebPage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ModMain::ReleaseServices();
+        host_ = std::make_unique<WorkbenchHost>([](const std::string&) {});
+        page_ = scan3d::UCScan3D::Make();
+        host_->UserRights()->AllowAll(true);
+        ASSERT_EQ(page_->SetupModule(host_->UserConfig(), host_->UserRights()), 0);
+        ASSERT_EQ(page_->SetInstrument(1, host_->InstrumentInfo()), 0);
+        page_->LocalizeControl();
+        page_->UpdateConfigDisplay();
+        page_->Resize(11475, 9285);
+        page_->DisplayPage(1, false);
+        page_->ClearMethod();
+    }
+    void TearDown() override {
+        page_->ReleaseExtender();
+        page_.reset();
+        host_.reset();
+        ModMain::ReleaseServices();
+    }
+
+    json Act(const json& action, char sep = '.') { return PageActions::Act(*page_, action, sep); }
+    Variant Value(const char* entry) {
+        return Query<QVEntryControl>(page_->FindControl(entry, -1))->Value();
+    }
+    json Control(const json& page, const std::string& id) {
+        for (const json& c : page["controls"])
+            if (c["id"] == id) return c;
+        ADD_FAILURE() << "no control " << id;
+        return {};
+    }
+
+    std::unique_ptr<WorkbenchHost> host_;
+    std::shared_ptr<scan3d::UCScan3D> page_;
+};
+
+TEST_F(WebPage, TypedValuesReachTheEntryAsTheUserTypedThem) {
+    struct Case {
+        const char* text;
+        char sep;
+        const char* outcome;
+        double value;  // what the entry holds afterwards
+    } cases[] = {
+        {"600", '.', "ok", 600},     {"2.5", '.', "ok", 2.5}, {"7,5", ',', "ok", 7.5},
+        {"1.5", ',', "ok", 1.5},      // the point still reads as one on a German page
+        {"ten", '.', "raised", 1.5},  // refused by the entry: the value stays
+        {"2,5", '.', "raised", 1.5},  // a comma is no decimal point on an English page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const json answer =
+            Act({{"action", "edit"}, {"control", "QVEWLStep"}, {"value", c.text}}, c.sep);
+        EXPECT_EQ(answer["outcome"], c.outcome);
+        EXPECT_DOUBLE_EQ(Value("QVEWLStep").AsDouble(), c.value);
+    }
+    EXPECT_EQ(Act({{"action", "edit"}, {"control", "QVEWLStep"}, {"value", "ten"}})["number"], 13);
+}
+
+TEST_F(WebPage, WhatTheUserCannotReachIsRefusedAndAMalformedActionIsThePagesFault) {
+    // Hidden until the details are shown.
+    const json hidden = Act({{"action", "click"}, {"control", "QVPHideDetails"}});
+    EXPECT_EQ(hidden["outcome"], "refused");
+    for (const json& bad : {json{{"action", "edit"}, {"control", "NoSuchEntry"}, {"value", "1"}},
+                            json{{"action", "edit"}, {"control", "QVEWLStep"}},
+                            json{{"action", "click"}, {"control", "QVPModScan(one)"}},
+                            json{{"action", "click"}, {"control", "QVEWLStep"}},
+                            json{{"action", "fly"}}, json::array()}) {
+        SCOPED_TRACE(bad.dump());
+        EXPECT_THROW(Act(bad), std::invalid_argument);
+    }
+}
+
+TEST_F(WebPage, APopupIsReportedAndThePickedItemChosenAsItPopsUpAgain) {
+    const json press = {
+        {"action", "mouse"}, {"control", "PnlSetupScan1"}, {"button", 2}, {"x", 300}, {"y", 200}};
+    PlatformServices::GetClipboard().Clear();
+    const json shown = Act(press);
+    ASSERT_TRUE(shown.contains("popup")) << shown.dump();
+    EXPECT_EQ(shown["popup"]["menu"], "mnuPopUp");
+    ASSERT_EQ(shown["popup"]["items"].size(), 1u);
+    EXPECT_EQ(shown["popup"]["items"][0]["id"], "mnuCopyMethod");
+    EXPECT_EQ(PlatformServices::GetClipboard().Text(), "") << "dismissed: nothing was picked";
+
+    json pick = press;
+    pick["choose"] = "mnuCopyMethod";
+    const json picked = Act(pick);
+    EXPECT_EQ(picked["outcome"], "ok");
+    EXPECT_FALSE(picked.contains("popup"));
+    EXPECT_NE(PlatformServices::GetClipboard().Text(), "");
+    // The choice is not kept for a later press.
+    PlatformServices::GetClipboard().Clear();
+    Act(press);
+    EXPECT_EQ(PlatformServices::GetClipboard().Text(), "");
+}
+
+TEST_F(WebPage, ThePageShowsPlacesStatesAndNumbersInTheUsersLanguage) {
+    ASSERT_EQ(Act({{"action", "edit"}, {"control", "QVEWLStep"}, {"value", "2.5"}})["outcome"],
+              "ok");
+    const json page = PageJson::Page(*page_, ',');
+    EXPECT_EQ(Control(page, "QVEWLStep")["text"], "2,5");
+    EXPECT_EQ(Control(page, "QVEWLStep")["container"], "PnlSetupScan2");
+    EXPECT_EQ(Control(page, "QVPHideDetails")["visible"], false);
+    EXPECT_EQ(Control(page, "QVPModScan(1)")["kind"], "button");
+    EXPECT_EQ(Control(page, "UCZUNO")["reachable"], false) << "inside the hidden panel";
+    const json grid = Control(page, "QVSScan")["table"];
+    ASSERT_EQ(grid["rows"].size(), 1u);
+    EXPECT_EQ(grid["rows"][0][2], "10,0");
+    const json ordinate = Control(page, "QVEOrdinate");
+    EXPECT_EQ(ordinate["ctrlType"], "list");
+    EXPECT_EQ(ordinate["items"], json({"%T", "A"}));
+}
+
+TEST_F(WebPage, AnUploadedMethodIsReadWithTheReadersChecksAndMustBeThisModules) {
+    HostThread thread;
+    EventStream events;
+    const KnownModule* known = FindKnownModule("ZUNOScan3D");
+    ASSERT_NE(known, nullptr);
+    LiveModule live(*host_, host_->Adopt(*known, page_), thread, events, {});
+    ASSERT_EQ(Act({{"action", "edit"}, {"control", "QVEWLHigh"}, {"value", "600"}})["outcome"],
+              "ok");
+    const std::string method = live.SaveMethod();
+    ASSERT_EQ(Act({{"action", "edit"}, {"control", "QVEWLHigh"}, {"value", "550"}})["outcome"],
+              "ok");
+    EXPECT_EQ(live.LoadMethod(method)["code"], 0);
+    EXPECT_DOUBLE_EQ(Value("QVEWLHigh").AsDouble(), 600);
+
+    std::string other = method;
+    const std::string id = "\"" + known->methodModuleId + "\"";
+    ASSERT_NE(other.find(id), std::string::npos);
+    other.replace(other.find(id), id.size(), "\"SomeOtherModule\"");
+    for (const std::string& text :
+         {other, std::string("{\"not\": \"a method\"}"), std::string("")}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        try {
+            live.LoadMethod(text);
+            ADD_FAILURE() << "loaded";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.Number(), 321) << e.Text();
+        }
+    }
+    EXPECT_DOUBLE_EQ(Value("QVEWLHigh").AsDouble(), 600);
+}
+
+TEST(WebEventStream, AReaderGetsEveryEventInOrderOrIsToldToLoadAfresh) {
+    EventStream events;
+    int64_t after = events.Last();
+    EXPECT_EQ(events.Next(after, 1), "") << "nothing yet";
+    events.Publish("status", R"({"text":"one"})");
+    events.Publish("status", R"({"text":"two"})");
+    const std::string both = events.Next(after, 1);
+    EXPECT_LT(both.find("one"), both.find("two"));
+    EXPECT_EQ(both.find("reload"), std::string::npos);
+    EXPECT_EQ(after, events.Last());
+
+    int64_t behind = after;
+    for (int i = 0; i < 2500; ++i) events.Publish("trace", "{}");
+    EXPECT_EQ(events.Next(behind, 1).rfind("event: reload\n", 0), 0u);
+
+    int64_t waiting = events.Last();
+    std::thread closer([&] { events.Close(); });
+    EXPECT_EQ(events.Next(waiting, 10000), "");
+    closer.join();
+    EXPECT_TRUE(events.Closed());
+}
+
+TEST(WebAccessToken, OnlyTheWholeTokenMatches) {
+    const AccessToken a = AccessToken::Generate(), b = AccessToken::Generate();
+    EXPECT_EQ(a.Text().size(), 64u);
+    EXPECT_EQ(a.Text().find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a.Text(), b.Text());
+    EXPECT_TRUE(a.Matches(a.Text()));
+    std::string oneOff = a.Text();
+    oneOff.back() = oneOff.back() == '0' ? '1' : '0';
+    for (const std::string& offered :
+         {std::string(), a.Text().substr(0, 63), a.Text() + "0", oneOff, b.Text()})
+        EXPECT_FALSE(a.Matches(offered)) << offered;
+    EXPECT_FALSE(AccessToken("").Matches("")) << "an empty token guards nothing";
+}
+
+TEST(WebHostThread, CallsRunOnTheHostThreadInOrderAndWhileATaskLetsTheHostBreathe) {
+    HostThread thread;
+    std::thread::id hostId;
+    std::thread server([&] {
+        EXPECT_EQ(thread.Call([] { return 41 + 1; }), 42);
+        EXPECT_THROW(thread.Call([]() -> int { Raise(5, "refused"); }), RuntimeError);
+        // A long task that drains: calls made meanwhile are answered before it ends.
+        std::atomic<bool> answered{false};
+        thread.Post([&] {
+            while (!answered.load()) thread.DrainFor(std::chrono::milliseconds(10));
+        });
+        EXPECT_EQ(thread.Call([&] { return std::this_thread::get_id() == hostId; }), true);
+        answered.store(true);
+        thread.Quit();
+    });
+    hostId = std::this_thread::get_id();
+    thread.Serve();
+    server.join();
+}
+
+}  // namespace
+}  // namespace zuno::workbench
