@@ -53,12 +53,6 @@ std::string Named(const char* caption, double value) {
     return Lookup(caption) + " " + ModMain::Num().NumToText(value, "", true);
 }
 
-// A failing step of a notification ends it; the user sees the page as it is.
-template <class Step>
-void Quietly(Step&& step) {
-    (void)TrapErrors(std::forward<Step>(step));
-}
-
 }  // namespace
 
 Scan3DPage::Scan3DPage(Scan3DEntries entries, QVGraph& graph, QVSpread& table, UCZUNO& panel,
@@ -103,7 +97,7 @@ void Scan3DPage::WireHandlers() {
     // List and check entries report through one notification, typed ones through the other;
     // the page reacts to either.
     auto wire = [](QVEntry& entry, std::function<void()> action) {
-        auto handler = [action = std::move(action)] { Quietly(action); };
+        auto handler = [action = std::move(action)] { RunSteps::Quietly(action); };
         entry.SetOnListChanged(handler);
         entry.SetOnValueChanged(handler);
     };
@@ -137,13 +131,14 @@ void Scan3DPage::WireHandlers() {
     wire(*entries_.wlStep, [this] { hooks_.clearAcqData(); });
     wire(*entries_.wlSpeed, [this] { hooks_.clearAcqData(); });
 
-    panel_.SetOnSettingsChanged([this] { Quietly([&] { OnSettingsChanged(); }); });
+    panel_.SetOnSettingsChanged([this] { RunSteps::Quietly([&] { OnSettingsChanged(); }); });
     for (const QVPicButtonPtr& button : {entries_.addRegion, entries_.deleteRegion})
         button->SetOnClick([this](int32_t index) { OnRegionButton(index); });
-    entries_.regions->SetOnRowSelectionChanged(
-        [this](bool selected) { Quietly([&] { entries_.deleteRegion->SetEnabled(selected); }); });
+    entries_.regions->SetOnRowSelectionChanged([this](bool selected) {
+        RunSteps::Quietly([&] { entries_.deleteRegion->SetEnabled(selected); });
+    });
     entries_.regions->SetOnCellChanged(
-        [this](int32_t, int32_t) { Quietly([&] { OnRegionCellChanged(); }); });
+        [this](int32_t, int32_t) { RunSteps::Quietly([&] { OnRegionCellChanged(); }); });
 }
 
 void Scan3DPage::ApplyConfigLimits(const FieldListPtr& setupDesc) {
@@ -209,7 +204,7 @@ void Scan3DPage::OnRegionButton(int32_t index) {
     regionUpdating_ = false;
     if (failure != 0) return;
 
-    Quietly([&] {
+    RunSteps::Quietly([&] {
         QVSpread& grid = *entries_.regions;
         Panel& first = *entries_.regionPanel;
         Panel& second = *entries_.wavelengthPanel;

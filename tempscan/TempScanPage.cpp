@@ -24,12 +24,6 @@ std::string SentText(double value, const std::string& pattern) {
     return ModMain::Num().NumToText(value, pattern, false);
 }
 
-// A failing step of a notification is skipped; the user sees the page as it is.
-template <class Step>
-void Quietly(Step&& step) {
-    (void)TrapErrors(std::forward<Step>(step));
-}
-
 }  // namespace
 
 TempScanPage::TempScanPage(TempScanEntries entries, QVGraph& graph, UCZUNO& panel,
@@ -150,7 +144,7 @@ void TempScanPage::Refuse(const QVEntry& entry, double value, const std::string&
     if (!desc->Unit().empty()) text += " " + desc->Unit();
     text += " " + ModMain::Catalog().Lookup("cannot be sent to the instrument, which takes", "") +
             " " + SentText(value, pattern);
-    Quietly([&] { ModMain::Env().ShowError(text); });
+    RunSteps::Quietly([&] { ModMain::Env().ShowError(text); });
     Raise(ModMain::Messages().MessageCode(MethodEntries::InvalidEntry()), text);
 }
 
@@ -164,14 +158,14 @@ void TempScanPage::RegridResults() {
 }
 
 void TempScanPage::OnOrdinateChanged() {
-    Quietly([&] {
+    RunSteps::Quietly([&] {
         TextUtil& text = ModMain::Text();
         const int32_t index =
             text.ListIndex(entries_.ordinate->Value().AsText(), entries_.ordinate->RangeText());
         if (index < 1) return;
         // The panel hears of the new ordinate even when the table cannot be reset (a programme
         // without points), so page and instrument never disagree.
-        Quietly([&] { SelectOrdinate(index); });
+        RunSteps::Quietly([&] { SelectOrdinate(index); });
         panel_.SetSetting(DXConst::kOrdinate, Variant(Ordinates::PanelWord(index)));
     });
 }
@@ -179,7 +173,7 @@ void TempScanPage::OnOrdinateChanged() {
 void TempScanPage::OnIntTimeChanged() { ForwardToPanel(DXConst::kIntTime, *entries_.intTime); }
 
 void TempScanPage::ForwardToPanel(const char* key, const QVEntry& entry) {
-    Quietly([&] { panel_.SetSetting(key, entry.Value()); });
+    RunSteps::Quietly([&] { panel_.SetSetting(key, entry.Value()); });
 }
 
 void TempScanPage::OnStartOrEndChanged(bool start) {
@@ -191,13 +185,14 @@ void TempScanPage::OnStartOrEndChanged(bool start) {
             graph_.SetAxisMax(1, entries_.tempEnd->Value().AsDouble());
     });
     if (number != 0)
-        Quietly([&] { ModMain::Env().ShowError(ModMain::Messages().MessageText(number)); });
+        RunSteps::Quietly(
+            [&] { ModMain::Env().ShowError(ModMain::Messages().MessageText(number)); });
 }
 
 void TempScanPage::OnDirectionChanged(QVEntry& changed, QVEntry& other) {
     // The two boxes act as one choice: checking one clears the other, and neither can be
     // cleared on its own.
-    Quietly([&] {
+    RunSteps::Quietly([&] {
         if (changed.Value().AsBool())
             other.SetValue(false);
         else
@@ -207,7 +202,7 @@ void TempScanPage::OnDirectionChanged(QVEntry& changed, QVEntry& other) {
 }
 
 void TempScanPage::OnSettingsChanged() {
-    Quietly([&] {
+    RunSteps::Quietly([&] {
         PropertyListPtr settings = panel_.Settings();
         const std::pair<const char*, QVEntry*> mirrored[] = {
             {DXConst::kIntTime, entries_.intTime.get()},
@@ -218,7 +213,7 @@ void TempScanPage::OnSettingsChanged() {
             const char* key = mirror.first;
             QVEntry* entry = mirror.second;
             if (settings->IndexOf(key) >= 1)
-                Quietly([&] { entry->SetValue(settings->Value(key)); });
+                RunSteps::Quietly([&] { entry->SetValue(settings->Value(key)); });
         }
         if (settings->IndexOf(DXConst::kOrdinate) < 1) return;
         // The panel speaks "T"/"A"; a value already in the entry's own words is taken as it is.

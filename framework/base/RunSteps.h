@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Error.h"
 
@@ -26,6 +27,13 @@ int32_t TrapCode(Body&& body) {
     int32_t code = 0;
     const int32_t raised = TrapErrors([&] { code = body(); });
     return raised != 0 ? raised : code;
+}
+
+// Runs a step whose failure is passed over: a notification handler ends silently, a layout or
+// localisation step that fails leaves the rest to run.
+template <class Step>
+void Quietly(Step&& step) {
+    (void)TrapErrors(std::forward<Step>(step));
 }
 
 // Raises 91 naming the object when a reference handed in or kept is empty.

@@ -18,14 +18,6 @@
 
 namespace zuno {
 
-namespace module_detail {
-// Runs one step whose failure is skipped (layout, localisation, release).
-template <class Step>
-void SkipOnError(Step&& step) {
-    (void)TrapErrors(std::forward<Step>(step));
-}
-}  // namespace module_detail
-
 template <ProxyVariant V>
 ModuleBase<V>::ModuleBase(ModuleTraits traits, const FormDescription& form)
     : traits_(std::move(traits)) {
@@ -188,15 +180,14 @@ int32_t ModuleBase<V>::SetInstrument(int32_t pIndex, const InstInfoPtr& pInstInf
 
 template <ProxyVariant V>
 void ModuleBase<V>::LocalizeControl() {
-    using module_detail::SkipOnError;
     std::shared_ptr<LocalizationSection> section;
-    SkipOnError([&] {
+    RunSteps::Quietly([&] {
         auto dictionary = ModMain::Catalog().Dictionary();
         if (dictionary) section = dictionary->Section(traits_.controlName);
     });
     if (!section) return;
     for (int32_t i = 1; i <= controls_.Count(); ++i) {
-        SkipOnError([&] {
+        RunSteps::Quietly([&] {
             const ControlPtr& control = controls_.At(i);
             const std::string indexText =
                 control->Index() >= 0 ? std::to_string(control->Index()) : std::string();
@@ -204,11 +195,11 @@ void ModuleBase<V>::LocalizeControl() {
             if (!entry) return;
             // Not a structured binding: clang 14 cannot capture one in a lambda.
             for (const auto& item : entry->properties)
-                SkipOnError(
+                RunSteps::Quietly(
                     [&] { ModMain::Catalog().ApplyText(control, item.first, item.second); });
         });
     }
-    SkipOnError([&] { Panel().LocalizePanel(); });
+    RunSteps::Quietly([&] { Panel().LocalizePanel(); });
 }
 
 template <ProxyVariant V>
@@ -389,11 +380,11 @@ void ModuleBase<V>::HandleMenuCommand(const std::string& pType, std::string& pCo
 
 template <ProxyVariant V>
 void ModuleBase<V>::ReleaseExtender() {
-    using module_detail::SkipOnError;
     for (int32_t i = 1; i <= controls_.Count(); ++i) {
-        SkipOnError([&] { CallByName(controls_.At(i), "ReleaseExtender", CallKind::Method); });
+        RunSteps::Quietly(
+            [&] { CallByName(controls_.At(i), "ReleaseExtender", CallKind::Method); });
     }
-    SkipOnError([] { MethodEntries::ClearEntries(); });
+    RunSteps::Quietly([] { MethodEntries::ClearEntries(); });
 }
 
 // ---- Layout and detail toggling -----------------------------------------------------------------
@@ -407,7 +398,6 @@ void ModuleBase<V>::Resize(int32_t width, int32_t height) {
 
 template <ProxyVariant V>
 void ModuleBase<V>::Layout() {
-    using module_detail::SkipOnError;
     if (formError_ != 0) return;  // nothing to lay out
     const int32_t h = height_;
     const int32_t w = width_ + 15;
@@ -417,7 +407,7 @@ void ModuleBase<V>::Layout() {
     auto first = find(traits_.firstSetupPanel);
     auto second = find(traits_.secondSetupPanel);
     auto inst = find(FormNames::kInstPanel);
-    auto step = [](auto&& action) { SkipOnError(action); };
+    auto step = [](auto&& action) { RunSteps::Quietly(action); };
 
     step([&] { page->SetWidth(w); });
     step([&] { page->SetHeight(h); });
