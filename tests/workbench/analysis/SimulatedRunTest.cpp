@@ -53,21 +53,46 @@ class SimulatedRun : public ::testing::Test {
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "T");
         // Both modules with their default measurements, evaluated at the end, in German.
-        Workbench("run --out '" + (dir_ / "A").string() + "' --language de", dir_ / "A.out");
+        setUpFailure_ +=
+            Workbench("run --out '" + (dir_ / "A").string() + "' --language de", dir_ / "A.out");
         // A melt in %T, evaluated afterwards.
-        Workbench("run ZUNOTempScan --no-analysis --set QVEOrdinate=%T --out '" +
-                      (dir_ / "T").string() + "'",
-                  dir_ / "T-run.out");
+        setUpFailure_ += Workbench("run ZUNOTempScan --no-analysis --set QVEOrdinate=%T --out '" +
+                                       (dir_ / "T").string() + "'",
+                                   dir_ / "T-run.out");
+        Gather(dir_ / "A");
+        Gather(dir_ / "T");
         analyzedByRun_ = fs::exists(dir_ / "T" / "ZUNOTempScan-results.csv");
-        Workbench("analyze --wide '" + (dir_ / "T").string() + "'", dir_ / "T.out");
+        setUpFailure_ +=
+            Workbench("analyze --wide '" + (dir_ / "T").string() + "'", dir_ / "T.out");
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
+    // The suite's set-up records what failed instead of asserting, because a failed assertion
+    // there would only skip the tests; each test fails on it instead.
+    void SetUp() override { ASSERT_EQ(setUpFailure_, "") << "the runs these checks read failed"; }
 
-    static void Workbench(const std::string& arguments, const fs::path& output) {
+    // Each run writes into a run folder of its own under --out; the checks read a command's
+    // files from one folder, as a user who gathered them would, so the run folders' files move
+    // up into their parent (the file names already carry the module).
+    static void Gather(const fs::path& parent) {
+        std::vector<fs::path> runs;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(parent, ec))
+            if (entry.is_directory()) runs.push_back(entry.path());
+        if (runs.empty()) setUpFailure_ += "no run folder in " + parent.string() + "\n";
+        for (const fs::path& run : runs) {
+            for (const auto& file : fs::directory_iterator(run))
+                fs::rename(file.path(), parent / file.path().filename());
+            fs::remove(run);
+        }
+    }
+
+    // What failed of a command, "" when it succeeded.
+    static std::string Workbench(const std::string& arguments, const fs::path& output) {
         const std::string command = "ZUNO_REGISTRY='" + (dir_ / "registry").string() + "' '" +
                                     ZUNO_WORKBENCH + "' " + arguments + " > '" + output.string() +
                                     "' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadText(output);
+        if (std::system(command.c_str()) == 0) return "";
+        return command + "\n" + ReadText(output) + "\n";
     }
 
     static int Script(const std::string& script, const std::string& arguments) {
@@ -85,6 +110,7 @@ class SimulatedRun : public ::testing::Test {
 
     static inline fs::path dir_;
     static inline bool analyzedByRun_ = false;
+    static inline std::string setUpFailure_;
 };
 
 TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
@@ -155,9 +181,10 @@ TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
 
 TEST_F(SimulatedRun, FollowsTheNamedWavelengthAndRefusesOneOutsideTheScan) {
     const fs::path out = dir_ / "at350";
-    Workbench("analyze '" + (dir_ / "A" / "ZUNOScan3D-data.sqlite").string() +
-                  "' --wavelength 351 --out '" + out.string() + "'",
-              dir_ / "at350.out");
+    ASSERT_EQ(Workbench("analyze '" + (dir_ / "A" / "ZUNOScan3D-data.sqlite").string() +
+                            "' --wavelength 351 --out '" + out.string() + "'",
+                        dir_ / "at350.out"),
+              "");
     const std::string csv = ReadText(out / "ZUNOScan3D-results.csv");
     std::smatch rate;
     ASSERT_TRUE(std::regex_search(csv, rate,
