@@ -20,8 +20,18 @@ const ZunoChart = (() => {
     return sep === "." ? text : text.replace(".", sep);
   }
 
+  // As the pictures name an axis: a quantity without unit ("#") shows no unit.
   function title(axis) {
-    return axis.unit ? `${axis.caption} [${axis.unit}]` : axis.caption;
+    return axis.unit && axis.unit !== "#" ? `${axis.caption} [${axis.unit}]` : axis.caption;
+  }
+
+  // Tick labels carry only the decimals their spacing needs (0.25 has two, 0.5 one), as the
+  // pictures' ticks do; the axis format is the table's, for values.
+  function tickLabel(v, sep, step) {
+    let decimals = 0;
+    while (decimals < 6 && Math.abs(step * Math.pow(10, decimals) -
+                                    Math.round(step * Math.pow(10, decimals))) > 1e-6) decimals++;
+    return format(v, "0" + (decimals > 0 ? "." + "0".repeat(decimals) : ""), sep, step);
   }
 
   // The axis range the module set, widened to the data; a sliver of y is shown on its own.
@@ -66,9 +76,9 @@ const ZunoChart = (() => {
       },
       axes: [
         {label: title(x), grid: {show: !!x.grid},
-         values: (u, splits, ax, space, incr) => splits.map(v => format(v, x.format, sep, incr))},
+         values: (u, splits, ax, space, incr) => splits.map(v => tickLabel(v, sep, incr))},
         {label: title(y), grid: {show: !!y.grid}, size: 60,
-         values: (u, splits, ax, space, incr) => splits.map(v => format(v, y.format, sep, incr))},
+         values: (u, splits, ax, space, incr) => splits.map(v => tickLabel(v, sep, incr))},
       ],
       series,
     };
