@@ -14,6 +14,7 @@
 #include "workbench/script/RunScenario.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerProcessUse.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/web/Serve.h"
 
 using namespace zuno;
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
                     "A host behaviour NAME=VALUE (see the list below)");
     run->add_option("--instrument", runOptions.instrumentSettings,
                     "An instrument behaviour NAME=VALUE (see the list below)");
-    run->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
+    run->footer(HostSettings::HostHelp() + "\n" + SimulatorSettingText::Help());
     bool noAnalysis = false;
     run->add_flag("--no-analysis", noAnalysis, "Leave out the evaluation at the end (see analyze)");
 
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
                        "A host behaviour NAME=VALUE the script starts with (see below)");
     script->add_option("--instrument", scriptInstrument,
                        "An instrument behaviour NAME=VALUE the script starts with (see below)");
-    script->footer(HostSettings::HostHelp() + "\n" + HostSettings::InstrumentHelp());
+    script->footer(HostSettings::HostHelp() + "\n" + SimulatorSettingText::Help());
 
     auto* serve = app.add_subcommand("serve",
                                      "Serve the modules' pages live in the browser, on the "
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
     serve->add_option("--language", language, "Language of the user (en, de)")
         ->capture_default_str();
     serve->add_flag("--real-time", serveOptions.run.realTime, "Runs wait for real");
-    serve->add_option("--speed", serveOptions.run.speed,
-                      "Without --real-time: simulated seconds per real second (0: at once)")
+    serve
+        ->add_option("--speed", serveOptions.run.speed,
+                     "Without --real-time: simulated seconds per real second (0: at once)")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
     serve->add_option("--config", serveOptions.configs,

@@ -19,6 +19,7 @@
 #include "workbench/app/StatusLine.h"
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/output/TerminalText.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
 
@@ -195,7 +196,7 @@ void ApplyBehaviours(const std::vector<std::string>& hostSettings,
     }
     for (const std::string& setting : instrumentSettings) {
         const auto [name, value] = HostSettings::Split(setting);
-        HostSettings::ApplyInstrument(instrument, name, value);
+        SimulatorSettingText::Apply(instrument, name, value);
     }
 }
 
@@ -319,8 +320,9 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     }
     // Without a method file the data file's own copy of the method describes it (files of the
     // first version have none).
-    std::shared_ptr<HostMethodImpl> loaded =
-        method.empty() ? DataStore::StoredMethod(path) : MethodFile::Load(method, m->methodModuleId);
+    std::shared_ptr<HostMethodImpl> loaded = method.empty()
+                                                 ? DataStore::StoredMethod(path)
+                                                 : MethodFile::Load(method, m->methodModuleId);
     if (!loaded) {
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");

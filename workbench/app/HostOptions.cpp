@@ -1,7 +1,5 @@
 #include "workbench/app/HostOptions.h"
 
-#include <charconv>
-#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -13,25 +11,6 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& allowed) {
     Raise(ErrorNumbers::kInvalidProcedureCall, what + " (" + allowed + ")");
-}
-
-double Number(const std::string& name, const std::string& text) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value) || value < 0)
-        Refuse(name + " needs a number not below 0, not '" + text + "'", "e.g. " + name + "=0.5");
-    return value;
-}
-
-int32_t Count(const std::string& name, const std::string& text) {
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0)
-        Refuse(name + " needs a whole number not below 0, not '" + text + "'",
-               "e.g. " + name + "=3");
-    return value;
 }
 
 // One of a few words; anything else is refused naming them all.
@@ -89,57 +68,6 @@ void ApplyHost(HostOptions& options, const std::string& name, const std::string&
     }
 }
 
-void ApplyInstrument(SimulatorSettings& s, const std::string& name, const std::string& value) {
-    if (name == "temp-noise") {
-        s.tempNoise = Number(name, value);
-    } else if (name == "temp-rate") {
-        s.tempRate = Number(name, value);
-    } else if (name == "temp-lag") {
-        s.tempLag = Number(name, value);
-    } else if (name == "temp-overshoot") {
-        s.tempOvershoot = Number(name, value);
-    } else if (name == "temp-settle") {
-        s.tempSettle = Number(name, value);
-    } else if (name == "scan-bursts") {
-        s.scanBurstPolls = Count(name, value);
-    } else if (name == "fault-every") {
-        s.faultEvery = Count(name, value);
-    } else if (name == "fault-kinds") {
-        s.faultErrorAnswer = s.faultGarbage = s.faultFailedCall = false;
-        size_t start = 0;
-        while (start <= value.size()) {
-            const size_t comma = value.find(',', start);
-            const std::string kind = value.substr(start, comma - start);
-            if (kind == "error")
-                s.faultErrorAnswer = true;
-            else if (kind == "garbage")
-                s.faultGarbage = true;
-            else if (kind == "failed")
-                s.faultFailedCall = true;
-            else
-                Refuse("fault-kinds=" + value, "fault-kinds=error,garbage,failed or some of them");
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    } else if (name == "seed") {
-        uint64_t seed = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-        if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-            Refuse("seed=" + value, "seed=a whole number");
-        s.seed = seed;
-    } else if (name == "stop-delay") {
-        s.stopDelay = Number(name, value);
-    } else if (name == "ignore-stop") {
-        s.ignoreStop = Pick<bool>(name, value, {{"on", true}, {"off", false}});
-    } else if (name == "resolution") {
-        s.strictResolution = Pick<bool>(name, value, {{"strict", true}, {"any", false}});
-    } else {
-        Refuse("Unknown instrument setting '" + name + "'",
-               "temp-noise, temp-rate, temp-lag, temp-overshoot, temp-settle, scan-bursts, "
-               "fault-every, fault-kinds, seed, stop-delay, ignore-stop, resolution");
-    }
-}
-
 std::string HostHelp() {
     return "Host behaviours (NAME=VALUE):\n"
            "  reload=off|every|between   LoadAcqData on NewDataAvail: never (default), from\n"
@@ -153,26 +81,6 @@ std::string HostHelp() {
            "                             QVControls.QVGraph): the form cannot be built\n"
            "  lack-property=PROGID.NAME  its controls lack a design property (e.g.\n"
            "                             Forms.Panel.BackColor)\n";
-}
-
-std::string InstrumentHelp() {
-    return "Instrument behaviours (NAME=VALUE):\n"
-           "  temp-noise=C               noise of the temperature reading (default 0.02; read\n"
-           "                             to the sensor's 0.1 C)\n"
-           "  temp-rate=C/MIN            the cell holder's ramp (default 10)\n"
-           "  temp-lag=S                 the sample's lag behind the block (default 10)\n"
-           "  temp-overshoot=FRACTION    the controller swings past a new set point by this part\n"
-           "                             of the step (default 0)\n"
-           "  temp-settle=S              how fast the swing dies away (default 20)\n"
-           "  scan-bursts=N              up to N reads in a row deliver no scan values, the next\n"
-           "                             all at once (default 0)\n"
-           "  fault-every=N              about one server call in N meets a fault (default 0)\n"
-           "  fault-kinds=error,garbage,failed  which faults (default all three)\n"
-           "  seed=N                     the seed of noise, bursts and faults\n"
-           "  stop-delay=S               a stop takes S seconds to act (default 0)\n"
-           "  ignore-stop=on|off         the server ignores stop (default off)\n"
-           "  resolution=strict|any      refuse values finer than the instrument carries\n"
-           "                             (default any)\n";
 }
 
 }  // namespace zuno::workbench::HostSettings

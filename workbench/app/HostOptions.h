@@ -23,18 +23,15 @@ struct HostOptions {
     ControlLibrarySettings controls;
 };
 
-// The settings by name, as the command line (--host NAME=VALUE, --instrument NAME=VALUE) and
-// scenario scripts (host NAME VALUE, instrument NAME VALUE) give them. A name or value that is
-// not one of them raises 5 naming what is allowed.
+// The host's settings by name, as the command line (--host NAME=VALUE) and scenario scripts
+// (host NAME VALUE) give them. A name or value that is not one of them raises 5 naming what is
+// allowed. The instrument's settings are the simulator's (SimulatorSettingText).
 namespace HostSettings {
 void ApplyHost(HostOptions& options, const std::string& name, const std::string& value);
-void ApplyInstrument(SimulatorSettings& settings, const std::string& name,
-                     const std::string& value);
 // "NAME=VALUE" to its two parts; raises 5 without the "=".
 std::pair<std::string, std::string> Split(const std::string& assignment);
 // One line per setting with its values, for --help.
 std::string HostHelp();
-std::string InstrumentHelp();
 }  // namespace HostSettings
 
 }  // namespace zuno::workbench

@@ -6,6 +6,7 @@
 #include "workbench/script/ScenarioCalls.h"
 #include "workbench/script/ScenarioProbes.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench {
 namespace {
@@ -99,7 +100,7 @@ void ScenarioRunner::RunLine(const ScriptLine& line) {
         ctx_.Host().SetOptions(options);
     } else if (verb == "instrument") {
         SimulatorSettings settings = ctx_.Monitor().Settings();
-        HostSettings::ApplyInstrument(settings, args[0].text, args[1].text);
+        SimulatorSettingText::Apply(settings, args[0].text, args[1].text);
         ctx_.Monitor().SetSettings(settings);
     } else if (verb == "config") {
         ctx_.Host().InstrumentInfo()->SetConfigValue(args[0].text, args[1].text);

@@ -11,6 +11,7 @@
 #include "platform/ErrorNumbers.h"
 #include "workbench/app/HostOptions.h"
 #include "workbench/app/KnownModules.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench::ScriptParser {
 namespace {
@@ -318,7 +319,7 @@ const std::map<std::string, Checker>& Commands() {
          [](const std::vector<ScriptToken>& a) {
              CheckForms("instrument", a, 0, "SETTING:name VALUE:text");
              SimulatorSettings probe;
-             CheckSetting([&] { HostSettings::ApplyInstrument(probe, a[0].text, a[1].text); });
+             CheckSetting([&] { SimulatorSettingText::Apply(probe, a[0].text, a[1].text); });
          }},
         {"language", Forms("language", "CODE:name")},
         {"start-tick", Forms("start-tick", "TICK:uint")},

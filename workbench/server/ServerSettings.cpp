@@ -1,10 +1,12 @@
 #include "workbench/server/ServerSettings.h"
 
 #include <functional>
+#include <sstream>
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/Variant.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench {
 namespace {
@@ -14,7 +16,6 @@ namespace {
 }
 
 // Numbers in the invariant form, whatever the locale.
-double Number(const std::string& value) { return Variant(value).AsDouble(); }
 int32_t Whole(const std::string& value) { return Variant(value).AsLong(); }
 
 bool Flag(const std::string& value) {
@@ -79,30 +80,10 @@ struct Setting {
 
 const std::vector<Setting>& Table() {
     static const std::vector<Setting> table = {
-        {"temp-rate", "block ramp, degC per minute",
-         [](ServerSettings& s, const std::string& v) { s.simulator.tempRate = Number(v); }},
-        {"temp-lag", "time constant of the sample following the block, s",
-         [](ServerSettings& s, const std::string& v) { s.simulator.tempLag = Number(v); }},
-        {"temp-noise", "noise of the temperature reading, degC",
-         [](ServerSettings& s, const std::string& v) { s.simulator.tempNoise = Number(v); }},
-        {"ambient", "temperature at power-on, degC",
-         [](ServerSettings& s, const std::string& v) { s.simulator.ambient = Number(v); }},
-        {"simulation", "what SimulationActive answers (on/off)",
-         [](ServerSettings& s, const std::string& v) { s.simulator.simulation = Flag(v); }},
-        {"seed", "seed of the noise",
-         [](ServerSettings& s, const std::string& v) {
-             s.simulator.seed = static_cast<uint64_t>(Whole(v));
-         }},
-        {"mono-speed", "monochromator speed, nm per minute",
-         [](ServerSettings& s, const std::string& v) {
-             s.simulator.monochromatorSpeed = Number(v);
-         }},
-        {"ordinate-noise", "ordinate noise at 1 s integration, A",
-         [](ServerSettings& s, const std::string& v) { s.simulator.ordinateNoise = Number(v); }},
         {"offline", "the instrument reports offline (on/off)",
          [](ServerSettings& s, const std::string& v) { s.offline = Flag(v); }},
         {"initialising", "seconds of initialisation after the start",
-         [](ServerSettings& s, const std::string& v) { s.initialising = Number(v); }},
+         [](ServerSettings& s, const std::string& v) { s.initialising = Variant(v).AsDouble(); }},
         {"fault", "KIND|TARGET[|TEXT][|first=K][|times=N][|prefix], kinds fail garbage raise busy",
          [](ServerSettings& s, const std::string& v) { s.faults.push_back(ParseFault(v)); }},
         {"silent", "never answer the calls of this operation (* for all)",
@@ -118,16 +99,17 @@ void ServerSettings::Apply(const std::string& setting) {
     if (eq == std::string::npos) Bad(setting, "expected NAME=VALUE");
     const std::string name = setting.substr(0, eq);
     const std::string value = setting.substr(eq + 1);
-    for (const Setting& row : Table()) {
-        if (name != row.name) continue;
-        try {
+    try {
+        for (const Setting& row : Table()) {
+            if (name != row.name) continue;
             row.apply(*this, value);
-        } catch (const RuntimeError& e) {
-            Bad(setting, e.Text());
+            return;
         }
-        return;
+        // Everything else is the simulated instrument's, by the names the workbench uses too.
+        SimulatorSettingText::Apply(simulator, name, value);
+    } catch (const RuntimeError& e) {
+        Bad(setting, e.Text());
     }
-    Bad(setting, "no such setting");
 }
 
 void ServerSettings::ApplyTo(SimulatedInstrument& instrument) const {
@@ -141,6 +123,8 @@ void ServerSettings::ApplyTo(SimulatedInstrument& instrument) const {
 std::vector<std::string> SettingNames() {
     std::vector<std::string> lines;
     for (const Setting& row : Table()) lines.push_back(std::string(row.name) + "  " + row.help);
+    std::istringstream simulator(SimulatorSettingText::Help());
+    for (std::string line; std::getline(simulator, line);) lines.push_back(line);
     return lines;
 }
 

@@ -11,7 +11,8 @@ namespace zuno::workbench {
 
 // Everything the instrument server can be told at start, as NAME=VALUE texts: the simulated
 // instrument's settings, its planned faults and availability, and the server's own behaviour.
-// One table of names (SettingNames) holds them all, so a new setting is one row.
+// The server's own names are one table here; the simulated instrument's are its own table
+// (SimulatorSettingText), shared with the workbench's command line and scripts.
 struct ServerSettings {
     SimulatorSettings simulator;
     std::vector<Fault> faults;

@@ -10,6 +10,7 @@
 #include "workbench/app/HostOptions.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench {
 namespace {
@@ -105,10 +106,10 @@ TEST(ScriptParser, HostAndInstrumentSettingsReachTheirFields) {
     HostSettings::ApplyHost(host, "reload", "between");
     EXPECT_EQ(host.reload, HostOptions::Reload::BetweenSamples);
     SimulatorSettings instrument;
-    HostSettings::ApplyInstrument(instrument, "fault-kinds", "garbage,failed");
+    SimulatorSettingText::Apply(instrument, "fault-kinds", "garbage,failed");
     EXPECT_FALSE(instrument.faultErrorAnswer);
     EXPECT_TRUE(instrument.faultGarbage && instrument.faultFailedCall);
-    HostSettings::ApplyInstrument(instrument, "stop-delay", "2.5");
+    SimulatorSettingText::Apply(instrument, "stop-delay", "2.5");
     EXPECT_EQ(instrument.stopDelay, 2.5);
     EXPECT_EQ(HostSettings::Split("seed=7"), std::make_pair(std::string("seed"), std::string("7")));
 }
