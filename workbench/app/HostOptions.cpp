@@ -1,31 +1,12 @@
 #include "workbench/app/HostOptions.h"
 
-#include <initializer_list>
-#include <utility>
-
-#include "platform/Error.h"
-#include "platform/ErrorNumbers.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench::HostSettings {
-namespace {
 
-[[noreturn]] void Refuse(const std::string& what, const std::string& allowed) {
-    Raise(ErrorNumbers::kInvalidProcedureCall, what + " (" + allowed + ")");
-}
-
-// One of a few words; anything else is refused naming them all.
-template <class T>
-T Pick(const std::string& name, const std::string& value,
-       std::initializer_list<std::pair<const char*, T>> words) {
-    std::string allowed;
-    for (const auto& [word, meaning] : words) {
-        if (value == word) return meaning;
-        allowed += (allowed.empty() ? name + "=" : "|") + word;
-    }
-    Refuse(name + "=" + value, allowed);
-}
-
-}  // namespace
+// Host settings are refused in the words of the instrument's.
+using SimulatorSettingText::Pick;
+using SimulatorSettingText::Refuse;
 
 std::pair<std::string, std::string> Split(const std::string& assignment) {
     const size_t eq = assignment.find('=');

@@ -11,10 +11,6 @@
 namespace zuno::workbench::SimulatorSettingText {
 namespace {
 
-[[noreturn]] void Refuse(const std::string& what, const std::string& allowed) {
-    Raise(ErrorNumbers::kInvalidProcedureCall, what + " (" + allowed + ")");
-}
-
 double Number(const std::string& name, const std::string& text) {
     double value = 0;
     const char* first = text.data();
@@ -34,18 +30,6 @@ int32_t Count(const std::string& name, const std::string& text) {
     return value;
 }
 
-// One of a few words; anything else is refused naming them all.
-template <class T>
-T Pick(const std::string& name, const std::string& value,
-       std::initializer_list<std::pair<const char*, T>> words) {
-    std::string allowed;
-    for (const auto& [word, meaning] : words) {
-        if (value == word) return meaning;
-        allowed += (allowed.empty() ? name + "=" : "|") + word;
-    }
-    Refuse(name + "=" + value, allowed);
-}
-
 double SignedNumber(const std::string& name, const std::string& text) {
     double value = 0;
     const char* first = text.data();
@@ -57,6 +41,10 @@ double SignedNumber(const std::string& name, const std::string& text) {
 }
 
 }  // namespace
+
+[[noreturn]] void Refuse(const std::string& what, const std::string& allowed) {
+    Raise(ErrorNumbers::kInvalidProcedureCall, what + " (" + allowed + ")");
+}
 
 void Apply(SimulatorSettings& s, const std::string& name, const std::string& value) {
     if (name == "temp-noise") {
