@@ -21,6 +21,7 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
+#include "workbench/output/ShownValue.h"
 #include "workbench/output/XmlText.h"
 #include "workbench/services/NumberText.h"
 
@@ -114,27 +115,6 @@ int32_t Number(const Variant& v, int32_t otherwise) {
     int32_t n = otherwise;
     if (TrapErrors([&] { n = v.AsLong(); }) != 0) return otherwise;
     return n;
-}
-
-std::string NumberShown(double x, const std::string& format, char separator) {
-    if (x == Missing::kNumber || !std::isfinite(x)) return "";
-    std::string text;
-    if (TrapErrors([&] { text = NumberText::Format(x, format, separator); }) != 0)
-        text = NumberText::General(x, separator);
-    return text;
-}
-
-std::string ValueShown(const Variant& v, const std::string& format, char separator) {
-    switch (v.Type()) {
-        case ValueType::Number:
-            return NumberShown(v.AsDouble(), format, separator);
-        case ValueType::Long:
-            return v.AsLong() == Missing::kLong ? "" : NumberShown(v.AsLong(), format, separator);
-        case ValueType::Date:
-            return v.AsDate() == Missing::kDate ? "" : v.AsText();
-        default:
-            return v.AsText();
-    }
 }
 
 bool IsNumber(const Variant& v) {
@@ -296,7 +276,7 @@ class PageWriter {
         const std::string unit = entry.Unit();
         const bool list = entry.CtrlType() == EntryCtrlType::kDropDown;
         const Variant value = entry.Value();
-        const std::string text = ValueShown(value, entry.OutFormat(), separator_);
+        const std::string text = ShownValue::Of(value, entry.OutFormat(), separator_);
         // Widths the design gives win; otherwise the unit takes what its text needs and the
         // field the rest, but never less than its value needs (the unit then moves right).
         const double unitWidth = Number(Prop(entry, "unitwidth"), 0) > 0
@@ -383,7 +363,8 @@ class PageWriter {
             const std::string format = desc ? desc->Format() : "";
             for (int32_t r = 1; r <= rows; ++r) {
                 const Variant v = grid.Cell(c, r);
-                BoxText({x, b.y + r * kRowHeight, w, kRowHeight}, ValueShown(v, format, separator_),
+                BoxText({x, b.y + r * kRowHeight, w, kRowHeight},
+                        ShownValue::Of(v, format, separator_),
                         IsNumber(v) ? Anchor::End : Anchor::Start);
             }
             x += w;
@@ -421,7 +402,7 @@ class PageWriter {
                            kSettingColumn - 8, kSettingLine};
             if (cell.x >= b.Right()) break;
             const std::string name = desc->Name().empty() ? desc->ID() : desc->Name();
-            std::string value = ValueShown(settings->ItemValue(i), desc->Format(), separator_);
+            std::string value = ShownValue::Of(settings->ItemValue(i), desc->Format(), separator_);
             if (!desc->Unit().empty()) value += " " + desc->Unit();
             BoxText({cell.x - 3, cell.y, 110, cell.h}, name + ":", Anchor::Start, true);
             BoxText({cell.x + 107, cell.y, cell.w - 110, cell.h}, value, Anchor::Start);

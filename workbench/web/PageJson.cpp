@@ -13,6 +13,7 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/RangeText.h"
 #include "workbench/controls/UCZUNOPanel.h"
+#include "workbench/output/ShownValue.h"
 #include "workbench/services/NumberText.h"
 
 namespace zuno::workbench::PageJson {
@@ -77,7 +78,7 @@ void Describe(const ControlPtr& control, char sep, json& c) {
                                                                         : "text";
         c["numeric"] = entry->DataType() == EntryDataType::kNumber ||
                        entry->DataType() == EntryDataType::kLong;
-        c["text"] = Shown(entry->Value(), entry->OutFormat(), sep);
+        c["text"] = ShownValue::Of(entry->Value(), entry->OutFormat(), sep);
         c["checked"] = entry->CtrlType() == EntryCtrlType::kCheckBox && Flag(entry->Value());
         c["items"] = ListItems(entry->RangeText());
         c["range"] = entry->RangeText();
@@ -118,7 +119,7 @@ void Describe(const ControlPtr& control, char sep, json& c) {
             settings.push_back({{"name", desc->ID()},
                                 {"caption", desc->Name()},
                                 {"unit", desc->Unit()},
-                                {"text", Shown(list->ItemValue(i), desc->Format(), sep)},
+                                {"text", ShownValue::Of(list->ItemValue(i), desc->Format(), sep)},
                                 {"items", ListItems(desc->RangeText())},
                                 {"range", desc->RangeText()}});
         }
@@ -137,28 +138,6 @@ std::string Dump(const json& value) {
 std::string ControlId(const Control& control) {
     return control.Index() >= 0 ? control.Name() + "(" + std::to_string(control.Index()) + ")"
                                 : control.Name();
-}
-
-std::string Shown(const Variant& v, const std::string& format, char sep) {
-    auto number = [&](double x) -> std::string {
-        if (x == Missing::kNumber || !std::isfinite(x)) return "";
-        std::string text;
-        if (TrapErrors([&] { text = NumberText::Format(x, format, sep); }) != 0)
-            text = NumberText::General(x, sep);
-        return text;
-    };
-    switch (v.Type()) {
-        case ValueType::Number:
-            return number(v.AsDouble());
-        case ValueType::Long:
-            return v.AsLong() == Missing::kLong ? "" : number(v.AsLong());
-        case ValueType::Date:
-            return v.AsDate() == Missing::kDate ? "" : v.AsText();
-        case ValueType::Empty:
-            return "";
-        default:
-            return v.AsText();
-    }
 }
 
 json Graph(const QVGraphControl& graph) {
@@ -201,7 +180,7 @@ json Table(const QVSpreadControl& grid, char sep) {
         for (int32_t c : shown) {
             const FieldDescPtr desc = grid.ColDesc(c);
             const Variant v = grid.Cell(c, r);
-            row.push_back(Shown(v, desc ? desc->Format() : "", sep));
+            row.push_back(ShownValue::Of(v, desc ? desc->Format() : "", sep));
         }
         rows.push_back(row);
     }

@@ -20,10 +20,6 @@ nlohmann::json Page(const UserControl& page, char decimalSeparator);
 nlohmann::json Graph(const QVGraphControl& graph);
 nlohmann::json Table(const QVSpreadControl& grid, char decimalSeparator);
 
-// A value as the page shows it: numbers in the format given, with the separator; the missing
-// markers as nothing.
-std::string Shown(const Variant& value, const std::string& format, char decimalSeparator);
-
 // JSON text for the wire; text that is not UTF-8 is replaced, never refused.
 std::string Dump(const nlohmann::json& value);
 
