@@ -106,12 +106,12 @@ Outcome ReceiveFrame(int fd, std::string& body, Deadline deadline) {
     return got;
 }
 
-std::optional<uid_t> PeerUid(int fd) {
+std::optional<Peer> PeerOf(int fd) {
     ucred cred{};
     socklen_t size = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
         return std::nullopt;
-    return cred.uid;
+    return Peer{cred.pid, cred.uid};
 }
 
 }  // namespace zuno::WireSocket

@@ -30,8 +30,18 @@ ZUNO_API Outcome SendFrame(int fd, std::string_view body, Deadline deadline);
 // allows is Failed.
 ZUNO_API Outcome ReceiveFrame(int fd, std::string& body, Deadline deadline);
 
-// The user id of the process on the other end (SO_PEERCRED), if the system tells it.
-ZUNO_API std::optional<uid_t> PeerUid(int fd);
+// Who is on the other end (SO_PEERCRED): for a client, the process that listens.
+struct Peer {
+    pid_t pid = 0;
+    uid_t uid = 0;
+};
+ZUNO_API std::optional<Peer> PeerOf(int fd);
+
+// The user id of the process on the other end, if the system tells it.
+inline std::optional<uid_t> PeerUid(int fd) {
+    const auto peer = PeerOf(fd);
+    return peer ? std::optional<uid_t>(peer->uid) : std::nullopt;
+}
 
 // A deadline `ms` milliseconds from now.
 inline Deadline After(int64_t ms) {
