@@ -158,7 +158,7 @@ int32_t Start(const LocalServer& server) {
 }
 
 bool Answers(const LocalServer& server) {
-    const int fd = WireSocket::Connect(SocketOf(server));
+    const int fd = WireSocket::Connect(SocketOf(server), WireSocket::After(server.startTimeoutMs));
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -176,7 +176,10 @@ ServerProbe Probe(const LocalServer& server, const std::string& className) {
     } catch (const RuntimeError& e) {
         return {State::NotPrivate, 0, e.Text()};
     }
-    const int fd = WireSocket::Connect(socket);
+    const auto deadline = WireSocket::After(server.startTimeoutMs);
+    const int fd = WireSocket::Connect(socket, deadline);
+    if (fd < 0 && errno == ETIMEDOUT)
+        return {State::NoServer, 0, "the listener on '" + socket + "' takes no connections"};
     if (fd < 0) return {State::NotRunning, 0, "nothing listens on '" + socket + "'"};
     struct Closer {
         int fd;
@@ -189,7 +192,6 @@ ServerProbe Probe(const LocalServer& server, const std::string& className) {
                 "the listener on '" + socket + "' is process " + std::to_string(peer->pid) +
                     " of user " + std::to_string(peer->uid) + ", not of this user (" +
                     std::to_string(::geteuid()) + ")"};
-    const auto deadline = WireSocket::After(server.startTimeoutMs);
     std::string body;
     if (WireSocket::SendFrame(fd,
                               WireProtocol::Encode(WireHello{WireProtocol::kVersion, className}),
@@ -225,7 +227,7 @@ ServerProbe Probe(const LocalServer& server, const std::string& className) {
 RemoteChannelPtr Connect(const LocalServer& server, const std::string& className) {
     if (server.socketPath.empty()) RuntimeFolder::Ensure();
     const std::string socket = SocketOf(server);
-    int fd = WireSocket::Connect(socket);
+    int fd = WireSocket::Connect(socket, WireSocket::After(server.startTimeoutMs));
     // No socket, or a dead server's: start one. Anything else would not change by starting.
     if (fd < 0 && errno != ENOENT && errno != ECONNREFUSED)
         CannotCreate(server, "cannot be reached at '" + socket + "': " + std::strerror(errno));

@@ -19,8 +19,15 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 enum class Outcome { Done, Closed, TimedOut, Failed };
 
-// A connected socket to `path`, or -1 with errno set. The descriptor is close-on-exec.
-ZUNO_API int Connect(const std::string& path);
+// A deadline `ms` milliseconds from now.
+inline Deadline After(int64_t ms) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+// A connected socket to `path`, or -1 with errno set (ETIMEDOUT when the listener took no
+// connection before the deadline, its backlog full). The descriptor is close-on-exec.
+ZUNO_API int Connect(const std::string& path, Deadline deadline);
+inline int Connect(const std::string& path) { return Connect(path, After(10000)); }
 
 // Sends one frame (length prefix and body) whole, waiting for room until the deadline. Never
 // raises SIGPIPE: a peer that went away is Closed.
@@ -41,11 +48,6 @@ ZUNO_API std::optional<Peer> PeerOf(int fd);
 inline std::optional<uid_t> PeerUid(int fd) {
     const auto peer = PeerOf(fd);
     return peer ? std::optional<uid_t>(peer->uid) : std::nullopt;
-}
-
-// A deadline `ms` milliseconds from now.
-inline Deadline After(int64_t ms) {
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
 }  // namespace WireSocket

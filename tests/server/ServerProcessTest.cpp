@@ -3,13 +3,9 @@
 // careless or hostile neighbours cannot do to it (links beside its socket, clients that read
 // nothing or send too much, too many connections).
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 
-#include <cstring>
 #include <sstream>
 
 #include "host/FieldDesc.h"
@@ -55,20 +51,6 @@ int64_t CpuTicks(pid_t pid) {
         if (i == 15) system = std::stoll(field);
     }
     return user + system;
-}
-
-// A connection that is only begun: it does not wait when the server's backlog is full.
-int ConnectWithoutWaiting(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
-        errno != EINPROGRESS) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 class ServerProcess : public ServerProcessFixture {
@@ -507,10 +489,13 @@ TEST_F(ServerProcess, AServerOutOfDescriptorsRestsMakesRoomAndRecovers) {
               WireSocket::Outcome::Done);
     ::close(waiting);
 
-    // Silent connections fill it again: they make room for a client that greets.
+    // Silent connections fill it and its backlog again: they make room for a client that greets.
     std::vector<int> silent;
-    for (int i = 0; i < 60; ++i)
-        if (const int fd = ConnectWithoutWaiting(Socket()); fd >= 0) silent.push_back(fd);
+    for (int i = 0; i < 60; ++i) {
+        const int fd = WireSocket::Connect(Socket(), WireSocket::After(500));
+        if (fd < 0) break;
+        silent.push_back(fd);
+    }
     EXPECT_EQ(NewServer()->BusyText(), "Busy");
     EXPECT_NE(Log().find("dropped for room"), std::string::npos) << Log();
     for (int fd : silent) ::close(fd);

@@ -2,7 +2,9 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -29,6 +31,16 @@ void Describe(const LocalServer& server, int32_t pid, std::ostream& out) {
 }
 
 bool Running(const ServerProbe& probe) { return probe.state == ServerProbe::State::Ours; }
+
+// Whether the process has ended (a zombie that its new parent has not reaped yet has ended).
+bool Ended(int32_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 
 }  // namespace
 
@@ -72,7 +84,8 @@ int Stop(const LocalServer& server, std::ostream& out) {
         return 1;
     }
     ::kill(probe.pid, SIGTERM);
-    if (!Within(server, [&] { return Probe(server).state == ServerProbe::State::NotRunning; })) {
+    // Stopped means the process is gone, not only its socket.
+    if (!Within(server, [&] { return Ended(probe.pid); })) {
         out << "instrument server: process " << probe.pid << " did not stop\n";
         return 1;
     }
