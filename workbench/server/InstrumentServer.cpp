@@ -181,10 +181,7 @@ void InstrumentServer::Run() {
                 alive = Flush(s) && Process(s);
             else
                 alive = Receive(s);
-            if (!alive) {
-                ::close(it->first);
-                sessions_.erase(it);
-            }
+            if (!alive) Close(it, "connection dropped");
         }
     }
     for (auto& [fd, s] : sessions_) {
@@ -415,6 +412,8 @@ void InstrumentServer::LogCommands() {
 }
 
 void InstrumentServer::End(Session& s, const std::string& why) {
+    if (s.ended) return;  // told once, with the first reason
+    s.ended = true;
     if (s.monitor) {
         s.monitor.reset();
         log_.Event(clock_.Now(), "monitor gone (" + why + ")");

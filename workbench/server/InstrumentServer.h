@@ -67,6 +67,7 @@ class InstrumentServer {
         Clock::time_point since;      // connected
         Clock::time_point sendSince;  // the reply began to wait
         bool greeted = false;
+        bool ended = false;
         std::shared_ptr<SimulatedServer> server;
         std::unique_ptr<ServerStub> stub;
         std::unique_ptr<MonitorStub> monitor;  // a monitor connection instead of a client

@@ -94,7 +94,9 @@ ServerProcessUse::~ServerProcessUse() {
         const std::filesystem::path socket = RemoteClass::SocketOf(server_);
         std::error_code ec;
         std::filesystem::remove(socket.string() + ".lock", ec);
-        std::filesystem::remove(std::filesystem::path(socket).replace_extension(".log"), ec);
+        const std::string log = std::filesystem::path(socket).replace_extension(".log").string();
+        std::filesystem::remove(log, ec);
+        std::filesystem::remove(log + ".1", ec);
     }
 }
 
