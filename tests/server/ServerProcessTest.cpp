@@ -205,7 +205,7 @@ TEST_F(ServerProcess, AClientOfAnotherProtocolVersionIsRefusedWithTheReason) {
               WireSocket::Outcome::Done);
     const WireWelcome welcome = WireProtocol::DecodeWelcome(body);
     EXPECT_FALSE(welcome.accepted);
-    EXPECT_NE(welcome.text.find("speaks wire protocol version 2, the client version 99"),
+    EXPECT_NE(welcome.text.find("speaks wire protocol version 1, the client version 99"),
               std::string::npos)
         << welcome.text;
     ::close(fd);

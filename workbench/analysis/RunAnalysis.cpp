@@ -183,7 +183,9 @@ void AddThermodynamics(Output& o, const SampleCurves& s, const std::vector<doubl
     if (own)
         for (size_t i = 0; i < th.fitted.size(); ++i)
             o.rows.push_back(Point(s.name, fit, th.temperature[i], wl, th.fitted[i], "A"));
-    if (own) {
+    // The chosen model's numbers always under its own name, also when they are the two-state
+    // evaluation's, so that a reader finds them by the model.
+    {
         AddEstimate(o, s.name, "Tm (" + fit + ")", th.tm, tUnit, status, wl);
         AddEstimate(o, s.name, "van 't Hoff enthalpy (" + fit + ")", th.enthalpy, "kJ/mol", status,
                     wl);
