@@ -735,8 +735,18 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
 std::vector<AnalysisReport> AnalyzeRuns(const std::vector<std::string>& paths,
                                         const AnalysisOptions& options, std::ostream& out) {
     std::vector<AnalysisReport> reports;
-    for (const std::string& path : paths) {
-        std::vector<AnalysisReport> some = AnalyzeRun(path, options, out);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        // Runs of one module share their files' names: into one --out, each gets a folder of
+        // its own rather than replacing the one before.
+        AnalysisOptions own = options;
+        if (paths.size() > 1 && !options.outputDir.empty()) {
+            fs::path name = fs::path(paths[i]).lexically_normal();
+            if (name.filename().empty()) name = name.parent_path();
+            own.outputDir = (fs::path(options.outputDir) /
+                             (std::to_string(i + 1) + "-" + name.filename().string()))
+                                .string();
+        }
+        std::vector<AnalysisReport> some = AnalyzeRun(paths[i], own, out);
         reports.insert(reports.end(), some.begin(), some.end());
     }
     if (paths.size() < 2 || reports.empty()) return reports;

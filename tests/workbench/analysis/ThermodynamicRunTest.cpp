@@ -115,6 +115,10 @@ class ThermodynamicRun : public ::testing::Test {
                          CsvExport::Number(kPercents[i]) + ":1";
         Run("duplex", "run ZUNOTempScan --model duplex" + kDuplex.Settings() + standards);
         Run("self", "run ZUNOTempScan --model self" + kSelf.Settings() + standards);
+        Run("duplexB",
+            "run ZUNOTempScan --no-analysis --sample T1:10:1 --sample T2:50:1 "
+            "--sample T3:200:1" +
+                kDuplex.Settings());
         Run("mono", "run ZUNOTempScan --sample H1:100:1 --sample H2:50:1" + kMono.Settings());
         // A temperature series of spectra around the 260 nm band, and a time series.
         Run("melt3d",
@@ -218,6 +222,38 @@ TEST_F(ThermodynamicRun, TheSeriesGivesDHWithin5PercentAndDG37Within03KJByBothMe
     }
     // A monomolecular melt makes no series.
     EXPECT_EQ(Results(Melts("mono")).count({"series", "enthalpy (global fit, mono)"}), 0u);
+}
+
+TEST_F(ThermodynamicRun, SeveralRunsGivenTogetherMakeOneSeries) {
+    // The concentrations a run's sample list gave are not in its data: analyze is told them.
+    std::string arguments = "analyze '" + (dir_ / "duplex").string() + "' '" +
+                            (dir_ / "duplexB").string() + "' --model duplex --out '" +
+                            (dir_ / "together").string() + "'";
+    for (size_t i = 0; i < kPercents.size(); ++i)
+        arguments += " --concentration S" + std::to_string(i + 1) + "=" +
+                     CsvExport::Number(kPercents[i] / 100 * 4e-6);
+    for (const auto& [name, percent] : {std::pair{"T1", 10.0}, {"T2", 50.0}, {"T3", 200.0}})
+        arguments +=
+            std::string(" --concentration ") + name + "=" + CsvExport::Number(percent / 100 * 4e-6);
+    ASSERT_EQ(Workbench(arguments, dir_ / "together.out"), "");
+    const auto rows = Results(dir_ / "together" / "series-results.csv");
+    for (const std::string method : {"van 't Hoff plot", "global fit"}) {
+        SCOPED_TRACE(method);
+        const std::string of = " (" + method + ", duplex)";
+        EXPECT_NEAR(At(rows, "series", "enthalpy" + of).value, kDuplex.enthalpy,
+                    0.05 * kDuplex.enthalpy);
+        EXPECT_NEAR(At(rows, "series", "free energy at 37 °C" + of).value, kDuplex.FreeEnergy(),
+                    0.3);
+    }
+    // Nine curves on one line: each run's own and the second run's too.
+    EXPECT_TRUE(std::isfinite(At(rows, "T2", "1/Tm").value));
+    EXPECT_TRUE(std::isfinite(At(rows, "S6", "1/Tm").value));
+    EXPECT_TRUE(fs::exists(dir_ / "together" / "series-vant-hoff.svg"));
+    // Each run's own results beside it, neither replacing the other.
+    EXPECT_TRUE(fs::exists(dir_ / "together" / "1-duplex" / "ZUNOTempScan-results.csv"));
+    EXPECT_TRUE(fs::exists(dir_ / "together" / "2-duplexB" / "ZUNOTempScan-results.csv"));
+    EXPECT_NE(ReadText(dir_ / "together.out").find("series: 9 curves of 2 runs"),
+              std::string::npos);
 }
 
 TEST_F(ThermodynamicRun, SciPyAgreesWithTheModelFitsAndTheSeries) {
