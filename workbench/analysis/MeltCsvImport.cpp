@@ -28,8 +28,9 @@ struct Reader {
     std::string file;
     size_t line = 0;
     [[noreturn]] void Fail(size_t column, const std::string& what) const {
-        std::string where = file + ":" + std::to_string(line);
-        if (column > 0) where += ":" + std::to_string(column);
+        std::string where = file;
+        if (line > 0) where += ":" + std::to_string(line);
+        if (line > 0 && column > 0) where += ":" + std::to_string(column);
         Raise(5, where + ": " + what);
     }
 };
