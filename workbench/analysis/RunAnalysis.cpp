@@ -35,8 +35,8 @@ struct Output {
     std::string folder;
     std::vector<TidyRow> rows;
     std::vector<std::string> files;
-    std::vector<std::vector<std::string>> table;  // the screen table, header first
-    HeaderLines notes;                            // evaluation settings for the CSV header
+    std::vector<std::vector<std::string>> table;        // the screen table, header first
+    HeaderLines notes;                                  // evaluation settings for the CSV header
     std::vector<std::vector<std::string>> seriesTable;  // the concentration series, if any
     std::vector<SeriesCurve> series;                    // the melts with their fits
     // What the data file itself says of its samples (an imported file's columns).
@@ -722,6 +722,8 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
         header.emplace_back(axisName + " unit", axisUnit);
         header.emplace_back("wavelength unit", "nm");
         header.insert(header.end(), o.notes.begin(), o.notes.end());
+        if (!options.blank.empty() && !run.IsSeries())
+            header.emplace_back("blank", options.blank + ", taken off every other curve");
         o.Write(o.Base() + "-results.csv", CsvExport::TidyText(header, axisName, o.rows));
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
