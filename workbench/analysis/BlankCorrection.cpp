@@ -47,6 +47,8 @@ void SubtractBlank(RunData& run, const std::string& blank) {
             for (size_t i = 0; i < curve.size() && i < t.size(); ++i)
                 curve[i] = absorbance(curve[i]) - blankAt(t[i]);
     run.transmission = false;
+    run.processing = (run.processing.empty() ? "" : run.processing + "; ") + "the blank " + blank +
+                     " subtracted in absorbance";
 }
 
 }  // namespace zuno::workbench::analysis

@@ -118,7 +118,9 @@ HeaderLines JcampCommon(const RunData& run) {
         date[10] = ' ';
         h.emplace_back("LONG DATE", date);
     }
-    h.emplace_back("DATA PROCESSING", "none: the values as stored by the module");
+    h.emplace_back("DATA PROCESSING", run.processing.empty()
+                                          ? "none: the values as stored by the module"
+                                          : run.processing);
     h.emplace_back("$DATA NAME", run.dataName);
     for (const auto& [name, value] : run.parameters) h.emplace_back("$" + name, value);
     return h;

@@ -87,6 +87,7 @@ TEST_F(MeltImport, ReadsLongFormWithAnyCaseOfTheNamesUnitsQuotesAndComments) {
     ASSERT_EQ(m.run.results.size(), 1u);
     EXPECT_DOUBLE_EQ(m.run.results[0].values[0][0], 0.49 - 0.04);
     EXPECT_DOUBLE_EQ(m.run.results[0].values[0].back(), 0.57 - 0.05);
+    EXPECT_NE(m.run.processing.find("the blank Buffer subtracted"), std::string::npos);
     try {
         SubtractBlank(m.run, "Water");
         ADD_FAILURE() << "an unknown blank was taken";
