@@ -193,7 +193,8 @@ TEST_F(WorkbenchServerCommands, AListenerThatIsNotOurServerIsNeitherSignalledNor
         std::string says;
     } cases[] = {
         {"silent", std::nullopt, "does not answer the greeting"},
-        {"naming another process", greeting(1), "but names process " + std::to_string(victim)},
+        {"naming another process", greeting(WireProtocol::kVersion),
+         "but names process " + std::to_string(victim)},
         {"of another version", greeting(99), "speaks wire protocol version 99"},
     };
     for (const Case& c : cases) {
