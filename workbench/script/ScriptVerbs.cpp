@@ -242,15 +242,6 @@ void Schedule(ScenarioContext& ctx, double seconds, const std::string& action) {
     }
 }
 
-// A user action: the verb and its words go to the actions.
-ScriptVerb UserAction(const char* name, const char* form, const char* help) {
-    return {name, form, nullptr,
-            [name = std::string(name)](ScenarioContext& ctx, const ScriptArgs& a) {
-                ScenarioActions::Act(ctx, name, a.Words());
-            },
-            help};
-}
-
 std::vector<ScriptVerb> BuildVerbs() {
     using Ctx = ScenarioContext;
     using Args = ScriptArgs;
@@ -273,17 +264,55 @@ std::vector<ScriptVerb> BuildVerbs() {
          "call one operation of the current module"},
         {"new", "", CheckNew, [](Ctx& ctx, const Args& a) { New(ctx, a.Words()); },
          "make a method, a data object or a sample"},
-        UserAction("edit", "CONTROL:control VALUE:text", "type a value into an entry"),
-        UserAction("click", "CONTROL:control", "click a button"),
-        UserAction("select-row", "GRID:control ROW:int", "select a row of a grid"),
-        UserAction("cell", "GRID:control COL:int ROW:int VALUE:text", "type into a grid cell"),
-        UserAction("panel", "SETTING:name VALUE:text", "change a setting of the instrument panel"),
-        UserAction("view", "VIEW:table|graph", "switch the page between table and graph"),
-        UserAction("mouse", "PANEL:control BUTTON:int X:int Y:int", "press a mouse button"),
-        UserAction("menu", "ITEM:control", "choose a menu item"),
-        UserAction("select-curves", "CURVE:int...", "select curves of the graph"),
-        UserAction("request", "CONTROL:control WHAT:save|print|copy|graph|table",
-                   "ask a control to save, print, copy or show"),
+        {"edit", "CONTROL:control VALUE:text", nullptr,
+         [](Ctx& ctx, const Args& a) {
+             ScenarioActions::Edit(ctx, a.Text("CONTROL"), ScriptParser::ReadValue(a["VALUE"]));
+         },
+         "type a value into an entry"},
+        {"click", "CONTROL:control", nullptr,
+         [](Ctx& ctx, const Args& a) { ScenarioActions::Click(ctx, a.Text("CONTROL")); },
+         "click a button or a menu item"},
+        {"select-row", "GRID:control ROW:int", nullptr,
+         [](Ctx& ctx, const Args& a) {
+             ScenarioActions::SelectRow(ctx, a.Text("GRID"), a.Integer("ROW"));
+         },
+         "select a row of a grid"},
+        {"cell", "GRID:control COL:int ROW:int VALUE:text", nullptr,
+         [](Ctx& ctx, const Args& a) {
+             ScenarioActions::EditCell(ctx, a.Text("GRID"), a.Integer("COL"), a.Integer("ROW"),
+                                       ScriptParser::ReadValue(a["VALUE"]));
+         },
+         "type a value into a grid cell"},
+        {"panel", "SETTING:name VALUE:text", nullptr,
+         [](Ctx& ctx, const Args& a) {
+             ScenarioActions::ChangePanelSetting(ctx, a.Text("SETTING"),
+                                                 ScriptParser::ReadValue(a["VALUE"]));
+         },
+         "change a setting on the instrument panel"},
+        {"view", "VIEW:table|graph", nullptr,
+         [](Ctx& ctx, const Args& a) { ScenarioActions::SwitchView(ctx, a.Text("VIEW")); },
+         "switch the results between table and graph"},
+        {"mouse", "PANEL:control BUTTON:int X:int Y:int", nullptr,
+         [](Ctx& ctx, const Args& a) {
+             ScenarioActions::MouseDown(ctx, a.Text("PANEL"), a.Integer("BUTTON"), a.Integer("X"),
+                                        a.Integer("Y"));
+         },
+         "press a mouse button on a panel"},
+        {"menu", "ITEM:control", nullptr,
+         [](Ctx& ctx, const Args& a) { ScenarioActions::ChooseMenuItem(ctx, a.Text("ITEM")); },
+         "pick the item the next popup menu answers with"},
+        {"select-curves", "CURVE:int...", nullptr,
+         [](Ctx& ctx, const Args& a) {
+             std::vector<int32_t> curves;
+             for (const ScriptToken& token : a.Words()) curves.push_back(Integer(token));
+             ScenarioActions::SelectCurves(ctx, curves);
+         },
+         "select curves of the result graph"},
+        {"request", "CONTROL:control WHAT:save|print|copy|graph|table", nullptr,
+         [](Ctx& ctx, const Args& a) {
+             ScenarioActions::Request(ctx, a.Text("CONTROL"), a.Text("WHAT"));
+         },
+         "ask a grid or a graph to save, print, copy or switch"},
         {"answer", "ANSWER:yes|no", nullptr,
          [](Ctx& ctx, const Args& a) { ctx.Platform().PlanAnswer(a.Text("ANSWER") == "yes"); },
          "plan the answer to the next question"},
