@@ -9,6 +9,7 @@
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "workbench/script/ScenarioCalls.h"
 #include "workbench/script/ScriptVerbs.h"
 
 namespace zuno::workbench::ScriptParser {
@@ -121,35 +122,6 @@ void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, s
 
 namespace {
 
-const std::map<std::string, std::string>& CallForms() {
-    static const std::map<std::string, std::string> forms = {
-        {"AvailPages", ""},
-        {"DisplayPage", "PAGE:int LOCK:locked|unlocked"},
-        {"SetupModule", ""},  // options, checked apart
-        {"NrUsedInstruments", ""},
-        {"UsedInstType", "INDEX:int"},
-        {"SetInstrument", "INDEX:int"},
-        {"LocalizeControl", ""},
-        {"UpdateConfigDisplay", ""},
-        {"ClearMethod", ""},
-        {"LoadMethod", "METHOD:name"},
-        {"UpdateMethod", "METHOD:name"},
-        {"InitMeasurement", "METHOD:name DATA:name"},
-        {"ExitMeasurement", "METHOD:name"},
-        {"MeasureSample", "METHOD:name RESTYPE:int SAMPLENO:int SAMPLE:name"},
-        {"MeasureSetup", "RESTYPE:int SAMPLENO:int SAMPLE:name SETUPIDX:int"},
-        {"CorrectionRequired", "METHOD:name DATA:name"},
-        {"MeasureCorrection", "METHOD:name DATA:name"},
-        {"ClearAcqData", ""},
-        {"LoadAcqData", "DATA:name"},
-        {"GetSelectedCurves", ""},
-        {"HandleMenuCommand", "TYPE:text COMMAND:text"},
-        {"Terminate", ""},
-        {"ReleaseExtender", ""},
-    };
-    return forms;
-}
-
 // What print and expect can show; the page only prints.
 const std::map<std::string, std::string>& PrintForms() {
     static const std::map<std::string, std::string> forms = {
@@ -182,14 +154,13 @@ bool PrintOnly(const std::string& target) { return target == "page"; }
 
 void CheckCall(const std::vector<ScriptToken>& args) {
     if (args.empty()) Malformed("call: missing OPERATION");
-    auto found = CallForms().find(args[0].text);
-    if (found == CallForms().end() || args[0].quoted)
-        Malformed("call: unknown operation '" + args[0].text + "'");
+    const std::string* form = ScenarioCalls::OperationForm(args[0].text);
+    if (!form || args[0].quoted) Malformed("call: unknown operation '" + args[0].text + "'");
     if (args[0].text == "SetupModule") {
-        (void)ReadOptions(args, 1, {{"no-edit", ""}, {"keep-results", ""}});
+        (void)ReadOptions(args, 1, ScenarioCalls::SetupModuleOptions());
         return;
     }
-    CheckForms("call " + args[0].text, args, 1, found->second);
+    CheckForms("call " + args[0].text, args, 1, *form);
 }
 
 void CheckPrint(const std::string& verb, const std::vector<ScriptToken>& args, size_t end) {
