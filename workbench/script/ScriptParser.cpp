@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/script/ScenarioCalls.h"
+#include "workbench/script/ScenarioProbes.h"
 #include "workbench/script/ScriptVerbs.h"
 
 namespace zuno::workbench::ScriptParser {
@@ -120,38 +121,6 @@ void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, s
     }
 }
 
-namespace {
-
-// What print and expect can show; the page only prints.
-const std::map<std::string, std::string>& PrintForms() {
-    static const std::map<std::string, std::string> forms = {
-        {"entry", "CONTROL:control"},
-        {"cell", "GRID:control COL:int ROW:int"},
-        {"rows", "GRID:control"},
-        {"curves", ""},
-        {"curve", "N:int"},
-        {"status", ""},
-        {"error", ""},
-        {"param", "METHOD:name KEY:text"},
-        {"points", "DATA:name"},
-        {"clipboard", ""},
-        {"setting", "SETTING:name"},
-        {"control", "CONTROL:control"},
-        {"prop", "CONTROL:control PROPERTY:name"},
-        {"temperature", ""},
-        {"lock", ""},
-        {"time", ""},
-        {"result", ""},
-        {"method", "METHOD:name"},
-        {"page", ""},
-    };
-    return forms;
-}
-
-bool PrintOnly(const std::string& target) { return target == "page"; }
-
-}  // namespace
-
 void CheckCall(const std::vector<ScriptToken>& args) {
     if (args.empty()) Malformed("call: missing OPERATION");
     const std::string* form = ScenarioCalls::OperationForm(args[0].text);
@@ -165,13 +134,12 @@ void CheckCall(const std::vector<ScriptToken>& args) {
 
 void CheckPrint(const std::string& verb, const std::vector<ScriptToken>& args, size_t end) {
     if (args.empty() || end == 0) Malformed(verb + ": missing what to show");
-    auto found = PrintForms().find(args[0].text);
-    if (found == PrintForms().end() || args[0].quoted)
-        Malformed(verb + ": cannot show '" + args[0].text + "'");
-    if (verb == "expect" && PrintOnly(args[0].text))
+    const std::string* form = ScenarioProbes::TargetForm(args[0].text);
+    if (!form || args[0].quoted) Malformed(verb + ": cannot show '" + args[0].text + "'");
+    if (verb == "expect" && ScenarioProbes::PrintOnly(args[0].text))
         Malformed("expect: '" + args[0].text + "' can only be printed");
     CheckForms(verb + " " + args[0].text, {args.begin(), args.begin() + static_cast<long>(end)}, 1,
-               found->second);
+               *form);
 }
 
 void CheckExpect(const std::vector<ScriptToken>& args) {
