@@ -3,11 +3,15 @@
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "workbench/app/HostOptions.h"
+#include "workbench/app/KnownModules.h"
 #include "workbench/script/ScenarioActions.h"
 #include "workbench/script/ScenarioCalls.h"
 #include "workbench/script/ScenarioContext.h"
 #include "workbench/script/ScenarioProbes.h"
+#include "workbench/script/ScenarioTrace.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/script/ScriptedPlatform.h"
 #include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench {
