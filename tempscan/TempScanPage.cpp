@@ -76,8 +76,8 @@ void TempScanPage::RegisterEntries() {
     entries_.intTime->SetOnValueChanged([this] { OnIntTimeChanged(); });
     // Slit and wavelength are the instrument's: an edit goes to the panel, and through its
     // settings into the method, as on the panel itself.
-    entries_.slit->SetOnListChanged([this] { ForwardToPanel(DXConst::kSlit, *entries_.slit); });
-    entries_.wl->SetOnValueChanged([this] { ForwardToPanel(DXConst::kWl, *entries_.wl); });
+    entries_.slit->SetOnListChanged([this] { ForwardChecked(DXConst::kSlit, *entries_.slit); });
+    entries_.wl->SetOnValueChanged([this] { ForwardChecked(DXConst::kWl, *entries_.wl); });
     entries_.tempStart->SetOnValueChanged([this] { OnStartOrEndChanged(true); });
     entries_.tempEnd->SetOnValueChanged([this] { OnStartOrEndChanged(false); });
     entries_.tempStep->SetOnValueChanged([this] { RegridResults(); });
@@ -119,11 +119,20 @@ FieldDescPtr TempScanPage::ShownOrdinateField() const {
 }
 
 void TempScanPage::CheckSendable(const FieldList& setupDesc) const {
-    for (const QVEntry* entry : {entries_.tempStart.get(), entries_.tempEnd.get(),
-                                 entries_.tempStep.get(), entries_.park.get()}) {
+    // What goes out as set points: the programme's points and the park temperature. End only
+    // bounds the programme, so End 50.25 with Start 25 and Step 1 sends 25 ... 50 unchanged.
+    for (const QVEntry* entry : {entries_.tempStart.get(), entries_.park.get()}) {
         const double value = entry->Value().AsDouble();
         if (!RunSteps::PatternCarries(value, kSetpointPattern))
             Refuse(*entry, value, kSetpointPattern);
+    }
+    // With Start sendable, a point that is not can only come from Step.
+    const TempProgramme programme = Programme();
+    const int32_t count = programme.Count();
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!RunSteps::PatternCarries(programme.Point(i, count), kSetpointPattern)) {
+            Refuse(*entries_.tempStep, entries_.tempStep->Value().AsDouble(), kSetpointPattern);
+        }
     }
     // The wavelength reaches the method through the panel's settings and the instrument in the
     // pattern of its setup description.
@@ -174,6 +183,31 @@ void TempScanPage::OnIntTimeChanged() { ForwardToPanel(DXConst::kIntTime, *entri
 
 void TempScanPage::ForwardToPanel(const char* key, const QVEntry& entry) {
     RunSteps::Quietly([&] { panel_.SetSetting(key, entry.Value()); });
+}
+
+void TempScanPage::ForwardChecked(const char* key, QVEntry& entry) {
+    RunSteps::Quietly([&] {
+        // The panel's own edit refuses a value outside the instrument's range; one typed here
+        // would otherwise reach the method and fail only when the run sends it.
+        if (!entry.IsValid()) {
+            NumUtil& num = ModMain::Num();
+            const FieldDescPtr desc = entry.FieldDescriptor();
+            const Variant value = entry.Value();
+            std::string text = desc->Name() + " " +
+                               (value.Type() == ValueType::Number || value.Type() == ValueType::Long
+                                    ? num.NumToText(value.AsDouble(), "", true)
+                                    : value.AsText());
+            if (!desc->Unit().empty()) text += " " + desc->Unit();
+            text += " " + ModMain::Catalog().Lookup("is outside the instrument's range", "") + " " +
+                    entry.RangeText();
+            RunSteps::Quietly([&] { ModMain::Env().ShowError(text); });
+            // The entry shows again what the panel, and so the method, holds.
+            const PropertyListPtr settings = panel_.Settings();
+            if (settings && settings->IndexOf(key) >= 1) entry.SetValue(settings->Value(key));
+            return;
+        }
+        panel_.SetSetting(key, entry.Value());
+    });
 }
 
 void TempScanPage::OnStartOrEndChanged(bool start) {
