@@ -7,6 +7,7 @@
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/Ordinates.h"
+#include "framework/base/PanelSettings.h"
 #include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
 #include "framework/base/UVUtils.h"
@@ -115,8 +116,8 @@ void Scan3DPage::WireHandlers() {
     });
     wire(*entries_.showCorr, [this] { OnShowCorrChanged(); });
     wire(*entries_.slit, [this] {
-        panel_.SetSetting(DXConst::kSlit, entries_.slit->Value());
-        hooks_.clearAcqData();
+        if (PanelSettings::ForwardChecked(panel_, DXConst::kSlit, *entries_.slit))
+            hooks_.clearAcqData();
     });
     wire(*entries_.wlLow, [this] {
         graph_.SetAxisMin(1, Number(*entries_.wlLow));

@@ -8,6 +8,7 @@
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/Ordinates.h"
+#include "framework/base/PanelSettings.h"
 #include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
 #include "host/DXConst.h"
@@ -186,28 +187,7 @@ void TempScanPage::ForwardToPanel(const char* key, const QVEntry& entry) {
 }
 
 void TempScanPage::ForwardChecked(const char* key, QVEntry& entry) {
-    RunSteps::Quietly([&] {
-        // The panel's own edit refuses a value outside the instrument's range; one typed here
-        // would otherwise reach the method and fail only when the run sends it.
-        if (!entry.IsValid()) {
-            NumUtil& num = ModMain::Num();
-            const FieldDescPtr desc = entry.FieldDescriptor();
-            const Variant value = entry.Value();
-            std::string text = desc->Name() + " " +
-                               (value.Type() == ValueType::Number || value.Type() == ValueType::Long
-                                    ? num.NumToText(value.AsDouble(), "", true)
-                                    : value.AsText());
-            if (!desc->Unit().empty()) text += " " + desc->Unit();
-            text += " " + ModMain::Catalog().Lookup("is outside the instrument's range", "") + " " +
-                    entry.RangeText();
-            RunSteps::Quietly([&] { ModMain::Env().ShowError(text); });
-            // The entry shows again what the panel, and so the method, holds.
-            const PropertyListPtr settings = panel_.Settings();
-            if (settings && settings->IndexOf(key) >= 1) entry.SetValue(settings->Value(key));
-            return;
-        }
-        panel_.SetSetting(key, entry.Value());
-    });
+    RunSteps::Quietly([&] { (void)PanelSettings::ForwardChecked(panel_, key, entry); });
 }
 
 void TempScanPage::OnStartOrEndChanged(bool start) {
