@@ -33,16 +33,23 @@ std::string LibraryPath(const std::string& dir, const KnownModule& module) {
     return dir + "/" + module.libraryFile;
 }
 
-// Ctrl-C during a run becomes the host's stop request (a second one the user's abort), so the
-// module ends cleanly, the instrument is unlocked and what was measured is kept.
+// Ctrl-C or SIGTERM during a run becomes the host's stop request (a second one the user's abort),
+// so the module ends cleanly, the instrument is unlocked and what was measured is kept, in
+// simulated time as in real time. A third one ends the process at once.
 std::atomic<int> interrupts{0};
 
-extern "C" void OnInterrupt(int) { interrupts.fetch_add(1); }
+extern "C" void OnInterrupt(int) {
+    if (interrupts.fetch_add(1) >= 1) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+}
 
 void WatchInterrupts(WorkbenchHost& host) {
     std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     auto handled = std::make_shared<int>(0);
-    host.Services().clock.SetIdleHook([&host, handled] {
+    auto check = [&host, handled] {
         const int seen = interrupts.load();
         if (seen == *handled) return;
         *handled = seen;
@@ -53,7 +60,9 @@ void WatchInterrupts(WorkbenchHost& host) {
             host.Report("interrupt: abort requested");
             host.Services().app->RequestAbort();
         }
-    });
+    };
+    host.Services().clock.SetIdleHook(check);
+    host.Services().clock.SetAdvanceHook(check);
 }
 
 // A value typed on the command line: a number when it is one, a Boolean for true/false,
@@ -240,7 +249,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     host.UserRights()->AllowAll(!options.noEditRight);
     host.UserConfig()->SetAutoClearResults(!options.keepResults);
     host.Services().clock.SetRealTime(options.realTime);
-    if (options.realTime) WatchInterrupts(host);
+    WatchInterrupts(host);
     int result = 0;
     for (const KnownModule* m : modules) {
         if (interrupts.load() > 0) {
@@ -284,7 +293,14 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         status.Finish();
         if (outcome.code != 0) result = 2;
         if (!outcome.measured) {
-            std::cout << m->name << ": nothing was measured" << std::endl;
+            // A run folder holds what was measured: the folder of a run that stored nothing
+            // goes, as it does when the method is refused before the folder is made.
+            if (folder) {
+                const std::string path = folder->Path();
+                folder.reset();
+                std::filesystem::remove_all(path);
+            }
+            std::cout << m->name << ": nothing was measured, no run folder is kept" << std::endl;
             continue;
         }
         std::cout << m->name << ": results in "

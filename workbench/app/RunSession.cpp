@@ -141,14 +141,20 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (size_t i = 0; i < plan.samples.size(); ++i)
         outcome.data->AddResult(plan.samples[i].type, static_cast<int32_t>(i + 1),
                                 plan.samples[i].name);
-    if (plan.onPoint) outcome.data->SetStoreObserver(plan.onPoint);
+    // Whether anything was measured is what the data got, not how far the run came.
+    auto storedValues = std::make_shared<int64_t>(0);
+    outcome.data->SetStoreObserver(
+        [storedValues, onPoint = plan.onPoint](ResType type, int32_t sample, int32_t point,
+                                               int32_t scan, double value) {
+            ++*storedValues;
+            if (onPoint) onPoint(type, sample, point, scan, value);
+        });
     if (plan.onDataReady) plan.onDataReady(*outcome.data);
     outcome.dataPath = base + "-data.sqlite";
     // The data file keeps the method it was measured with, so that it describes itself.
     auto store = DataStore::Create(outcome.dataPath, outcome.data, *outcome.method);
     host.Report(who + "data " + outcome.dataPath);
 
-    outcome.measured = true;
     // A module taken on without the host's reactions runs as the plainest host runs it.
     HostReactions plain(acq, host.Services(), host.InstrumentInfo(),
                         [&](const std::string& line) { host.Report(who + line); });
@@ -188,6 +194,13 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             outcome.code = e.Number();
             outcome.failedStep = "writing the data file";
         }
+    }
+    outcome.measured = *storedValues > 0;
+    // A run that stored nothing (its lock or its method refused at the start) has no table,
+    // graph or page to show: they would present an empty run as a result.
+    if (!outcome.measured) {
+        host.Report(who + "no value was stored: no table, graph or page");
+        return outcome;
     }
     RunOutcome shown = ShowStoredResults(host, m, outcome.data, outputDir, outcome.method.get());
     if (shown.code != 0 && outcome.code == 0) {

@@ -221,6 +221,19 @@ TEST_F(RunCommand, ARefusedMethodNamesItsEntriesAndMeasuresNothing) {
     EXPECT_TRUE(RunFolders(Path("runs")).empty());
 }
 
+// A run the instrument refuses at its start (every call fails) stores nothing: it leaves no
+// table, graph, page or evaluation, and no run folder.
+TEST_F(RunCommand, ARunThatStoredNothingLeavesNoOutputs) {
+    const Result r = RunInto({"run", "ZUNOTempScan", "--instrument", "fault-every=1",
+                              "--instrument", "fault-kinds=failed"},
+                             Path("runs"));
+    EXPECT_EQ(r.status, 2) << r.All();
+    EXPECT_TRUE(Contains(r.out, "ZUNOTempScan: nothing was measured")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "-table.txt")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "analysis of")) << r.out;
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
 // and an edit asked for on the command line is refused before anything starts.
 TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
