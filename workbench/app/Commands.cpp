@@ -22,6 +22,7 @@
 #include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench {
 namespace {
@@ -352,6 +353,9 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     std::cout << m->name << ": shown in "
               << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
               << std::endl;
+    const std::string unfinished =
+        RunLock::Note(std::filesystem::path(path).parent_path().string());
+    if (!unfinished.empty()) std::cout << m->name << ": " << unfinished << std::endl;
     return shown.code == 0 ? 0 : 2;
 }
 

@@ -1,6 +1,8 @@
 // `zuno-workbench run` as a lab user meets it: the method that runs, the run folders, the
 // messages for values that cannot be right, and what ends up on the terminal.
 
+#include <sys/file.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +234,38 @@ TEST_F(RunCommand, ARunThatStoredNothingLeavesNoOutputs) {
     EXPECT_FALSE(Contains(r.out, "-table.txt")) << r.out;
     EXPECT_FALSE(Contains(r.out, "analysis of")) << r.out;
     EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
+// The data of a run that was killed (its lock file left behind) or is still going (its lock
+// held) is evaluated and shown, but never as if the run were complete.
+TEST_F(RunCommand, AnalyzeAndShowDataSayWhenARunDidNotEnd) {
+    const Result first = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("runs"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string folder = OnlyRunFolder(Path("runs"), "ZUNOTempScan");
+    const std::string data = folder + "/ZUNOTempScan-data.sqlite";
+    const std::string lock = folder + "/run.lock";
+    const auto both = [&] {
+        return Run({"analyze", folder}).All() +
+               Run({"show-data", data, "--out", Path("shown")}).All();
+    };
+    EXPECT_FALSE(Contains(both(), "run.lock"));
+
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    std::ofstream(lock) << "12345\n";
+    const std::string killed = both();
+    EXPECT_EQ(count(killed, "ZUNOTempScan: the run did not end"), 2u) << killed;
+
+    const int fd = open(lock.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const std::string going = both();
+    close(fd);
+    EXPECT_EQ(count(going, "ZUNOTempScan: the run is still measuring"), 2u) << going;
 }
 
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
