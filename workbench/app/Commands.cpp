@@ -242,6 +242,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         },
         hostOptions);
     host.Instrument().SetSettings(instrumentSettings);
+    status.SetClock([&host] { return host.Services().clock.Now(); });
     if (host.ServerProcess() && !options.instrumentSettings.empty())
         host.ServerProcess()->SetInstrumentSettings(instrumentSettings);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);

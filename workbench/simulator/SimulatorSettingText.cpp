@@ -1,5 +1,6 @@
 #include "workbench/simulator/SimulatorSettingText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -11,13 +12,27 @@
 namespace zuno::workbench::SimulatorSettingText {
 namespace {
 
-double Number(const std::string& name, const std::string& text) {
+std::string Text(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string();
+}
+
+// A number within what the simulated instrument can physically be: from `low` (above it when
+// `aboveLow`) up to `high`. A value outside would make a wait that never ends or readings that
+// mean nothing.
+double Number(const std::string& name, const std::string& text, double low, double high,
+              bool aboveLow = false) {
     double value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
     auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value) || value < 0)
-        Refuse(name + " needs a number not below 0, not '" + text + "'", "e.g. " + name + "=0.5");
+    const std::string range = (aboveLow ? "above " : "from ") + Text(low) + " to " + Text(high);
+    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value) || value < low ||
+        (aboveLow && value == low) || value > high) {
+        Refuse(name + " needs a number " + range + ", not '" + text + "'",
+               "e.g. " + name + "=" + Text(std::clamp(0.5, low, high)));
+    }
     return value;
 }
 
@@ -30,16 +45,6 @@ int32_t Count(const std::string& name, const std::string& text) {
     return value;
 }
 
-double SignedNumber(const std::string& name, const std::string& text) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
-        Refuse(name + " needs a number, not '" + text + "'", "e.g. " + name + "=20");
-    return value;
-}
-
 }  // namespace
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& allowed) {
@@ -48,23 +53,23 @@ double SignedNumber(const std::string& name, const std::string& text) {
 
 void Apply(SimulatorSettings& s, const std::string& name, const std::string& value) {
     if (name == "temp-noise") {
-        s.tempNoise = Number(name, value);
+        s.tempNoise = Number(name, value, 0, 5);
     } else if (name == "temp-rate") {
-        s.tempRate = Number(name, value);
+        s.tempRate = Number(name, value, 0, 100, true);
     } else if (name == "temp-lag") {
-        s.tempLag = Number(name, value);
+        s.tempLag = Number(name, value, 0, 3600);
     } else if (name == "ambient") {
-        s.ambient = SignedNumber(name, value);
+        s.ambient = Number(name, value, -20, 60);
     } else if (name == "simulation") {
         s.simulation = Pick<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "mono-speed") {
-        s.monochromatorSpeed = Number(name, value);
+        s.monochromatorSpeed = Number(name, value, 0, 100000, true);
     } else if (name == "ordinate-noise") {
-        s.ordinateNoise = Number(name, value);
+        s.ordinateNoise = Number(name, value, 0, 1);
     } else if (name == "temp-overshoot") {
-        s.tempOvershoot = Number(name, value);
+        s.tempOvershoot = Number(name, value, 0, 1);
     } else if (name == "temp-settle") {
-        s.tempSettle = Number(name, value);
+        s.tempSettle = Number(name, value, 0, 3600);
     } else if (name == "scan-bursts") {
         s.scanBurstPolls = Count(name, value);
     } else if (name == "fault-every") {
@@ -93,7 +98,7 @@ void Apply(SimulatorSettings& s, const std::string& name, const std::string& val
             Refuse("seed=" + value, "seed=a whole number");
         s.seed = seed;
     } else if (name == "stop-delay") {
-        s.stopDelay = Number(name, value);
+        s.stopDelay = Number(name, value, 0, 3600);
     } else if (name == "ignore-stop") {
         s.ignoreStop = Pick<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "resolution") {
@@ -108,23 +113,26 @@ void Apply(SimulatorSettings& s, const std::string& name, const std::string& val
 
 std::string Help() {
     return "Instrument behaviours (NAME=VALUE):\n"
-           "  temp-noise=C               noise of the temperature reading (default 0.02; read\n"
-           "                             to the sensor's 0.1 C)\n"
-           "  temp-rate=C/MIN            the cell holder's ramp (default 10)\n"
-           "  temp-lag=S                 the sample's lag behind the block (default 10)\n"
-           "  ambient=C                  the temperature at power-on (default 22)\n"
+           "  temp-noise=C               noise of the temperature reading (default 0.02, up to 5;\n"
+           "                             read to the sensor's 0.1 C)\n"
+           "  temp-rate=C/MIN            the cell holder's ramp (default 10, above 0 to 100)\n"
+           "  temp-lag=S                 the sample's lag behind the block (default 10, up to "
+           "3600)\n"
+           "  ambient=C                  the temperature at power-on (default 22, -20 to 60)\n"
            "  simulation=on|off          what the server says of simulation (default on)\n"
-           "  mono-speed=NM/MIN          how fast the monochromator moves (default 5000)\n"
-           "  ordinate-noise=A           ordinate noise at 1 s integration (default 0.0002)\n"
+           "  mono-speed=NM/MIN          how fast the monochromator moves (default 5000,\n"
+           "                             above 0 to 100000)\n"
+           "  ordinate-noise=A           ordinate noise at 1 s integration (default 0.0002,\n"
+           "                             up to 1)\n"
            "  temp-overshoot=FRACTION    the controller swings past a new set point by this part\n"
-           "                             of the step (default 0)\n"
-           "  temp-settle=S              how fast the swing dies away (default 20)\n"
+           "                             of the step (default 0, up to 1)\n"
+           "  temp-settle=S              how fast the swing dies away (default 20, up to 3600)\n"
            "  scan-bursts=N              up to N reads in a row deliver no scan values, the next\n"
            "                             all at once (default 0)\n"
            "  fault-every=N              about one server call in N meets a fault (default 0)\n"
            "  fault-kinds=error,garbage,failed  which faults (default all three)\n"
            "  seed=N                     the seed of noise, bursts and faults\n"
-           "  stop-delay=S               a stop takes S seconds to act (default 0)\n"
+           "  stop-delay=S               a stop takes S seconds to act (default 0, up to 3600)\n"
            "  ignore-stop=on|off         the server ignores stop (default off)\n"
            "  resolution=strict|any      refuse values finer than the instrument carries\n"
            "                             (default any)\n";
