@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
         "method, data, table and pictures into a new run folder <date>_<time>_<module> under "
         "--out, never over an earlier run");
     RunOptions runOptions;
-    run->add_option("modules", names, "Modules to run")->capture_default_str();
+    auto* runModules =
+        run->add_option("modules", names, "Modules to run (with --method: the method's module)")
+            ->capture_default_str();
     run->add_option("--out", runOptions.outputDir,
                     "Parent folder of the run folders (made when missing)")
         ->capture_default_str();
@@ -206,6 +208,7 @@ int main(int argc, char** argv) {
             return RunScenario(scriptFile, std::cout, options);
         }
         runOptions.analysis = !noAnalysis;
+        runOptions.modulesGiven = runModules->count() > 0;
         return RunModules(moduleDir, names, language, runOptions);
     } catch (const RuntimeError& e) {
         std::cout << std::flush;

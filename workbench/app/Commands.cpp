@@ -12,6 +12,7 @@
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "workbench/analysis/RunAnalysis.h"
+#include "workbench/app/EntryCheck.h"
 #include "workbench/app/PagePrinter.h"
 #include "workbench/app/RunFolder.h"
 #include "workbench/app/RunProgress.h"
@@ -175,6 +176,40 @@ const KnownModule& Known(const std::string& name) {
     return *m;
 }
 
+// The known module a method file belongs to; raises naming the file when it belongs to none.
+const KnownModule& MethodOwner(const std::string& path) {
+    const std::string id = MethodFile::Load(path)->ModuleID();
+    const KnownModule* m = FindKnownModule(id);
+    if (!m) Raise(5, path + ": a method of no known module (\"" + id + "\")");
+    return *m;
+}
+
+void CheckMethodOwner(const std::string& path, const KnownModule& module) {
+    const KnownModule& owner = MethodOwner(path);
+    if (&owner != &module)
+        Raise(5, path + " is a method of " + owner.name + ", not of " + module.name +
+                     "; nothing was measured");
+}
+
+// Raises, naming the module, when an edit names no entry of its page or a value the entry
+// refuses, or when regions are given to a module without a region grid.
+void CheckEditsFit(const WorkbenchHost::ModuleInstance& m,
+                   const std::vector<std::pair<std::string, Variant>>& edits,
+                   const std::vector<std::vector<double>>& regions) {
+    const std::string who = m.module->name;
+    for (const auto& [name, value] : edits) {
+        auto entry = Query<QVEntryControl>(m.control->FindControl(name, -1));
+        if (!entry)
+            Raise(5, "--set " + name + "=" + value.AsText() + ": " + who + " has no entry " + name +
+                         "; nothing was measured");
+        const std::string refused = EntryCheck::RefusedValue(*entry, value);
+        if (!refused.empty()) Raise(380, who + ": " + refused + "; nothing was measured");
+    }
+    if (!regions.empty() && !Query<QVSpreadControl>(m.control->FindControl("QVSScan", -1)))
+        Raise(5, "--region: " + who +
+                     " has no regions (they are the 3D scan's); nothing was measured");
+}
+
 }  // namespace
 
 // Loads both modules into one host, sets each up as a measurement application would and shows
@@ -218,7 +253,15 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     ApplyBehaviours(options.hostSettings, options.instrumentSettings, hostOptions,
                     instrumentSettings);
     std::vector<const KnownModule*> modules;
-    for (const std::string& name : names) modules.push_back(&Known(name));
+    if (!options.methodFile.empty()) {
+        // A method file belongs to one module: without modules named, that one runs.
+        const KnownModule& owner = MethodOwner(options.methodFile);
+        if (!options.modulesGiven) modules.push_back(&owner);
+    }
+    if (modules.empty())
+        for (const std::string& name : names) modules.push_back(&Known(name));
+    if (!options.methodFile.empty())
+        for (const KnownModule* m : modules) CheckMethodOwner(options.methodFile, *m);
     const auto edits = ParseSets(options.sets);
     const auto regions = ParseRegions(options.regions);
     const auto samples = ParseSamples(options.samples);
@@ -252,15 +295,23 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     host.UserConfig()->SetAutoClearResults(!options.keepResults);
     host.Services().clock.SetRealTime(options.realTime);
     WatchInterrupts(host);
-    int result = 0;
+    // Every module is set up, and every edit checked against every module's page, before the
+    // first one measures: an option that fits one module only ends the command at once.
+    std::vector<WorkbenchHost::ModuleInstance> instances;
     for (const KnownModule* m : modules) {
+        host.RegisterLibrary(LibraryPath(moduleDir, *m));
+        instances.push_back(host.CreateModule(*m));
+        host.Configure(instances.back(), 11475, 9285);
+        CheckEditsFit(instances.back(), edits, regions);
+    }
+    int result = 0;
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const KnownModule* m = modules[i];
+        const WorkbenchHost::ModuleInstance& instance = instances[i];
         if (interrupts.load() > 0) {
             std::cout << m->name << ": not started, the user ended the run" << std::endl;
             continue;
         }
-        host.RegisterLibrary(LibraryPath(moduleDir, *m));
-        auto instance = host.CreateModule(*m);
-        host.Configure(instance, 11475, 9285);
         // The demonstration's own method is typed only over a new method the user may edit:
         // a loaded method, or one the user may not edit, runs as it is.
         const RunPlan demo = DefaultPlan(*m, options.outputDir);
@@ -338,6 +389,7 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     }
     // Without a method file the data file's own copy of the method describes it (files of the
     // first version have none).
+    if (!method.empty()) CheckMethodOwner(method, *m);
     std::shared_ptr<HostMethodImpl> loaded = method.empty()
                                                  ? DataStore::StoredMethod(path)
                                                  : MethodFile::Load(method, m->methodModuleId);

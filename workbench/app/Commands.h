@@ -12,6 +12,7 @@ struct RunOptions {
     std::string outputDir = "workbench-output";
     std::vector<std::string> sets, regions, samples;
     std::string methodFile;
+    bool modulesGiven = false;  // the modules were named; else --method's own module runs
     bool realTime = false;
     bool printPoints = false;
     bool noEditRight = false;

@@ -268,6 +268,48 @@ TEST_F(RunCommand, AnalyzeAndShowDataSayWhenARunDidNotEnd) {
     EXPECT_EQ(count(going, "ZUNOTempScan: the run is still measuring"), 2u) << going;
 }
 
+// In a run of both modules an option that fits one of them only is refused before either
+// measures, naming the module it does not fit.
+TEST_F(RunCommand, AnOptionThatFitsOneModuleOnlyIsRefusedBeforeAnythingIsMeasured) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"--set", "QVEWLHigh=500"}, "ZUNOTempScan has no entry QVEWLHigh"},
+             Case{{"--set", "QVETempEnd=30"}, "ZUNOScan3D has no entry QVETempEnd"},
+             Case{{"--region", "0,20,10"}, "--region: ZUNOTempScan has no regions"},
+         }) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"run"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = RunInto(args, Path("runs"));
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+        EXPECT_FALSE(Contains(r.out, "InitMeasurement")) << r.out;
+        EXPECT_TRUE(RunFolders(Path("runs")).empty());
+    }
+}
+
+// A method file runs with its own module when none is named, and is refused, naming both
+// modules, when another one is.
+TEST_F(RunCommand, AMethodFileRunsWithTheModuleItBelongsTo) {
+    const Result first = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string method =
+        OnlyRunFolder(Path("first"), "ZUNOTempScan") + "/ZUNOTempScan-method.json";
+
+    const Result own = RunInto({"run", "--method", method}, Path("own"));
+    EXPECT_EQ(own.status, 0) << own.All();
+    EXPECT_FALSE(Contains(own.out, "ZUNOScan3D")) << own.out;
+    OnlyRunFolder(Path("own"), "ZUNOTempScan");
+
+    const Result other = RunInto({"run", "ZUNOScan3D", "--method", method}, Path("other"));
+    EXPECT_EQ(other.status, 1) << other.All();
+    EXPECT_TRUE(Contains(other.err, "is a method of ZUNOTempScan, not of ZUNOScan3D")) << other.err;
+    EXPECT_TRUE(RunFolders(Path("other")).empty());
+}
+
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
 // and an edit asked for on the command line is refused before anything starts.
 TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
