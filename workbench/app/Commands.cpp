@@ -319,6 +319,11 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         plan.samples = demo.samples;
         if (options.methodFile.empty() && !options.noEditRight) plan = demo;
         plan.edits.insert(plan.edits.end(), edits.begin(), edits.end());
+        // The demonstration's wavelength is set on the instrument panel, after the edits: a
+        // wavelength the user types replaces it.
+        for (const auto& [name, value] : edits)
+            if (name == "QVEWL")
+                std::erase_if(plan.panelSettings, [](const auto& s) { return s.first == "Wl"; });
         if (!regions.empty()) plan.regions = regions;
         if (!samples.empty()) plan.samples = samples;
         plan.methodFile = options.methodFile;
@@ -359,6 +364,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         std::cout << m->name << ": results in "
                   << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
                   << std::endl;
+        // The run has ended: its folder is no longer locked while the evaluation adds to it.
+        folder.reset();
         if (options.analysis && !outcome.dataPath.empty())
             analysis::AnalyzeAfterRun(outcome.dataPath, language == "de", std::cout);
     }

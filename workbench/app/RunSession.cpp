@@ -1,6 +1,7 @@
 #include "workbench/app/RunSession.h"
 
 #include <filesystem>
+#include <map>
 
 #include "platform/Error.h"
 #include "platform/Services.h"
@@ -120,6 +121,18 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
                 Raise(5, "The instrument panel's " + name + " cannot be changed");
             host.Report(who + "panel " + name + " = " + value.AsText());
         }
+    }
+
+    // An edit the page did not keep (an option a later edit turned back, a value the
+    // instrument panel or a handler replaced) would run another method than the one asked for.
+    std::map<std::string, Variant> asked;
+    for (const auto& [name, value] : plan.edits) asked[name] = value;
+    for (const auto& [name, value] : asked) {
+        auto entry = Find<QVEntryControl>(m, name);
+        if (!(entry->Value() == value))
+            Raise(5, EntryCheck::EntryName(*entry) + ": the page did not keep " + value.AsText() +
+                         ", it shows " + entry->Value().AsText() +
+                         " (another edit or the page changed it); nothing was measured");
     }
 
     outcome.method = std::make_shared<HostMethodImpl>();

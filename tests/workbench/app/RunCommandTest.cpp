@@ -310,6 +310,24 @@ TEST_F(RunCommand, AMethodFileRunsWithTheModuleItBelongsTo) {
     EXPECT_TRUE(RunFolders(Path("other")).empty());
 }
 
+// An edit the page does not keep ends the run before it measures; a wavelength typed on the
+// page is the one measured at, not the demonstration's panel setting.
+TEST_F(RunCommand, AnEditThePageDoesNotKeepIsAnError) {
+    const Result turned =
+        RunInto({"run", "ZUNOTempScan", "--set", "QVETempDown=true", "--set", "QVETempUp=false"},
+                Path("turned"));
+    EXPECT_EQ(turned.status, 1) << turned.All();
+    EXPECT_TRUE(Contains(turned.err, "QVETempUp (Increasing): the page did not keep False"))
+        << turned.err;
+    EXPECT_TRUE(RunFolders(Path("turned")).empty());
+
+    const Result typed = RunInto(
+        {"run", "ZUNOTempScan", "--set", "QVEWL=230", "--set", "QVETempEnd=30"}, Path("typed"));
+    ASSERT_EQ(typed.status, 0) << typed.All();
+    auto method = MethodOf(OnlyRunFolder(Path("typed"), "ZUNOTempScan"), "ZUNOTempScan");
+    EXPECT_EQ(method->GetParam("Wl", {}), Variant(230.0));
+}
+
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
 // and an edit asked for on the command line is refused before anything starts.
 TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
