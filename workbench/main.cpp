@@ -1,19 +1,23 @@
 // zuno-workbench: the reference host for the acquisition modules, on a simulated instrument.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
 #include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerProcessUse.h"
+#include "workbench/services/TextCatalogImpl.h"
 #include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/web/Serve.h"
 
@@ -165,6 +169,14 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
+        // One rule for every command: a language is English or one the catalogues hold.
+        const std::vector<std::string> languages = TextCatalogImpl::Languages();
+        if (std::find(languages.begin(), languages.end(), language) == languages.end()) {
+            std::string known;
+            for (const std::string& l : languages) known += (known.empty() ? "" : ", ") + l;
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "--language " + language + ": not a language of the workbench (" + known + ")");
+        }
         if (*reg || *unreg) {
             WorkbenchHost host([](const std::string& line) {
                 std::cout << TerminalText::Escape(line) << std::endl;
@@ -214,6 +226,14 @@ int main(int argc, char** argv) {
         std::cout << std::flush;
         std::cerr << "zuno-workbench: error " << e.Number() << ": "
                   << TerminalText::Escape(e.Text()) << std::endl;
+        return 1;
+    } catch (const std::filesystem::filesystem_error& e) {
+        // A folder or file the command could not make or read: name it and the reason.
+        std::cout << std::flush;
+        std::string what = e.path1().string();
+        if (!e.path2().empty()) what += ", " + e.path2().string();
+        std::cerr << "zuno-workbench: error: " << TerminalText::Escape(what) << ": "
+                  << TerminalText::Escape(e.code().message()) << std::endl;
         return 1;
     } catch (const std::exception& e) {
         // A file-system or library failure that no command turned into a run-time error.

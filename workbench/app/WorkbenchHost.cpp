@@ -74,8 +74,13 @@ void WorkbenchHost::RegisterLibrary(const std::string& path) {
 }
 
 void WorkbenchHost::UnregisterLibrary(const std::string& path) {
+    const size_t before = RegistryFile::Read().size();
     const int32_t result = ServerLibrary::Unregister(path);
     if (result != ResultCodes::kOk) RaiseRegistrationFailed(path, "unregistration", result);
+    // The library removes its classes; when the registry holds none of them it was not there.
+    if (RegistryFile::Read().size() == before)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              path + ": not registered in " + RegistryFile::Path() + ", nothing was removed");
     Report("unregistered " + path);
 }
 

@@ -328,6 +328,38 @@ TEST_F(RunCommand, AnEditThePageDoesNotKeepIsAnError) {
     EXPECT_EQ(method->GetParam("Wl", {}), Variant(230.0));
 }
 
+// Careless commands get a message that names what is wrong and a failing status.
+TEST_F(RunCommand, CarelessCommandsAreRefusedInWords) {
+    const std::string library =
+        std::string(ZUNO_WORKBENCH).substr(0, std::string(ZUNO_WORKBENCH).rfind("/workbench/")) +
+        "/modules/libZUNOTempScan.so";
+    const Result first = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("runs"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string run = OnlyRunFolder(Path("runs"), "ZUNOTempScan");
+    ASSERT_EQ(Run({"register", library}).status, 0);
+    ASSERT_EQ(Run({"unregister", library}).status, 0);
+    fs::create_directories(Path("folder"));
+    std::ofstream(Path("bytes.zs")) << "edit QVE\x1b[31mX 5\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"unregister", library}, "not registered in " + registry_},
+             Case{{"script", Path("folder")}, "a folder, not a script file"},
+             Case{{"script", Path("bytes.zs")}, "edit QVE\\x1b[31mX 5"},
+             Case{{"analyze", run, "--language", "fr"}, "--language fr: not a language"},
+             Case{{"run", "ZUNOTempScan", "--language", "fr"}, "--language fr: not a language"},
+             Case{{"analyze", run, "--out", "/proc/zuno"}, "/proc/zuno: No such file or directory"},
+         }) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.All(), c.message)) << r.All();
+        EXPECT_FALSE(Contains(r.All(), "\x1b")) << "a raw control byte";
+    }
+}
+
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
 // and an edit asked for on the command line is refused before anything starts.
 TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
