@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
     serverCmd->add_option("action", serverAction, "start, stop or status")
         ->required()
         ->check(CLI::IsMember({"start", "stop", "status"}));
+    std::vector<std::string> serverInstrument;
+    serverCmd->add_option("--instrument", serverInstrument,
+                          "start: an instrument behaviour NAME=VALUE of the server it starts");
+    bool forceStop = false;
+    serverCmd->add_flag("--force", forceStop,
+                        "stop: stop the server even while a client holds the instrument's lock");
 
     auto* show = app.add_subcommand("show",
                                     "Load modules into one host, set them up and show "
@@ -202,8 +208,7 @@ int main(int argc, char** argv) {
         // every run, whatever ran on a shared server before.
         choice.ownServer = choice.process && *script;
         ServerProcessUse::Choose(choice);
-        if (*serverCmd)
-            return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
+        if (*serverCmd) return ServerCommand(serverAction, serverInstrument, forceStop);
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";

@@ -45,4 +45,10 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
 int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
              const std::string& outputDir, const std::string& language);
 
+// `server start|stop|status`. Start gives the instrument settings to the server it starts and
+// refuses them for one that runs already (it keeps its own); stop refuses a server whose
+// instrument a client holds locked (a run measuring) unless forced, and then says so.
+int ServerCommand(const std::string& action, const std::vector<std::string>& instrumentSettings,
+                  bool force);
+
 }  // namespace zuno::workbench
