@@ -310,7 +310,11 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     for (const KnownModule* m : modules) {
         host.RegisterLibrary(LibraryPath(moduleDir, *m));
         instances.push_back(host.CreateModule(*m));
-        host.Configure(instances.back(), 11475, 9285);
+        // A page that could not be built has no entries to edit: say why, not which is missing.
+        const std::string failed = host.Configure(instances.back(), 11475, 9285);
+        if (!failed.empty())
+            Raise(5, m->name + " could not be set up (" + failed +
+                         "): its page is not complete; nothing was measured");
         CheckEditsFit(instances.back(), edits, regions);
     }
     int result = 0;

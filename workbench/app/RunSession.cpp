@@ -74,8 +74,17 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         return code == 0;
     };
 
-    // What the module refused, named entry by entry and parameter by parameter.
+    // What the module refused, named entry by entry and parameter by parameter, or in the
+    // module's own words when it said why.
     std::shared_ptr<HostMethodImpl> stored;
+    std::vector<std::string> moduleErrors;
+    const int errorObserver = host.Services().env->AddErrorObserver(
+        [&moduleErrors](const std::string& text) { moduleErrors.push_back(text); });
+    struct ObserverEnd {
+        HostEnvImpl& env;
+        int id;
+        ~ObserverEnd() { env.RemoveObserver(id); }
+    } observerEnd{*host.Services().env, errorObserver};
     auto reportRefused = [&] {
         std::vector<std::string> lines;
         if (stored) lines = EntryCheck::InvalidParams(*stored);
@@ -83,6 +92,8 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             lines.push_back(line);
         for (const std::string& line : lines) host.Report(who + "invalid " + line);
         if (!lines.empty()) return;
+        for (const std::string& text : moduleErrors) host.Report(who + "refused: " + text);
+        if (!moduleErrors.empty()) return;
         host.Report(who +
                     "every entry is within its range: the module's own checks refused "
                     "the values together");

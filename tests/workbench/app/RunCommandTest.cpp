@@ -360,6 +360,35 @@ TEST_F(RunCommand, CarelessCommandsAreRefusedInWords) {
     }
 }
 
+// A temperature programme the module refuses as a whole is named with its values and the rule
+// it breaks; a page that could not be built is reported as such, not as a missing entry.
+TEST_F(RunCommand, ARefusedProgrammeOrPageIsNamedWithItsReason) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"--set", "QVETempStart=200"},
+                  2,
+                  "refused: Start 200, End 95, Step 1 (increasing): The temperature programme "
+                  "has no point"},
+             Case{{"--set", "QVETempStep=0"}, 2, "Step 0 (increasing): Step must not be 0"},
+             Case{{"--host", "lack-class=QVControls.QVEntry"},
+                  1,
+                  "ZUNOTempScan could not be set up (UpdateConfigDisplay code 429"},
+         }) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"run", "ZUNOTempScan"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = RunInto(args, Path("runs"));
+        EXPECT_EQ(r.status, c.status) << r.All();
+        EXPECT_TRUE(Contains(r.All(), c.message)) << r.All();
+        EXPECT_FALSE(Contains(r.All(), "refused the values together")) << r.All();
+        EXPECT_TRUE(RunFolders(Path("runs")).empty());
+    }
+}
+
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
 // and an edit asked for on the command line is refused before anything starts.
 TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
