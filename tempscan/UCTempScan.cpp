@@ -125,9 +125,9 @@ void UCTempScan::ValidatePage() {
     }
     if (!why.empty()) {
         NumUtil& num = ModMain::Num();
-        const std::string text = "Start " + num.NumToText(programme.Start(), "", true) +
-                                 ", End " + num.NumToText(programme.End(), "", true) +
-                                 ", Step " + num.NumToText(programme.Step(), "", true) + " (" +
+        const std::string text = "Start " + num.NumToText(programme.Start(), "", true) + ", End " +
+                                 num.NumToText(programme.End(), "", true) + ", Step " +
+                                 num.NumToText(programme.Step(), "", true) + " (" +
                                  (programme.Up() ? "increasing" : "decreasing") + "): " + why;
         RunSteps::Quietly([&] { ModMain::Env().ShowError(text); });
         Check(ModMain::Messages().MessageCode(MethodEntries::InvalidEntry()));
