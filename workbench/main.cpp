@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +26,9 @@ using namespace zuno;
 using namespace zuno::workbench;
 
 int main(int argc, char** argv) {
+    // A file that reaches the size limit is a write error to report, with what was committed
+    // kept, not a signal that ends the process mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Workbench for the ZUNO acquisition modules on a simulated instrument"};
     app.require_subcommand(0, 1);
     std::string moduleDir = ZUNO_DEFAULT_MODULE_DIR;

@@ -389,6 +389,39 @@ TEST_F(RunCommand, ARefusedProgrammeOrPageIsNamedWithItsReason) {
     }
 }
 
+// A file-size limit is a write error like a full disk: the run is not killed, it names the file
+// and the reason, keeps what was committed and leaves no temporary or journal files.
+TEST_F(RunCommand, AFileSizeLimitIsReportedAndWhatWasCommittedIsKept) {
+    const std::vector<std::string> longRun = {
+        "run", "ZUNOScan3D", "--set", "QVETimeUnit=sec", "--region", "0,600,10", "--no-analysis"};
+    struct Case {
+        rlim_t limit;
+        int status;
+    };
+    for (const Case& c : {Case{40 << 10, 1}, Case{300 << 10, 2}}) {
+        SCOPED_TRACE(c.limit);
+        const std::string out = Path("runs-" + std::to_string(c.limit));
+        fileSizeLimit_ = c.limit;
+        const Result r = RunInto(longRun, out);
+        fileSizeLimit_ = 0;
+        EXPECT_EQ(r.status, c.status) << r.All();
+        EXPECT_TRUE(Contains(r.All(), "ZUNOScan3D-data.sqlite")) << r.All();
+        EXPECT_TRUE(Contains(r.All(), "(file too large: the file-size limit is")) << r.All();
+        for (const std::string& folder : RunFolders(out))
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                EXPECT_EQ(name.find(".new-"), std::string::npos) << name;
+                EXPECT_EQ(name.find("-wal"), std::string::npos) << name;
+                EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+            }
+        if (c.status == 2) {
+            auto data =
+                DataStore::Open(OnlyRunFolder(out, "ZUNOScan3D") + "/ZUNOScan3D-data.sqlite");
+            EXPECT_GE(data->ResultCount(1), 1);
+        }
+    }
+}
+
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
 // and an edit asked for on the command line is refused before anything starts.
 TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
