@@ -117,7 +117,10 @@ int main(int argc, char** argv) {
                                        "kinetics, isosbestic points; CSV, JCAMP-DX and SVG files");
     std::string analyzePath;
     analysis::AnalysisOptions analysisOptions;
-    analyze->add_option("run", analyzePath, "The run folder or data file (.sqlite)")->required();
+    analyze
+        ->add_option("run", analyzePath,
+                     "The run folder or data file (.sqlite), or a folder of run folders")
+        ->required();
     analyze->add_option("--wavelength", analysisOptions.wavelength,
                         "Wavelength of the kinetic trace in nm (default: the largest change)");
     analyze->add_flag("--wide", analysisOptions.wide, "Also write a table with a column per curve");
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
                                         "measured it: table, graph and page");
     std::string dataFile;
     std::string dataOut = "workbench-output";
-    showData->add_option("file", dataFile, "The data file (.sqlite)")->required();
+    showData->add_option("file", dataFile, "The data file (.sqlite) or a run folder")->required();
     showData
         ->add_option("--out", dataOut,
                      "Parent folder of the new folder <date>_<time>_<module>-shown for the "
@@ -216,8 +219,7 @@ int main(int argc, char** argv) {
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";
-            analysis::AnalyzeRun(analyzePath, analysisOptions, std::cout);
-            return 0;
+            return AnalyzeCommand(analyzePath, analysisOptions);
         }
         if (*serve) return ServeModules(moduleDir, names, language, serveOptions);
         if (*showData) return ShowData(moduleDir, dataFile, dataMethod, dataOut, language);

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -179,6 +181,22 @@ const KnownModule& Known(const std::string& name) {
     return *m;
 }
 
+constexpr const char* kDataSuffix = "-data.sqlite";
+
+// The data files of a folder, by name.
+std::vector<std::string> DataFilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.size() > std::strlen(kDataSuffix) &&
+            name.compare(name.size() - std::strlen(kDataSuffix), std::string::npos, kDataSuffix) ==
+                0)
+            files.push_back(e.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // The known module a method file belongs to; raises naming the file when it belongs to none.
 const KnownModule& MethodOwner(const std::string& path) {
     const std::string id = MethodFile::Load(path)->ModuleID();
@@ -231,6 +249,7 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");
         PrintPage(host, instance);
+        PrintEntries(host, instance);
     }
     return 0;
 }
@@ -350,12 +369,17 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         plan.onDataReady = [&](const AcqDataImpl& data) { progress->Begin(data, sampleCount); };
         plan.onSampleStart = [&](int32_t sample) { progress->OnSampleStart(sample); };
         const bool printPoints = options.printPoints;
+        bool headerPrinted = false;
         plan.onPoint = [&, printPoints](ResType type, int32_t sample, int32_t point, int32_t scan,
                                         double v) {
             progress->OnPoint(sample, point, scan);
             status.Show(lastStatus, progress->Suffix(), progress->AtEnd());
             if (printPoints) {
                 status.Finish();
+                if (!headerPrinted)
+                    std::cout << "points of " << m->name
+                              << ": point RESULT-TYPE SAMPLE POINT SCAN VALUE" << std::endl;
+                headerPrinted = true;
                 std::cout << "point " << type << " " << sample << " " << point << " " << scan << " "
                           << Variant(v).AsText() << std::endl;
             }
@@ -388,6 +412,15 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
 // Opens a data file and shows it with the module that measured it: the table, graph and page.
 int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
              const std::string& outputDir, const std::string& language) {
+    if (std::filesystem::is_directory(path)) {
+        // A run folder: its data file, or each of them.
+        const std::vector<std::string> files = DataFilesIn(path);
+        if (files.empty()) Raise(53, path + ": no data file (*-data.sqlite) in the folder");
+        int code = 0;
+        for (const std::string& file : files)
+            code = std::max(code, ShowData(moduleDir, file, methodFile, outputDir, language));
+        return code;
+    }
     const KnownModule* m = FindKnownModule(DataStore::ModuleIDOf(path));
     if (!m) Raise(321, path + ": the data was not measured by a known module");
     auto data = DataStore::Open(path, m->methodModuleId);
@@ -464,6 +497,43 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
                       << std::endl;
     }
     return ServerControl::Run(action, server, std::cout);
+}
+
+int AnalyzeCommand(const std::string& path, const analysis::AnalysisOptions& options) {
+    if (!std::filesystem::is_directory(path) || !DataFilesIn(path).empty()) {
+        analysis::AnalyzeRun(path, options, std::cout);
+        return 0;
+    }
+    // A folder of run folders: each run is evaluated, and a failure of one does not stop the
+    // others.
+    std::vector<std::string> runs;
+    for (const auto& e : std::filesystem::directory_iterator(path))
+        if (e.is_directory() && !DataFilesIn(e.path().string()).empty())
+            runs.push_back(e.path().string());
+    if (runs.empty())
+        Raise(53, path + ": no data file (*-data.sqlite) in the folder or in a run folder in it");
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::string> failed;
+    for (const std::string& run : runs) {
+        // With --out each run's files go into a folder of their own there.
+        analysis::AnalysisOptions own = options;
+        if (!own.outputDir.empty())
+            own.outputDir =
+                (std::filesystem::path(own.outputDir) / std::filesystem::path(run).filename())
+                    .string();
+        try {
+            analysis::AnalyzeRun(run, own, std::cout);
+        } catch (const RuntimeError& e) {
+            std::cout << TerminalText::Escape(run) << ": not evaluated: error " << e.Number()
+                      << ": " << TerminalText::Escape(e.Text()) << std::endl;
+            failed.push_back(run);
+        }
+    }
+    std::cout << "analyze: " << runs.size() - failed.size() << " of " << runs.size()
+              << " run(s) in " << TerminalText::Escape(path) << " evaluated";
+    if (!failed.empty()) std::cout << ", " << failed.size() << " could not be";
+    std::cout << std::endl;
+    return failed.empty() ? 0 : 1;
 }
 
 }  // namespace zuno::workbench

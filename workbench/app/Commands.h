@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/HostOptions.h"
 
 namespace zuno::workbench {
@@ -44,6 +45,10 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
 // Shows a data file with the module that measured it: the table, graph and page.
 int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
              const std::string& outputDir, const std::string& language);
+
+// Evaluates a run folder or data file (analysis::AnalyzeRun), or every run folder in a parent
+// folder, with a summary line; 1 when a run of several could not be evaluated.
+int AnalyzeCommand(const std::string& path, const analysis::AnalysisOptions& options);
 
 // `server start|stop|status`. Start gives the instrument settings to the server it starts and
 // refuses them for one that runs already (it keeps its own); stop refuses a server whose

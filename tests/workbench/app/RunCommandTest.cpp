@@ -422,6 +422,37 @@ TEST_F(RunCommand, AFileSizeLimitIsReportedAndWhatWasCommittedIsKept) {
     }
 }
 
+// What a user reaches for next: the entries --set takes, a run folder for show-data, a folder
+// of runs for analyze, and a header above the printed points.
+TEST_F(RunCommand, ShowDataAnalyzeAndShowServeRunFoldersAndSayWhatTheyTake) {
+    const Result shown = Run({"show", "ZUNOScan3D"});
+    ASSERT_EQ(shown.status, 0) << shown.All();
+    EXPECT_TRUE(Contains(shown.out, "QVEWLHigh (High) = 500 nm (allowed from 190 to 1100)"))
+        << shown.out;
+
+    for (const std::string end : {"30", "32"}) {
+        const Result r = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=" + end,
+                                  "--no-analysis", "--print-points"},
+                                 Path("runs"));
+        ASSERT_EQ(r.status, 0) << r.All();
+        const size_t header = r.out.find("point RESULT-TYPE SAMPLE POINT SCAN VALUE\n");
+        ASSERT_NE(header, std::string::npos) << r.out;
+        EXPECT_LT(header, r.out.find("\npoint 1 1 1")) << "the header comes first";
+    }
+    const std::vector<std::string> runs = RunFolders(Path("runs"));
+    ASSERT_EQ(runs.size(), 2u);
+
+    const Result folder = Run({"show-data", runs[0], "--out", Path("shown")});
+    EXPECT_EQ(folder.status, 0) << folder.All();
+    EXPECT_EQ(RunFolders(Path("shown")).size(), 1u);
+
+    const Result all = Run({"analyze", Path("runs")});
+    EXPECT_EQ(all.status, 0) << all.All();
+    EXPECT_TRUE(Contains(all.out, "analyze: 2 of 2 run(s) in " + Path("runs") + " evaluated"))
+        << all.out;
+    for (const std::string& run : runs) EXPECT_TRUE(fs::exists(run + "/ZUNOTempScan-results.csv"));
+}
+
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,
 // and an edit asked for on the command line is refused before anything starts.
 TEST_F(RunCommand, WithoutTheEditRightTheMethodRunsAsItIs) {
