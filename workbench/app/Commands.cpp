@@ -384,7 +384,19 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
                           << Variant(v).AsText() << std::endl;
             }
         };
-        RunOutcome outcome = RunMeasurement(host, instance, plan);
+        RunOutcome outcome;
+        try {
+            outcome = RunMeasurement(host, instance, plan);
+        } catch (const RuntimeError&) {
+            // A run that ends in an error before its data file exists (that file cannot be
+            // made: the disk is full) keeps no folder either.
+            if (folder && DataFilesIn(folder->Path()).empty()) {
+                const std::string path = folder->Path();
+                folder.reset();
+                std::filesystem::remove_all(path);
+            }
+            throw;
+        }
         status.Finish();
         if (outcome.code != 0) result = 2;
         if (!outcome.measured) {
