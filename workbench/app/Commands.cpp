@@ -13,6 +13,7 @@
 
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/EntryCheck.h"
 #include "workbench/app/PagePrinter.h"
@@ -267,6 +268,21 @@ void ApplyBehaviours(const std::vector<std::string>& hostSettings,
     }
 }
 
+// The evaluation at a run's end. In simulation a standard holds its concentration (percent)
+// of the simulated strands, so that is its total strand concentration; a sample's is random.
+static analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
+                                                      const std::string& language,
+                                                      const std::vector<SampleEntry>& samples,
+                                                      const SimulatorSettings& instrument) {
+    analysis::AnalysisOptions a;
+    a.decimalComma = language == "de";
+    analysis::AnalysisOptionText::Apply(a, options.meltModel, options.fitRange, {}, "", "");
+    for (const SampleEntry& s : samples)
+        if (s.type == 1 && s.concentration > 0)
+            a.concentrations[s.name] = s.concentration / 100.0 * instrument.sample.concentration;
+    return a;
+}
+
 int RunModules(const std::string& moduleDir, const std::vector<std::string>& names,
                const std::string& language, const RunOptions& options) {
     // Everything the command line says is checked before the first module is loaded.
@@ -289,6 +305,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     const auto samples = ParseSamples(options.samples);
     if (options.noEditRight && (!edits.empty() || !regions.empty()))
         Raise(5, "--set and --region edit the method, which --no-edit-right does not allow");
+    const analysis::AnalysisOptions analysisOptions =
+        AnalysisOptionsOfRun(options, language, samples, instrumentSettings);
     RunFolder::PrepareParent(options.outputDir);
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
@@ -416,7 +434,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         // The run has ended: its folder is no longer locked while the evaluation adds to it.
         folder.reset();
         if (options.analysis && !outcome.dataPath.empty())
-            analysis::AnalyzeAfterRun(outcome.dataPath, language == "de", std::cout);
+            analysis::AnalyzeAfterRun(outcome.dataPath, analysisOptions, std::cout);
     }
     return result;
 }
@@ -511,9 +529,11 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
     return ServerControl::Run(action, server, std::cout);
 }
 
-int AnalyzeCommand(const std::string& path, const analysis::AnalysisOptions& options) {
-    if (!std::filesystem::is_directory(path) || !DataFilesIn(path).empty()) {
-        analysis::AnalyzeRun(path, options, std::cout);
+int AnalyzeCommand(const std::vector<std::string>& paths,
+                   const analysis::AnalysisOptions& options) {
+    const std::string path = paths.size() == 1 ? paths.front() : std::string();
+    if (path.empty() || !std::filesystem::is_directory(path) || !DataFilesIn(path).empty()) {
+        analysis::AnalyzeRuns(paths, options, std::cout);
         return 0;
     }
     // A folder of run folders: each run is evaluated, and a failure of one does not stop the

@@ -18,7 +18,8 @@ struct RunOptions {
     bool printPoints = false;
     bool noEditRight = false;
     bool keepResults = false;
-    bool analysis = true;  // evaluate each module's data at the end (workbench/analysis)
+    bool analysis = true;             // evaluate each module's data at the end (workbench/analysis)
+    std::string meltModel, fitRange;  // the evaluation's --model and --fit-range
     // Host and instrument behaviours, NAME=VALUE (HostSettings).
     std::vector<std::string> hostSettings, instrumentSettings;
 };
@@ -46,9 +47,9 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
 int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
              const std::string& outputDir, const std::string& language);
 
-// Evaluates a run folder or data file (analysis::AnalyzeRun), or every run folder in a parent
-// folder, with a summary line; 1 when a run of several could not be evaluated.
-int AnalyzeCommand(const std::string& path, const analysis::AnalysisOptions& options);
+// Evaluates run folders and data files (analysis::AnalyzeRuns), or, given one folder of run
+// folders, every run in it with a summary line; 1 when one of those could not be evaluated.
+int AnalyzeCommand(const std::vector<std::string>& paths, const analysis::AnalysisOptions& options);
 
 // `server start|stop|status`. Start gives the instrument settings to the server it starts and
 // refuses them for one that runs already (it keeps its own); stop refuses a server whose
