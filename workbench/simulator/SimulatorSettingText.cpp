@@ -1,6 +1,5 @@
 #include "workbench/simulator/SimulatorSettingText.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -12,30 +11,6 @@
 
 namespace zuno::workbench::SimulatorSettingText {
 namespace {
-
-std::string Text(double value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : std::string();
-}
-
-// A number within what the simulated instrument can physically be: from `low` (above it when
-// `aboveLow`) up to `high`. A value outside would make a wait that never ends or readings that
-// mean nothing.
-double Number(const std::string& name, const std::string& text, double low, double high,
-              bool aboveLow = false) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    const std::string range = (aboveLow ? "above " : "from ") + Text(low) + " to " + Text(high);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value) || value < low ||
-        (aboveLow && value == low) || value > high) {
-        Refuse(name + " needs a number " + range + ", not '" + text + "'",
-               "e.g. " + name + "=" + Text(std::clamp(0.5, low, high)));
-    }
-    return value;
-}
 
 int32_t Count(const std::string& name, const std::string& text) {
     int32_t value = 0;
@@ -56,7 +31,8 @@ double SignedNumber(const std::string& name, const std::string& text) {
     return value;
 }
 
-// A number in [low; high], for the sample's truth.
+// A number in [low; high]: what the simulated instrument and its samples can physically be. A
+// value outside would make a wait that never ends or readings that mean nothing.
 double Within(const std::string& name, const std::string& text, double low, double high) {
     const double value = SignedNumber(name, text);
     if (!(value >= low && value <= high))
@@ -82,23 +58,23 @@ double Positive(const std::string& name, const std::string& text, double high) {
 
 void Apply(SimulatorSettings& s, const std::string& name, const std::string& value) {
     if (name == "temp-noise") {
-        s.tempNoise = Number(name, value, 0, 5);
+        s.tempNoise = Within(name, value, 0, 5);
     } else if (name == "temp-rate") {
-        s.tempRate = Number(name, value, 0, 100, true);
+        s.tempRate = Positive(name, value, 100);
     } else if (name == "temp-lag") {
-        s.tempLag = Number(name, value, 0, 3600);
+        s.tempLag = Within(name, value, 0, 3600);
     } else if (name == "ambient") {
-        s.ambient = Number(name, value, -20, 60);
+        s.ambient = Within(name, value, -20, 60);
     } else if (name == "simulation") {
         s.simulation = Pick<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "mono-speed") {
-        s.monochromatorSpeed = Number(name, value, 0, 100000, true);
+        s.monochromatorSpeed = Positive(name, value, 100000);
     } else if (name == "ordinate-noise") {
-        s.ordinateNoise = Number(name, value, 0, 1);
+        s.ordinateNoise = Within(name, value, 0, 1);
     } else if (name == "temp-overshoot") {
-        s.tempOvershoot = Number(name, value, 0, 1);
+        s.tempOvershoot = Within(name, value, 0, 1);
     } else if (name == "temp-settle") {
-        s.tempSettle = Number(name, value, 0, 3600);
+        s.tempSettle = Within(name, value, 0, 3600);
     } else if (name == "scan-bursts") {
         s.scanBurstPolls = Count(name, value);
     } else if (name == "fault-every") {
@@ -127,7 +103,7 @@ void Apply(SimulatorSettings& s, const std::string& name, const std::string& val
             Refuse("seed=" + value, "seed=a whole number");
         s.seed = seed;
     } else if (name == "stop-delay") {
-        s.stopDelay = Number(name, value, 0, 3600);
+        s.stopDelay = Within(name, value, 0, 3600);
     } else if (name == "ignore-stop") {
         s.ignoreStop = Pick<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "resolution") {
