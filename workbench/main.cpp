@@ -15,6 +15,7 @@
 #include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
+#include "workbench/app/ServerCommand.h"
 #include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/server/ServerControl.h"

@@ -23,8 +23,6 @@
 #include "workbench/app/StatusLine.h"
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/output/TerminalText.h"
-#include "workbench/server/ServerControl.h"
-#include "workbench/server/ServerMonitor.h"
 #include "workbench/server/ServerProcessUse.h"
 #include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/storage/DataStore.h"
@@ -493,40 +491,6 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
         RunLock::Note(std::filesystem::path(path).parent_path().string());
     if (!unfinished.empty()) std::cout << m->name << ": " << unfinished << std::endl;
     return shown.code == 0 ? 0 : 2;
-}
-
-int ServerCommand(const std::string& action, const std::vector<std::string>& instrumentSettings,
-                  bool force) {
-    const LocalServer server = InstrumentServerProgram();
-    HostOptions unused;
-    SimulatorSettings settings;
-    ApplyBehaviours({}, instrumentSettings, unused, settings);
-    if (!instrumentSettings.empty() && action != "start")
-        Raise(5, "--instrument: only `server start` takes instrument settings");
-    const bool running = RemoteClass::Answers(server);
-    if (action == "start") {
-        if (running && !instrumentSettings.empty())
-            Raise(5, "--instrument: the instrument server on " + RemoteClass::SocketOf(server) +
-                         " runs already and keeps its own settings; stop it first");
-        const int code = ServerControl::Start(server, std::cout);
-        if (code == 0 && !instrumentSettings.empty()) {
-            ServerMonitor(server).SetSettings(settings);
-            std::cout << "instrument server: instrument settings applied" << std::endl;
-        }
-        return code;
-    }
-    if (action == "stop" && running) {
-        const int32_t owner = ServerMonitor(server).LockOwner();
-        if (owner != 0 && !force)
-            Raise(5, "the instrument server on " + RemoteClass::SocketOf(server) +
-                         " is in use: a client holds the instrument's lock (a run is "
-                         "measuring); `server stop --force` stops it all the same");
-        if (owner != 0)
-            std::cout << "instrument server: in use, a client holds the instrument's lock; "
-                         "stopping it as forced"
-                      << std::endl;
-    }
-    return ServerControl::Run(action, server, std::cout);
 }
 
 int AnalyzeCommand(const std::vector<std::string>& paths,

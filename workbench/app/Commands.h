@@ -51,10 +51,4 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
 // folders, every run in it with a summary line; 1 when one of those could not be evaluated.
 int AnalyzeCommand(const std::vector<std::string>& paths, const analysis::AnalysisOptions& options);
 
-// `server start|stop|status`. Start gives the instrument settings to the server it starts and
-// refuses them for one that runs already (it keeps its own); stop refuses a server whose
-// instrument a client holds locked (a run measuring) unless forced, and then says so.
-int ServerCommand(const std::string& action, const std::vector<std::string>& instrumentSettings,
-                  bool force);
-
 }  // namespace zuno::workbench
