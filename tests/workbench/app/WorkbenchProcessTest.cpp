@@ -176,6 +176,7 @@ TEST_F(WorkbenchProcess, SignalsStopARunInSimulatedTimeCleanly) {
         const std::string rest = ReadRest();
         const int status = Wait();
         ASSERT_TRUE(WIFEXITED(status)) << rest;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << "a stopped run: " << rest;
         EXPECT_NE(rest.find("interrupt: stop requested"), std::string::npos) << rest;
         EXPECT_NE(rest.find("ExitMeasurement code 0"), std::string::npos) << rest;
         EXPECT_EQ(rest.find("MeasureSample Sample B"), std::string::npos) << rest;
