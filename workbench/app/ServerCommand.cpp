@@ -31,7 +31,13 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
         return code;
     }
     if (action == "stop" && running) {
-        const int32_t owner = ServerMonitor(server).LockOwner();
+        // A listener that is not our server cannot say who holds the lock: the stop itself
+        // then says what it found.
+        int32_t owner = 0;
+        try {
+            owner = ServerMonitor(server).LockOwner();
+        } catch (const RuntimeError&) {
+        }
         if (owner != 0 && !force)
             Raise(5, "the instrument server on " + RemoteClass::SocketOf(server) +
                          " is in use: a client holds the instrument's lock (a run is "
