@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/HostOptions.h"
 
 namespace zuno::workbench {
@@ -12,6 +13,7 @@ struct RunOptions {
     std::string outputDir = "workbench-output";
     std::vector<std::string> sets, regions, samples;
     std::string methodFile;
+    bool modulesGiven = false;  // the modules were named; else --method's own module runs
     bool realTime = false;
     bool printPoints = false;
     bool noEditRight = false;
@@ -44,5 +46,9 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
 // Shows a data file with the module that measured it: the table, graph and page.
 int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
              const std::string& outputDir, const std::string& language);
+
+// Evaluates run folders and data files (analysis::AnalyzeRuns), or, given one folder of run
+// folders, every run in it with a summary line; 1 when one of those could not be evaluated.
+int AnalyzeCommand(const std::vector<std::string>& paths, const analysis::AnalysisOptions& options);
 
 }  // namespace zuno::workbench
