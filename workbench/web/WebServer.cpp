@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "platform/Error.h"
 #include "workbench/app/RunFolder.h"
+#include "workbench/web/GuardedHttpServer.h"
 #include "workbench/web/PageJson.h"
 
 namespace zuno::workbench {
@@ -24,6 +27,7 @@ namespace fs = std::filesystem;
 struct Busy {};
 
 constexpr size_t kMaxBody = 1 << 20;  // a method file is a few kilobytes
+constexpr size_t kMaxStreams = 8;     // one per browser is enough: its tabs share it
 constexpr size_t kMaxSamples = 200;
 constexpr size_t kMaxSampleName = 200;
 
@@ -102,10 +106,7 @@ WebServer::WebServer(Setup setup, AccessToken token, HostThread& thread, EventSt
       events_(events),
       platform_(std::move(platform)),
       modules_(modules),
-      server_(std::make_unique<httplib::Server>()) {
-    // Event streams hold a thread each while they are open.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
-    server_->set_payload_max_length(kMaxBody);
+      server_(std::make_unique<GuardedHttpServer>(GuardedHttpServer::Limits{.bodyBytes = kMaxBody})) {
     Routes();
 }
 
@@ -151,21 +152,35 @@ void WebServer::Routes() {
         const std::string host = req.get_header_value("Host");
         const std::string port = ":" + std::to_string(port_);
         if (host != "127.0.0.1" + port && host != "localhost" + port) {
+            GuardedHttpServer::CloseCurrentConnection();
             Send(res, 403, {{"error", "refused: not addressed to the loopback"}});
             return Handled::Handled;
         }
         const bool post = req.method == "POST";
         if (req.method != "GET" && !post) {
+            GuardedHttpServer::CloseCurrentConnection();
             Send(res, 405, {{"error", "only GET and POST"}});
             return Handled::Handled;
         }
-        // A change needs the header, which a form or a link of another site cannot send.
+        // A change needs the header, which a form or a link of another site cannot send; the
+        // address carries the token only for what the browser fetches by address.
+        const bool byAddress = !post && (req.path == "/" || req.path == "/api/events" ||
+                                         req.path.rfind("/static/", 0) == 0 ||
+                                         req.path.rfind("/vendor/", 0) == 0);
         const std::string offered = req.has_header("X-Zuno-Token")
                                         ? req.get_header_value("X-Zuno-Token")
-                                    : post ? std::string()
-                                           : req.get_param_value("token");
+                                    : byAddress ? req.get_param_value("token")
+                                                : std::string();
         if (!token_.Matches(offered)) {
+            GuardedHttpServer::CloseCurrentConnection();
             Send(res, 403, {{"error", "refused: the access token is missing or wrong"}});
+            return Handled::Handled;
+        }
+        GuardedHttpServer::TrustCurrentConnection();
+        // A body without its length up front could grow without bound before it is refused.
+        if (req.has_header("Transfer-Encoding")) {
+            GuardedHttpServer::CloseCurrentConnection();
+            Send(res, 411, {{"error", "a request's body needs its Content-Length"}});
             return Handled::Handled;
         }
         return Handled::Unhandled;
@@ -250,19 +265,51 @@ void WebServer::Routes() {
                      Send(res, 200, thread_.Call([&] { return m.Page(); }));
                  }));
 
-    server_->Get("/api/events", [this](const Request&, Response& res) {
-        auto after = std::make_shared<int64_t>(events_.Last());
+    // The events after `after` (a state the page loaded) or from now on.
+    server_->Get("/api/events", [this](const Request& req, Response& res) {
+        const int64_t last = events_.Last();
+        int64_t from = last;
+        if (req.has_param("after")) {
+            const std::string text = req.get_param_value("after");
+            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), from);
+            if (ec != std::errc() || ptr != text.data() + text.size() || from < 0 || from > last)
+                return Send(res, 400, {{"error", "after names an event that was published"}});
+        }
+        auto after = std::make_shared<int64_t>(from);
+        auto giveWay = std::make_shared<std::atomic<bool>>(false);
+        {
+            std::lock_guard<std::mutex> lock(streamsMutex_);
+            streams_.push_back(giveWay);
+            while (streams_.size() > kMaxStreams) {
+                streams_.front()->store(true);
+                streams_.pop_front();
+            }
+        }
+        auto quiet = std::make_shared<std::chrono::steady_clock::time_point>(
+            std::chrono::steady_clock::now());
         res.set_header("X-Accel-Buffering", "no");
-        res.set_chunked_content_provider("text/event-stream",
-                                         [this, after](size_t, httplib::DataSink& sink) {
-                                             std::string text = events_.Next(*after, 10000);
-                                             if (events_.Closed()) {
-                                                 sink.done();
-                                                 return false;
-                                             }
-                                             if (text.empty()) text = ": still here\n\n";
-                                             return sink.write(text.data(), text.size());
-                                         });
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [this, after, giveWay, quiet](size_t, httplib::DataSink& sink) {
+                std::string text = events_.Next(*after, 1000);
+                if (events_.Closed() || giveWay->load()) {
+                    sink.done();
+                    return false;
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (text.empty()) {
+                    // A comment now and then, so a reader that went away is noticed.
+                    if (now - *quiet < std::chrono::seconds(5)) return true;
+                    text = ": still here\n\n";
+                }
+                *quiet = now;
+                return sink.write(text.data(), text.size());
+            },
+            [this, giveWay](bool) {
+                std::lock_guard<std::mutex> lock(streamsMutex_);
+                streams_.erase(std::remove(streams_.begin(), streams_.end(), giveWay),
+                               streams_.end());
+            });
     });
 
     server_->Post("/api/action", api([this, idle, busy](const Request& req, Response& res) {
