@@ -51,7 +51,8 @@ class Socket {
         char buffer[4096];
         while (Clock::now() < until && (enough.empty() || text.find(enough) == std::string::npos)) {
             pollfd p{fd_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             if (::poll(&p, 1, static_cast<int>(std::max<int64_t>(1, left.count()))) <= 0) continue;
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) {
@@ -105,9 +106,9 @@ class WebServerLimits : public ::testing::Test {
     std::string StopAndAbort() {
         std::string answers;
         for (const char* route : {"/api/stop", "/api/abort"})
-            answers += Ask(Authorized("POST", route,
-                                      "Content-Length: 2\r\nConnection: close\r\n\r\n{}")) +
-                       "|";
+            answers +=
+                Ask(Authorized("POST", route, "Content-Length: 2\r\nConnection: close\r\n\r\n{}")) +
+                "|";
         return answers;
     }
 
@@ -131,9 +132,8 @@ TEST_F(WebServerLimits, SlowStrangersAndManyStreamsDoNotKeepTheUserOut) {
         std::vector<std::unique_ptr<Socket>> crowd;
         for (int i = 0; i < 40; ++i) {
             crowd.push_back(std::make_unique<Socket>(port_));
-            crowd.back()->Send(c.slowStrangers
-                                   ? Head("GET", "/api/state")
-                                   : Authorized("GET", "/api/events") + "\r\n");
+            crowd.back()->Send(c.slowStrangers ? Head("GET", "/api/state")
+                                               : Authorized("GET", "/api/events") + "\r\n");
         }
         // The strangers go on sending a header line now and then, never the end of the head.
         std::atomic<bool> done{false};
@@ -165,11 +165,15 @@ TEST_F(WebServerLimits, EveryBodyIsBoundedHoweverItIsSent) {
         std::string request;
         const char* status;
     } cases[] = {
-        {"chunked", Authorized("POST", "/api/method/load?module=M",
-                               "Transfer-Encoding: chunked\r\n\r\n200000\r\n") + big,
+        {"chunked",
+         Authorized("POST", "/api/method/load?module=M",
+                    "Transfer-Encoding: chunked\r\n\r\n200000\r\n") +
+             big,
          "HTTP/1.1 411"},
-        {"too long", Authorized("POST", "/api/method/load?module=M",
-                                "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n") + big,
+        {"too long",
+         Authorized("POST", "/api/method/load?module=M",
+                    "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n") +
+             big,
          "HTTP/1.1 413"},
     };
     for (const Case& c : cases) {
@@ -188,8 +192,8 @@ TEST_F(WebServerLimits, TheTokenInTheAddressOpensOnlyWhatTheBrowserFetchesByAddr
               0u);
     EXPECT_EQ(Ask(Head("GET", "/api/runs?" + t, "Connection: close\r\n\r\n")).find("HTTP/1.1 403"),
               0u);
-    EXPECT_EQ(Ask(Authorized("GET", "/api/state", "Connection: close\r\n\r\n")).find("HTTP/1.1 200"),
-              0u);
+    EXPECT_EQ(
+        Ask(Authorized("GET", "/api/state", "Connection: close\r\n\r\n")).find("HTTP/1.1 200"), 0u);
     EXPECT_EQ(Ask(Head("GET", "/api/events?" + t, "\r\n")).find("HTTP/1.1 200"), 0u);
 }
 

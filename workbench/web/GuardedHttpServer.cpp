@@ -138,6 +138,9 @@ GuardedHttpServer::GuardedHttpServer(Limits limits) : limits_(limits) {
     const size_t threads = limits_.threads;
     new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     set_payload_max_length(limits_.bodyBytes);
+    // What the answers tell a client of keeping its connection.
+    set_keep_alive_max_count(static_cast<size_t>(limits_.requestsPerConnection));
+    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idle).count());
 }
 
 void GuardedHttpServer::TrustCurrentConnection() {

@@ -38,7 +38,6 @@ class GuardedHttpServer : public httplib::Server {
     struct Connection;  // what the server knows of one open connection
 
   private:
-
     bool process_and_close_socket(int sock) override;
     void Admit(Connection& c);
     void Trust(Connection& c);

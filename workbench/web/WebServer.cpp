@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 struct Busy {};
 
 constexpr size_t kMaxBody = 1 << 20;  // a method file is a few kilobytes
-constexpr size_t kMaxStreams = 8;     // one per browser is enough: its tabs share it
+constexpr size_t kMaxStreams = 8;
+constexpr uintmax_t kMaxDownload = uintmax_t{1}
+                                   << 30;  // one per browser is enough: its tabs share it
 constexpr size_t kMaxSamples = 200;
 constexpr size_t kMaxSampleName = 200;
 
@@ -42,6 +44,14 @@ std::string ReadFile(const std::string& path) {
 void Send(httplib::Response& res, int status, const json& body) {
     res.status = status;
     res.set_content(PageJson::Dump(body), "application/json; charset=utf-8");
+}
+
+// A request refused before its body was read: the connection ends with the answer, and the
+// client is told so, since what it still sends is no request.
+void Refuse(httplib::Response& res, int status, const json& body) {
+    GuardedHttpServer::CloseCurrentConnection();
+    res.set_header("Connection", "close");
+    Send(res, status, body);
 }
 
 json Body(const httplib::Request& req) {
@@ -106,7 +116,8 @@ WebServer::WebServer(Setup setup, AccessToken token, HostThread& thread, EventSt
       events_(events),
       platform_(std::move(platform)),
       modules_(modules),
-      server_(std::make_unique<GuardedHttpServer>(GuardedHttpServer::Limits{.bodyBytes = kMaxBody})) {
+      server_(
+          std::make_unique<GuardedHttpServer>(GuardedHttpServer::Limits{.bodyBytes = kMaxBody})) {
     Routes();
 }
 
@@ -134,6 +145,15 @@ void WebServer::Stop() {
     if (listener_.joinable()) listener_.join();
 }
 
+std::filesystem::path WebServer::RunFolderNamed(const std::string& run) const {
+    if (!PlainName(run)) throw std::invalid_argument("not a run folder: " + run);
+    const fs::path folder = fs::path(setup_.outputDir) / run;
+    std::error_code ec;
+    if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
+        throw std::invalid_argument("no run folder " + run);
+    return folder;
+}
+
 LiveModule& WebServer::Module(const std::string& name) {
     for (auto& m : modules_)
         if (m->Name() == name) return *m;
@@ -152,35 +172,31 @@ void WebServer::Routes() {
         const std::string host = req.get_header_value("Host");
         const std::string port = ":" + std::to_string(port_);
         if (host != "127.0.0.1" + port && host != "localhost" + port) {
-            GuardedHttpServer::CloseCurrentConnection();
-            Send(res, 403, {{"error", "refused: not addressed to the loopback"}});
+            Refuse(res, 403, {{"error", "refused: not addressed to the loopback"}});
             return Handled::Handled;
         }
         const bool post = req.method == "POST";
         if (req.method != "GET" && !post) {
-            GuardedHttpServer::CloseCurrentConnection();
-            Send(res, 405, {{"error", "only GET and POST"}});
+            Refuse(res, 405, {{"error", "only GET and POST"}});
             return Handled::Handled;
         }
         // A change needs the header, which a form or a link of another site cannot send; the
         // address carries the token only for what the browser fetches by address.
-        const bool byAddress = !post && (req.path == "/" || req.path == "/api/events" ||
-                                         req.path.rfind("/static/", 0) == 0 ||
-                                         req.path.rfind("/vendor/", 0) == 0);
+        const bool byAddress =
+            !post && (req.path == "/" || req.path == "/api/events" ||
+                      req.path.rfind("/static/", 0) == 0 || req.path.rfind("/vendor/", 0) == 0);
         const std::string offered = req.has_header("X-Zuno-Token")
                                         ? req.get_header_value("X-Zuno-Token")
                                     : byAddress ? req.get_param_value("token")
                                                 : std::string();
         if (!token_.Matches(offered)) {
-            GuardedHttpServer::CloseCurrentConnection();
-            Send(res, 403, {{"error", "refused: the access token is missing or wrong"}});
+            Refuse(res, 403, {{"error", "refused: the access token is missing or wrong"}});
             return Handled::Handled;
         }
         GuardedHttpServer::TrustCurrentConnection();
         // A body without its length up front could grow without bound before it is refused.
         if (req.has_header("Transfer-Encoding")) {
-            GuardedHttpServer::CloseCurrentConnection();
-            Send(res, 411, {{"error", "a request's body needs its Content-Length"}});
+            Refuse(res, 411, {{"error", "a request's body needs its Content-Length"}});
             return Handled::Handled;
         }
         return Handled::Unhandled;
@@ -258,6 +274,23 @@ void WebServer::Routes() {
                      const std::string question = platform_->PendingQuestion();
                      state["question"] = question.empty() ? json(nullptr) : json::parse(question);
                      Send(res, 200, state);
+                 }));
+
+    // Everything a page opened now needs to show the run as it stands, and the number of the
+    // last event it covers: the page reads the event stream from there on.
+    server_->Get("/api/live", api([this](const Request&, Response& res) {
+                     json live = thread_.Call([&] {
+                         json modules = json::array();
+                         for (auto& m : modules_) {
+                             json one = m->Live();
+                             one["lastRun"] = m->LastRun();
+                             modules.push_back(one);
+                         }
+                         return json{{"modules", modules}, {"after", events_.Last()}};
+                     });
+                     const std::string status = events_.LastOf("status");
+                     live["status"] = status.empty() ? json(nullptr) : json::parse(status);
+                     Send(res, 200, live);
                  }));
 
     server_->Get("/api/page", api([this](const Request& req, Response& res) {
@@ -354,9 +387,7 @@ void WebServer::Routes() {
     });
     simple("/api/show", [this](const Request& req) {
         const std::string run = Field(Body(req), "run");
-        if (!PlainName(run)) throw std::invalid_argument("not a run folder: " + run);
-        const fs::path folder = fs::path(setup_.outputDir) / run;
-        if (!fs::is_directory(folder)) throw std::invalid_argument("no run folder " + run);
+        const fs::path folder = RunFolderNamed(run);
         for (auto& m : modules_) {
             const fs::path data = folder / (m->Name() + "-data.sqlite");
             if (fs::is_regular_file(data)) {
@@ -387,6 +418,35 @@ void WebServer::Routes() {
                       [](const json& a, const json& b) { return a["run"] > b["run"]; });
             Send(res, 200, {{"runs", runs}});
         }));
+
+    // A run folder's files, for the user to download.
+    server_->Get(
+        "/api/files", api([this](const Request& req, Response& res) {
+            const fs::path folder = RunFolderNamed(req.get_param_value("run"));
+            json files = json::array();
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (PlainName(name) && entry.symlink_status().type() == fs::file_type::regular)
+                    files.push_back({{"name", name}, {"size", entry.file_size()}});
+            }
+            std::sort(files.begin(), files.end(),
+                      [](const json& a, const json& b) { return a["name"] < b["name"]; });
+            Send(res, 200, {{"run", req.get_param_value("run")}, {"files", files}});
+        }));
+    server_->Get("/api/file", api([this](const Request& req, Response& res) {
+                     const fs::path folder = RunFolderNamed(req.get_param_value("run"));
+                     const std::string name = req.get_param_value("name");
+                     if (!PlainName(name))
+                         throw std::invalid_argument("not a file of a run: " + name);
+                     const fs::path file = folder / name;
+                     std::error_code ec;
+                     if (fs::symlink_status(file, ec).type() != fs::file_type::regular)
+                         throw std::invalid_argument("no file " + name + " in the run");
+                     if (fs::file_size(file) > kMaxDownload)
+                         return Send(res, 413, {{"error", name + " is too large to download"}});
+                     res.set_header("Content-Disposition", "attachment");
+                     res.set_content(ReadFile(file.string()), "application/octet-stream");
+                 }));
 
     server_->Post("/api/run", api([this](const Request& req, Response& res) {
                       const json body = Body(req);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +50,8 @@ class WebServer {
   private:
     void Routes();
     LiveModule& Module(const std::string& name);
+    // One folder right under the output folder, as the runs list names it (no link).
+    std::filesystem::path RunFolderNamed(const std::string& run) const;
 
     Setup setup_;
     AccessToken token_;
@@ -58,7 +61,8 @@ class WebServer {
     std::vector<std::unique_ptr<LiveModule>>& modules_;
     std::unique_ptr<GuardedHttpServer> server_;
     std::mutex streamsMutex_;
-    std::deque<std::shared_ptr<std::atomic<bool>>> streams_;  // open ones, oldest first; true: give way
+    std::deque<std::shared_ptr<std::atomic<bool>>>
+        streams_;  // open ones, oldest first; true: give way
     std::thread listener_;
     int port_ = 0;
 };
