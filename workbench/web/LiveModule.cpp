@@ -7,6 +7,7 @@
 
 #include "platform/Error.h"
 #include "workbench/analysis/RunAnalysis.h"
+#include "workbench/app/Commands.h"
 #include "workbench/app/EntryCheck.h"
 #include "workbench/app/RunFolder.h"
 #include "workbench/controls/QVGraphControl.h"
@@ -170,7 +171,11 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         if (outcome.measured && !outcome.dataPath.empty()) {
             std::ostringstream printed;
             try {
-                analysis::AnalyzeAfterRun(outcome.dataPath, Separator() == ',', printed);
+                analysis::AnalyzeAfterRun(
+                    outcome.dataPath,
+                    AnalysisOptionsOfRun(RunOptions{}, Separator() == ',' ? "de" : "en", samples,
+                                         SimulatorSettings{}),
+                    printed);
             } catch (const RuntimeError& e) {
                 printed << "evaluation: " << e.Text() << "\n";
             } catch (const std::exception& e) {
