@@ -411,6 +411,9 @@ test("the German page writes and reads numbers with the decimal comma", async ()
   const server = await serve("german", ["ZUNOTempScan", "--speed", "0", "--language", "de"]);
   const page = await open(server);
   assert.equal(await page.inputValue('[data-field="QVETempStart"]'), "25,0");
+  // Slit and WL show what a run will use, not an empty invalid field.
+  assert.equal(await page.inputValue('[data-field="QVEWL"]'), "500");
+  assert.equal(await page.$$eval('[data-field="QVESlit"].invalid, [data-field="QVEWL"].invalid', f => f.length), 0);
   assert.equal(await type(page, "QVETempStep", "0,5"), "0,5");
   assert.equal(await type(page, "QVETempEnd", "27"), "27,0");
   await samples(page, [["Probe", "50", 1]]);
@@ -428,6 +431,8 @@ test("the German page writes and reads numbers with the decimal comma", async ()
                    ["Probe", "Konz. [%]"]);
   assert.match(await page.textContent("#run-result"), /^Ergebnisse in /);
   assert.equal((await page.textContent("#run-abort")).trim(), "Abbrechen");
+  await page.evaluate(() => { document.querySelector("#note").hidden = true; });
+  await page.screenshot({path: path.join(screenshots, "web-german-page.png")});
   // The graph is read point by point under the cursor, and zoomed by dragging.
   const plot = await page.locator("#live-graph .u-over").boundingBox();
   await page.mouse.move(plot.x + plot.width * 0.5, plot.y + plot.height * 0.5);
@@ -457,8 +462,6 @@ test("the German page writes and reads numbers with the decimal comma", async ()
     return coloured;
   });
   assert.ok(inked > 0, "the single point is drawn");
-  await page.evaluate(() => { document.querySelector("#note").hidden = true; });
-  await page.screenshot({path: path.join(screenshots, "web-german-page.png")});
   assert.deepEqual(page.problems, []);
   await page.context().close();
 
