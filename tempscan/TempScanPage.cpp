@@ -104,6 +104,8 @@ void TempScanPage::ResetDefaults() {
     entries_.ordinate->SetValue(ModMain::Text().ListItem(1, entries_.ordinate->RangeText()));
     SelectOrdinate(1);
     SetStartValues();
+    // The panel was reset without telling: the entries that mirror it show what a run will use.
+    OnSettingsChanged();
 }
 
 void TempScanPage::SelectOrdinate(int32_t index) {

@@ -266,12 +266,10 @@ void ApplyBehaviours(const std::vector<std::string>& hostSettings,
     }
 }
 
-// The evaluation at a run's end. In simulation a standard holds its concentration (percent)
-// of the simulated strands, so that is its total strand concentration; a sample's is random.
-static analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
-                                                      const std::string& language,
-                                                      const std::vector<SampleEntry>& samples,
-                                                      const SimulatorSettings& instrument) {
+analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
+                                               const std::string& language,
+                                               const std::vector<SampleEntry>& samples,
+                                               const SimulatorSettings& instrument) {
     analysis::AnalysisOptions a;
     a.decimalComma = language == "de";
     analysis::AnalysisOptionText::Apply(a, options.meltModel, options.fitRange, {}, "", "");

@@ -5,6 +5,7 @@
 
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/HostOptions.h"
+#include "workbench/app/RunSession.h"
 
 namespace zuno::workbench {
 
@@ -28,6 +29,14 @@ struct RunOptions {
 void ApplyBehaviours(const std::vector<std::string>& hostSettings,
                      const std::vector<std::string>& instrumentSettings, HostOptions& host,
                      SimulatorSettings& instrument);
+
+// The evaluation at a run's end, for `run` and the browser's runs alike. In simulation a
+// standard holds its concentration (percent) of the simulated strands, so that is its total
+// strand concentration; a sample's is random.
+analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
+                                               const std::string& language,
+                                               const std::vector<SampleEntry>& samples,
+                                               const SimulatorSettings& instrument);
 
 // The workbench's commands. Each prints what happens on standard output and returns the
 // program's exit code: 0 when every operation succeeded, 2 when one returned an error code.

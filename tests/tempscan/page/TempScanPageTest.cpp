@@ -194,6 +194,15 @@ TEST_F(TempScanPage, PanelSettingsReachTheInstrumentEntries) {
     EXPECT_EQ(Panel().Setting("IntTime"), Variant(0.5));
 }
 
+// A new method once showed Slit and WL empty and invalid, while a run used the panel's values.
+TEST_F(TempScanPage, ANewMethodShowsTheSlitAndWavelengthARunUses) {
+    module_->ClearMethod();
+    for (const auto& [entry, setting] : {std::pair{"QVESlit", "Slit"}, std::pair{"QVEWL", "Wl"}}) {
+        EXPECT_FALSE(Entry(entry).Value().IsEmpty()) << entry;
+        EXPECT_EQ(Entry(entry).Value(), Panel().Setting(setting)) << entry;
+    }
+}
+
 // The page once showed WL 600 while the method stored the panel's 500 and the run measured there.
 TEST_F(TempScanPage, SlitAndWavelengthEditsReachThePanelAndTheMethod) {
     Edit("QVEWL", 600.0);
