@@ -183,6 +183,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     HostReactions plain(acq, host.Services(), host.InstrumentInfo(),
                         [&](const std::string& line) { host.Report(who + line); });
     HostReactions& run = m.host ? *m.host : plain;
+    size_t started = 0;
     if (step("InitMeasurement", run.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
             const SampleEntry& s = plan.samples[i];
@@ -191,6 +192,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
                             " sample(s) not started");
                 break;
             }
+            started = i + 1;
             if (plan.onSampleStart) plan.onSampleStart(static_cast<int32_t>(i + 1));
             if (acq.CorrectionRequired(outcome.method, outcome.data)) {
                 host.Report(who + "CorrectionRequired: yes");
@@ -208,6 +210,10 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         }
     }
     step("ExitMeasurement", run.ExitMeasurement(outcome.method));
+    // The samples the run never came to are taken out of the data: the data holds what was
+    // measured, and a module shows the data's last result, which would be an empty one.
+    for (size_t i = plan.samples.size(); i > started; --i)
+        outcome.data->RemoveLastEmptyResult(plan.samples[i - 1].type, static_cast<int32_t>(i));
     // Another process may hold the data file's lock past the store's bound: the points stay in
     // the data (and the store writes them when the lock goes), so the run still shows them.
     try {
