@@ -13,6 +13,7 @@
 #include "workbench/analysis/KineticsAnalysis.h"
 #include "workbench/analysis/MeltingAnalysis.h"
 #include "workbench/analysis/RunData.h"
+#include "workbench/analysis/ScanTimes.h"
 #include "workbench/analysis/SpectraAnalysis.h"
 #include "workbench/output/TerminalText.h"
 
@@ -33,6 +34,7 @@ struct Output {
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> table;  // the screen table, header first
     HeaderLines notes;                            // evaluation settings for the CSV header
+    std::vector<std::string> warnings;            // what the user must know of the numbers
 
     std::string Base() const { return folder + "/" + run.module; }
     void Write(const std::string& path, const std::string& text) {
@@ -239,7 +241,7 @@ bool IsTime(const Axis& axis) {
 void AnalyzeSeriesRun(Output& o) {
     const RunData& run = o.run;
     const bool comma = o.options.decimalComma;
-    const std::string scanUnit = run.scans.unit;
+    const std::string scanUnit = UnitText(run.scans.unit);
     const std::string axisName = (IsTime(run.scans) ? "time" : "temperature");
     o.table.push_back({"sample", "wavelength [nm]", "k [1/" + scanUnit + "]",
                        "t1/2 [" + scanUnit + "]", "end [A]", "isosbestic [nm]", "status"});
@@ -274,6 +276,18 @@ void AnalyzeSeriesRun(Output& o) {
                     JcampExport::LinkText(run.dataName + ": " + s.name + ", spectra", blocks,
                                           JcampCommon(run)));
 
+        if (IsTime(run.scans)) {
+            const ScanTimes starts = TimesAtPoint(run, s, -1);
+            for (size_t j = 0; starts.measured && j < starts.at.size(); ++j)
+                if (std::isfinite(starts.at[j]))
+                    o.rows.push_back(Point(s.name, "scan start (measured)", run.scans.values[j],
+                                           NAN, starts.at[j], scanUnit));
+            const std::string behind = BehindPlan(run, s);
+            if (!behind.empty()) {
+                o.rows.push_back(Point(s.name, "scan timing", NAN, NAN, NAN, "", NAN, NAN, behind));
+                o.warnings.push_back(s.name + ": " + behind);
+            }
+        }
         const SpectraResult spectra = AnalyzeSpectra(run.points.values, absorbance);
         for (size_t j = 1; j < spectra.difference.size() && j < run.scans.values.size(); ++j)
             for (size_t i = 0; i < spectra.difference[j].size() && i < run.points.values.size();
@@ -307,7 +321,9 @@ void AnalyzeSeriesRun(Output& o) {
                     trace.push_back(static_cast<size_t>(point) < scan.size()
                                         ? scan[static_cast<size_t>(point)]
                                         : NAN);
-                kin = FitSingleExponential(run.scans.values, trace);
+                // When the wavelength followed was measured in each scan, not when the scan
+                // was planned.
+                kin = FitSingleExponential(TimesAtPoint(run, s, point).at, trace);
                 kin.wavelength = run.points.values[static_cast<size_t>(point)];
                 kin.bandMaximum = found;
             } else {
@@ -374,7 +390,7 @@ void WriteWide(Output& o) {
             if (run.IsSeries() && j >= run.scans.values.size()) break;
             names.push_back(run.IsSeries()
                                 ? s.name + " @ " + CsvExport::Number(run.scans.values[j]) + " " +
-                                      run.scans.unit
+                                      UnitText(run.scans.unit)
                                 : s.name);
             columns.push_back(s.values[j]);
         }
@@ -429,14 +445,18 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
             axisName = "temperature";
         }
         HeaderLines header = CommonHeader(run);
-        const std::string axisUnit = run.IsSeries() ? run.scans.unit : run.points.unit;
+        const std::string axisUnit = run.IsSeries() ? UnitText(run.scans.unit) : run.points.unit;
         header.emplace_back(axisName + " unit", axisUnit);
         header.emplace_back("wavelength unit", "nm");
         header.insert(header.end(), o.notes.begin(), o.notes.end());
+        for (const std::string& w : o.warnings) header.emplace_back("warning", w);
         o.Write(o.Base() + "-results.csv", CsvExport::TidyText(header, axisName, o.rows));
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
-        for (const std::string& f : o.files) out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
+        for (const std::string& w : o.warnings)
+            out << run.module << ": " << TerminalText::Escape(w) << "\n";
+        for (const std::string& f : o.files)
+            out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
         reports.push_back({run.dataPath, o.files});
     }
     return reports;

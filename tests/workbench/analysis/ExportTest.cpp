@@ -59,10 +59,10 @@ TEST(JcampExport, ChoosesFactorsThatKeepTheDecimals) {
         << even;
     EXPECT_NE(even.find("##YFACTOR=1e-05\n"), std::string::npos);
 
-    // A gap inside the curve: the points that are there, as pairs.
+    // A gap inside the curve: the points that are there, as pairs of the tabular form.
     block.y = {0.1, NAN, 0.3, 0.4};
     const std::string gaps = JcampExport::BlockText(block, {});
-    EXPECT_NE(gaps.find("##NPOINTS=3\n##XYPOINTS=(XY..XY)\n300, 1\n310, 3\n315, 4\n"),
+    EXPECT_NE(gaps.find("##NPOINTS=3\n##PEAK TABLE=(XY..XY)\n300, 1\n310, 3\n315, 4\n"),
               std::string::npos)
         << gaps;
 
@@ -70,6 +70,34 @@ TEST(JcampExport, ChoosesFactorsThatKeepTheDecimals) {
     block.records = {{"$Temp.Start [°C]", "25"}, {"$a=b", "ü"}};
     const std::string ascii = JcampExport::BlockText(block, {});
     EXPECT_NE(ascii.find("##$Temp.Start [degC]=25\n##$a b=?\n"), std::string::npos) << ascii;
+}
+
+TEST(JcampExport, WritesTheValuesOfItsIntegersNotTheirBinaryNeighbours) {
+    // 80.9928 %T x 0.01 is 0.8099280000000001 in binary; the file says what its table holds.
+    JcampBlock block{"t", {300, 301}, {80.9928, -0.5}, "NANOMETERS", "TRANSMITTANCE", 0.01, {}};
+    const std::string text = JcampExport::BlockText(block, {});
+    EXPECT_NE(text.find("##FIRSTY=0.809928\n##MINY=-0.005\n##MAXY=0.809928\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("##YFACTOR=1e-06\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n300 809928 -5000\n"), std::string::npos) << text;
+}
+
+TEST(JcampExport, EveryBlockOfALinkFileCarriesOriginAndOwner) {
+    JcampBlock block{"scan", {300, 301}, {0.1, 0.2}, "NANOMETERS", "ABSORBANCE", 1.0, {}};
+    const std::string text = JcampExport::LinkText(
+        "series", {block, block}, {{"ORIGIN", "here"}, {"OWNER", ""}, {"LONG DATE", "x"}});
+    size_t blocks = 0;
+    for (size_t at = text.find("##TITLE="); at != std::string::npos;
+         at = text.find("##TITLE=", at + 1)) {
+        ++blocks;
+        const std::string block = text.substr(at, text.find("##END=", at) - at);
+        SCOPED_TRACE(block);
+        EXPECT_NE(block.find("##ORIGIN=here\n##OWNER=\n"), std::string::npos);
+        EXPECT_NE(block.find("##DATA TYPE="), std::string::npos);
+    }
+    EXPECT_EQ(blocks, 3u);
+    EXPECT_NE(text.find("##DATA TYPE=LINK\n##ORIGIN=here\n##OWNER=\n##BLOCKS=2\n"),
+              std::string::npos);
 }
 
 }  // namespace

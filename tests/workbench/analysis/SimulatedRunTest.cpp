@@ -59,8 +59,13 @@ class SimulatedRun : public ::testing::Test {
         setUpFailure_ += Workbench("run ZUNOTempScan --no-analysis --set QVEOrdinate=%T --out '" +
                                        (dir_ / "T").string() + "'",
                                    dir_ / "T-run.out");
+        // Scans every 10 s that each take about 39 s: they fall behind at once.
+        setUpFailure_ += Workbench("run ZUNOScan3D --set QVETimeUnit=sec --region 0,60,10 --out '" +
+                                       (dir_ / "S").string() + "'",
+                                   dir_ / "S.out");
         Gather(dir_ / "A");
         Gather(dir_ / "T");
+        Gather(dir_ / "S");
         analyzedByRun_ = fs::exists(dir_ / "T" / "ZUNOTempScan-results.csv");
         setUpFailure_ +=
             Workbench("analyze --wide '" + (dir_ / "T").string() + "'", dir_ / "T.out");
@@ -145,7 +150,7 @@ TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
 TEST_F(SimulatedRun, KineticsGivesBackTheSimulatorsRateAndIsosbesticPoint) {
     const RunData run = ReadRunFile((dir_ / "A" / "ZUNOScan3D-data.sqlite").string());
     ASSERT_TRUE(run.IsSeries());
-    ASSERT_EQ(run.scans.unit, "m");  // the run's time unit is minutes
+    ASSERT_EQ(run.scans.unit, "m");  // the run's time unit is minutes, as the module spells it
     for (const auto& s : run.results) {
         SCOPED_TRACE(s.name);
         const int point = BandMaximum(s.values);
@@ -160,6 +165,34 @@ TEST_F(SimulatedRun, KineticsGivesBackTheSimulatorsRateAndIsosbesticPoint) {
         ASSERT_EQ(spectra.isosbestic.size(), 1u);
         EXPECT_NEAR(spectra.isosbestic[0].wavelength, SampleModel::kIsosbestic, 2.5);
     }
+}
+
+// A number of the tidy table: the value of the first row that matches `row` (a pattern ending
+// just before the value), or NaN.
+double CsvValue(const std::string& csv, const std::string& row) {
+    std::smatch m;
+    if (!std::regex_search(csv, m, std::regex("\n" + row + "([-0-9.e]+),"))) return NAN;
+    const std::string text = m[1].str();
+    double v = NAN;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+TEST_F(SimulatedRun, ScansSlowerThanTheirIntervalAreEvaluatedAtTheirMeasuredTimes) {
+    const std::string csv = ReadText(dir_ / "S" / "ZUNOScan3D-results.csv");
+    const double rate = 1.0 / (60.0 * SampleModel::kKineticsMinutes);  // per second
+    for (const char* sample : {"Sample A", "Sample B"}) {
+        SCOPED_TRACE(sample);
+        EXPECT_NEAR(CsvValue(csv, std::string(sample) + ",rate constant,,\\d+,"), rate, 0.05 * rate)
+            << csv.substr(0, 3000);
+        // The last scan started some 39 s x 6 after the first, not at its planned 60 s.
+        EXPECT_NEAR(CsvValue(csv, std::string(sample) + ",scan start \\(measured\\),60,,"), 234, 6);
+    }
+    EXPECT_NE(csv.find("# warning: Sample A: the scans fell behind their plan"), std::string::npos);
+    EXPECT_NE(ReadText(dir_ / "S.out").find("fell behind their plan"), std::string::npos);
+    // Scans on time say nothing of it.
+    EXPECT_EQ(ReadText(dir_ / "A.out").find("behind"), std::string::npos);
+    EXPECT_EQ(ReadText(dir_ / "A" / "ZUNOScan3D-results.csv").find(",1/m,"), std::string::npos);
 }
 
 TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
@@ -187,8 +220,8 @@ TEST_F(SimulatedRun, FollowsTheNamedWavelengthAndRefusesOneOutsideTheScan) {
               "");
     const std::string csv = ReadText(out / "ZUNOScan3D-results.csv");
     std::smatch rate;
-    ASSERT_TRUE(std::regex_search(csv, rate,
-                                  std::regex(R"(\nSample A,rate constant,,350,([0-9.e-]+),1/m,)")))
+    ASSERT_TRUE(std::regex_search(
+        csv, rate, std::regex(R"(\nSample A,rate constant,,350,([0-9.e-]+),1/min,)")))
         << csv.substr(0, 3000);
     const std::string text = rate[1].str();
     double k = 0;
