@@ -107,10 +107,17 @@ RunData ReadRunFile(const std::string& dataPath) {
             dataPath.substr(0, dataPath.size() - kDataSuffix.size()) + "-method.json";
         if (fs::exists(methodPath)) {
             auto method = MethodFile::Load(methodPath);
-            if (!run.moduleID.empty() && method->ModuleID() != run.moduleID)
-                Raise(321, methodPath + ": a method of module \"" + method->ModuleID() +
-                               "\", but " + file + " holds data of module \"" + run.moduleID +
-                               "\"; the data is not evaluated with it");
+            if (!run.moduleID.empty() && method->ModuleID() != run.moduleID) {
+                // Named as users know them; the IDs the modules write follow in brackets.
+                const auto named = [](const std::string& module, const std::string& id) {
+                    return module.empty() ? "\"" + id + "\"" : module + " (\"" + id + "\")";
+                };
+                Raise(321, methodPath + ": a method of module " +
+                               named(ModuleOfVersion(method->VersionText()), method->ModuleID()) +
+                               ", but " + file + " holds data of module " +
+                               named(ModuleOfVersion(about.versionText), run.moduleID) +
+                               "; the data is not evaluated with it");
+            }
             ReadMethod(*method, run);
             ordinateKnown = true;
         }

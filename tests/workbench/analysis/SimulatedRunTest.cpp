@@ -250,6 +250,41 @@ TEST_F(SimulatedRun, FollowsTheNamedWavelengthAndRefusesOneOutsideTheScan) {
     }
 }
 
+TEST_F(SimulatedRun, TheDataFileSaysWhichModuleItIsAndRefusesAnotherModulesMethod) {
+    // Copied under a name of the user's: still the temperature scan's data, with its method.
+    const fs::path copied = dir_ / "copied";
+    fs::create_directories(copied);
+    fs::copy_file(dir_ / "T" / "ZUNOTempScan-data.sqlite", copied / "melt-2027-01-02.sqlite");
+    std::ostringstream screen;
+    AnalyzeRun((copied / "melt-2027-01-02.sqlite").string(), {}, screen);
+    EXPECT_EQ(screen.str().rfind("ZUNOTempScan: analysis of ", 0), 0u) << screen.str();
+    const std::string csv = ReadText(copied / "ZUNOTempScan-results.csv");
+    EXPECT_NE(csv.find("# version: ZUNOTempScan:"), std::string::npos) << csv.substr(0, 500);
+    EXPECT_NE(csv.find("# method "), std::string::npos);
+    EXPECT_NE(csv.find("# ordinate: %T"), std::string::npos);
+
+    // A file that keeps no method, beside a temperature method named as a 3D one.
+    const fs::path foreign = dir_ / "foreign";
+    fs::create_directories(foreign);
+    {
+        const RunData series = ReadRunFile((dir_ / "A" / "ZUNOScan3D-data.sqlite").string());
+        auto data = DataStore::Open((dir_ / "A" / "ZUNOScan3D-data.sqlite").string());
+        DataStore::Create((foreign / "ZUNOScan3D-data.sqlite").string(), data, series.moduleID);
+    }
+    fs::copy_file(dir_ / "T" / "ZUNOTempScan-method.json", foreign / "ZUNOScan3D-method.json");
+    try {
+        AnalyzeRun(foreign.string(), {}, screen);
+        ADD_FAILURE() << "evaluated with the method of another module";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), 321);
+        EXPECT_NE(e.Text().find("ZUNOScan3D-method.json: a method of module ZUNOTempScan (\"VAVoruVura\"), "
+                                "but ZUNOScan3D-data.sqlite holds data of module \"Tavorex3D\""),
+                  std::string::npos)
+            << e.Text();
+    }
+    EXPECT_FALSE(fs::exists(foreign / "ZUNOScan3D-results.csv"));
+}
+
 TEST_F(SimulatedRun, OutsideReadersReadTheFilesAndSciPyAgreesWithTheFits) {
     const std::string folders = "'" + (dir_ / "A").string() + "' '" + (dir_ / "T").string() + "'";
     EXPECT_EQ(Script("check_exports.py", std::string("'") + ZUNO_READERS_DIR + "' " + folders), 0);
