@@ -65,10 +65,13 @@ std::string WithInterval(const Estimate& e, int decimals, bool comma) {
     return Screen(e.value, decimals, comma) + " ± " + Screen(e.halfWidth, decimals, comma);
 }
 
-// A sample's part of a file name: letters, digits, "-" and "_" only.
+// A sample's part of a file name: letters, digits, "-" and "_" only, and short enough for any
+// file system (the number before it keeps shortened names apart; the files keep the whole name).
 std::string FilePart(const SampleCurves& s, size_t index) {
+    constexpr size_t kLongestName = 64;
     std::string name = std::to_string(index + 1) + "-";
-    for (char c : s.name) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+    for (char c : s.name.substr(0, kLongestName))
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
     return name;
 }
 
@@ -137,7 +140,7 @@ void AnalyzeMeltingRun(Output& o) {
         const std::vector<double>& y = s.values[0];
         for (size_t i = 0; i < y.size() && i < run.points.values.size(); ++i)
             if (std::isfinite(y[i]))
-                o.rows.push_back(Point(s.name, OrdinateResult(run), run.points.values[i], wl, y[i],
+                o.rows.push_back(Point(s.label, OrdinateResult(run), run.points.values[i], wl, y[i],
                                        OrdinateUnit(run)));
         const MeltingResult m = AnalyzeMelting(run.points.values, y, run.transmission);
         window = std::max(window, m.window);
@@ -145,54 +148,54 @@ void AnalyzeMeltingRun(Output& o) {
         for (size_t i = 0; i < m.temperature.size(); ++i) {
             if (run.transmission)
                 o.rows.push_back(
-                    Point(s.name, "absorbance", m.temperature[i], wl, m.absorbance[i], "A"));
+                    Point(s.label, "absorbance", m.temperature[i], wl, m.absorbance[i], "A"));
             if (i < m.derivative.size())
-                o.rows.push_back(Point(s.name, "first derivative", m.temperature[i], wl,
+                o.rows.push_back(Point(s.label, "first derivative", m.temperature[i], wl,
                                        m.derivative[i], "A/" + tUnit));
             if (i < m.fitted.size())
                 o.rows.push_back(
-                    Point(s.name, "two-state fit", m.temperature[i], wl, m.fitted[i], "A"));
+                    Point(s.label, "two-state fit", m.temperature[i], wl, m.fitted[i], "A"));
         }
         const bool found = m.status != MeltingResult::Status::None;
         if (found)
-            AddEstimate(o, s.name, "Tm (derivative maximum)", {m.derivativeTm, NAN}, tUnit, status,
+            AddEstimate(o, s.label, "Tm (derivative maximum)", {m.derivativeTm, NAN}, tUnit, status,
                         wl);
-        AddEstimate(o, s.name, "Tm (two-state fit)", m.tm, tUnit, status, wl);
-        AddEstimate(o, s.name, "van 't Hoff enthalpy", m.enthalpy, "kJ/mol", status, wl);
-        AddEstimate(o, s.name, "lower baseline at reference", m.lowerIntercept, "A", status, wl);
-        AddEstimate(o, s.name, "lower baseline slope", m.lowerSlope, "A/" + tUnit, status, wl);
-        AddEstimate(o, s.name, "upper baseline at reference", m.upperIntercept, "A", status, wl);
-        AddEstimate(o, s.name, "upper baseline slope", m.upperSlope, "A/" + tUnit, status, wl);
-        AddEstimate(o, s.name, "hyperchromicity", m.hyperchromicity, "%", status, wl);
+        AddEstimate(o, s.label, "Tm (two-state fit)", m.tm, tUnit, status, wl);
+        AddEstimate(o, s.label, "van 't Hoff enthalpy", m.enthalpy, "kJ/mol", status, wl);
+        AddEstimate(o, s.label, "lower baseline at reference", m.lowerIntercept, "A", status, wl);
+        AddEstimate(o, s.label, "lower baseline slope", m.lowerSlope, "A/" + tUnit, status, wl);
+        AddEstimate(o, s.label, "upper baseline at reference", m.upperIntercept, "A", status, wl);
+        AddEstimate(o, s.label, "upper baseline slope", m.upperSlope, "A/" + tUnit, status, wl);
+        AddEstimate(o, s.label, "hyperchromicity", m.hyperchromicity, "%", status, wl);
         if (found) {
-            AddEstimate(o, s.name, "baseline reference temperature", {m.referenceTemperature, NAN},
+            AddEstimate(o, s.label, "baseline reference temperature", {m.referenceTemperature, NAN},
                         tUnit, status, wl);
-            AddEstimate(o, s.name, "fit residual (rms)", {m.rms, NAN}, "A", status, wl);
+            AddEstimate(o, s.label, "fit residual (rms)", {m.rms, NAN}, "A", status, wl);
         } else {
             o.rows.push_back(
-                Point(s.name, "melting analysis", NAN, wl, NAN, "", NAN, NAN, m.reason));
+                Point(s.label, "melting analysis", NAN, wl, NAN, "", NAN, NAN, m.reason));
         }
-        o.table.push_back({s.name, found ? Screen(m.derivativeTm, 2, comma) : "-",
+        o.table.push_back({s.label, found ? Screen(m.derivativeTm, 2, comma) : "-",
                            WithInterval(m.tm, 2, comma), WithInterval(m.enthalpy, 1, comma),
                            WithInterval(m.hyperchromicity, 1, comma),
                            found ? Screen(m.rms, -2, comma) : "-",
                            m.status == MeltingResult::Status::Found ? status : m.reason});
 
         JcampBlock block{
-            run.dataName + ": " + s.name + ", melting curve",
+            run.dataName + ": " + s.label + ", melting curve",
             run.points.values,
             y,
             "DEGREES CELSIUS",
             run.transmission ? "TRANSMITTANCE" : "ABSORBANCE",
             run.transmission ? 0.01 : 1.0,
-            {{"SAMPLE DESCRIPTION", s.name}, {"$RESULT TYPE", std::to_string(s.type)}}};
+            {{"SAMPLE DESCRIPTION", s.label}, {"$RESULT TYPE", std::to_string(s.type)}}};
         if (std::isfinite(wl))
             block.records.emplace_back("$WAVELENGTH", CsvExport::Number(wl) + " NANOMETERS");
         if (std::any_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); }))
             o.Write(o.Base() + "-" + FilePart(s, k) + ".jdx",
                     JcampExport::BlockText(block, JcampCommon(run)));
 
-        FitPicture picture{run.module + " " + run.dataName + ": " + s.name + ", two-state fit",
+        FitPicture picture{run.module + " " + run.dataName + ": " + s.label + ", two-state fit",
                            "temperature [" + tUnit + "]",
                            "absorbance [A]",
                            m.temperature,
@@ -256,36 +259,37 @@ void AnalyzeSeriesRun(Output& o) {
             const double at = run.scans.values[j];
             for (size_t i = 0; i < s.values[j].size() && i < run.points.values.size(); ++i)
                 if (std::isfinite(s.values[j][i]))
-                    o.rows.push_back(Point(s.name, OrdinateResult(run), at, run.points.values[i],
+                    o.rows.push_back(Point(s.label, OrdinateResult(run), at, run.points.values[i],
                                            s.values[j][i], OrdinateUnit(run)));
             const std::string when = axisName + " " + CsvExport::Number(at) + " " + scanUnit;
             if (std::any_of(s.values[j].begin(), s.values[j].end(),
                             [](double v) { return std::isfinite(v); }))
-                blocks.push_back({run.dataName + ": " + s.name + ", " + when,
+                blocks.push_back({run.dataName + ": " + s.label + ", " + when,
                                   run.points.values,
                                   s.values[j],
                                   "NANOMETERS",
                                   run.transmission ? "TRANSMITTANCE" : "ABSORBANCE",
                                   run.transmission ? 0.01 : 1.0,
-                                  {{"SAMPLE DESCRIPTION", s.name},
+                                  {{"SAMPLE DESCRIPTION", s.label},
                                    {"$RESULT TYPE", std::to_string(s.type)},
                                    {"$SCAN", std::to_string(j + 1) + ", " + when}}});
         }
         if (!blocks.empty())
             o.Write(o.Base() + "-" + FilePart(s, k) + ".jdx",
-                    JcampExport::LinkText(run.dataName + ": " + s.name + ", spectra", blocks,
+                    JcampExport::LinkText(run.dataName + ": " + s.label + ", spectra", blocks,
                                           JcampCommon(run)));
 
         if (IsTime(run.scans)) {
             const ScanTimes starts = TimesAtPoint(run, s, -1);
             for (size_t j = 0; starts.measured && j < starts.at.size(); ++j)
                 if (std::isfinite(starts.at[j]))
-                    o.rows.push_back(Point(s.name, "scan start (measured)", run.scans.values[j],
+                    o.rows.push_back(Point(s.label, "scan start (measured)", run.scans.values[j],
                                            NAN, starts.at[j], scanUnit));
             const std::string behind = BehindPlan(run, s);
             if (!behind.empty()) {
-                o.rows.push_back(Point(s.name, "scan timing", NAN, NAN, NAN, "", NAN, NAN, behind));
-                o.warnings.push_back(s.name + ": " + behind);
+                o.rows.push_back(
+                    Point(s.label, "scan timing", NAN, NAN, NAN, "", NAN, NAN, behind));
+                o.warnings.push_back(s.label + ": " + behind);
             }
         }
         const SpectraResult spectra = AnalyzeSpectra(run.points.values, absorbance);
@@ -293,15 +297,15 @@ void AnalyzeSeriesRun(Output& o) {
             for (size_t i = 0; i < spectra.difference[j].size() && i < run.points.values.size();
                  ++i)
                 if (std::isfinite(spectra.difference[j][i]))
-                    o.rows.push_back(Point(s.name, "difference from scan 1", run.scans.values[j],
+                    o.rows.push_back(Point(s.label, "difference from scan 1", run.scans.values[j],
                                            run.points.values[i], spectra.difference[j][i], "A"));
         std::string crossings;
         for (const IsosbesticPoint& p : spectra.isosbestic) {
-            o.rows.push_back(Point(s.name, "isosbestic point", NAN, p.wavelength, p.wavelength,
+            o.rows.push_back(Point(s.label, "isosbestic point", NAN, p.wavelength, p.wavelength,
                                    "nm", NAN, NAN, "spread " + CsvExport::Number(p.spread) + " A"));
             crossings += (crossings.empty() ? "" : ", ") + Screen(p.wavelength, 1, comma);
         }
-        o.rows.push_back(Point(s.name, "reading noise (estimated)", NAN, NAN, spectra.noise, "A"));
+        o.rows.push_back(Point(s.label, "reading noise (estimated)", NAN, NAN, spectra.noise, "A"));
 
         std::string wavelengthText = "-", rate = "-", half = "-", end = "-",
                     status = "scans over temperature";
@@ -333,25 +337,25 @@ void AnalyzeSeriesRun(Output& o) {
             const double wl = kin.wavelength;
             for (size_t i = 0; i < kin.time.size(); ++i) {
                 o.rows.push_back(
-                    Point(s.name, "kinetic trace", kin.time[i], wl, kin.absorbance[i], "A"));
+                    Point(s.label, "kinetic trace", kin.time[i], wl, kin.absorbance[i], "A"));
                 if (i < kin.fitted.size())
-                    o.rows.push_back(Point(s.name, "single-exponential fit", kin.time[i], wl,
+                    o.rows.push_back(Point(s.label, "single-exponential fit", kin.time[i], wl,
                                            kin.fitted[i], "A"));
             }
-            AddEstimate(o, s.name, "amplitude", kin.amplitude, "A", kStatus, wl);
-            AddEstimate(o, s.name, "rate constant", kin.rate, "1/" + scanUnit, kStatus, wl);
-            AddEstimate(o, s.name, "half-life", kin.halfLife, scanUnit, kStatus, wl);
-            AddEstimate(o, s.name, "end value", kin.endValue, "A", kStatus, wl);
+            AddEstimate(o, s.label, "amplitude", kin.amplitude, "A", kStatus, wl);
+            AddEstimate(o, s.label, "rate constant", kin.rate, "1/" + scanUnit, kStatus, wl);
+            AddEstimate(o, s.label, "half-life", kin.halfLife, scanUnit, kStatus, wl);
+            AddEstimate(o, s.label, "end value", kin.endValue, "A", kStatus, wl);
             if (kin.status == KineticsResult::Status::None)
                 o.rows.push_back(
-                    Point(s.name, "kinetics analysis", NAN, wl, NAN, "", NAN, NAN, kin.reason));
+                    Point(s.label, "kinetics analysis", NAN, wl, NAN, "", NAN, NAN, kin.reason));
             wavelengthText = Screen(wl, 1, comma) + (kin.bandMaximum ? " (max.)" : "");
             rate = WithInterval(kin.rate, -4, comma);
             half = WithInterval(kin.halfLife, -4, comma);
             end = WithInterval(kin.endValue, -4, comma);
             status = kin.status == KineticsResult::Status::Found ? kStatus : kin.reason;
             if (!kin.time.empty()) {
-                FitPicture picture{run.module + " " + run.dataName + ": " + s.name +
+                FitPicture picture{run.module + " " + run.dataName + ": " + s.label +
                                        ", absorbance at " + CsvExport::Number(wl) + " nm",
                                    "time [" + scanUnit + "]",
                                    "absorbance [A]",
@@ -368,8 +372,8 @@ void AnalyzeSeriesRun(Output& o) {
                 o.Write(o.Base() + "-" + FilePart(s, k) + "-kinetics.svg", FitSvg(picture));
             }
         }
-        o.table.push_back(
-            {s.name, wavelengthText, rate, half, end, crossings.empty() ? "-" : crossings, status});
+        o.table.push_back({s.label, wavelengthText, rate, half, end,
+                           crossings.empty() ? "-" : crossings, status});
     }
     o.notes = {{"kinetics",
                 "A(t) = end + amplitude exp(-k (t - t0)), t0 the first scan; at the named "
@@ -389,9 +393,9 @@ void WriteWide(Output& o) {
         for (size_t j = 0; j < s.values.size(); ++j) {
             if (run.IsSeries() && j >= run.scans.values.size()) break;
             names.push_back(run.IsSeries()
-                                ? s.name + " @ " + CsvExport::Number(run.scans.values[j]) + " " +
+                                ? s.label + " @ " + CsvExport::Number(run.scans.values[j]) + " " +
                                       UnitText(run.scans.unit)
-                                : s.name);
+                                : s.label);
             columns.push_back(s.values[j]);
         }
     HeaderLines header = CommonHeader(run);

@@ -149,7 +149,7 @@ RunData ReadRunFile(const std::string& dataPath) {
     if (data->DimCount() >= 2) run.scans = ReadAxis(*data, 2);
     double largest = 0;
     for (const auto& r : data->Results()) {
-        SampleCurves curves{r.type, r.sampleNo, r.name, {}, {}};
+        SampleCurves curves{r.type, r.sampleNo, r.name, r.name, {}, {}};
         for (int32_t s = 1; s <= r.scans; ++s) {
             std::vector<double> scan(static_cast<size_t>(r.points));
             std::vector<double> times(static_cast<size_t>(r.points));
@@ -164,6 +164,14 @@ RunData ReadRunFile(const std::string& dataPath) {
             curves.times.push_back(std::move(times));
         }
         run.results.push_back(std::move(curves));
+    }
+    for (SampleCurves& curves : run.results) {
+        const auto same =
+            std::count_if(run.results.begin(), run.results.end(),
+                          [&](const SampleCurves& c) { return c.name == curves.name; });
+        if (same > 1)
+            curves.label = curves.name + " (sample " + std::to_string(curves.sample) +
+                           (curves.type == 1 ? ", standard" : "") + ")";
     }
     // Without its method the ordinate is told by the values: absorbance stays within the
     // photometric range of 5 A, percent transmission does not.

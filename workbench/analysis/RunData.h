@@ -20,6 +20,9 @@ struct SampleCurves {
     int32_t type = 0;
     int32_t sample = 0;
     std::string name;
+    // The name as the evaluation's files and screen show it: the name, with the sample's
+    // number added where two results share one, so that no two samples merge in a table.
+    std::string label;
     std::vector<std::vector<double>> values;
     std::vector<std::vector<double>> times;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -277,12 +278,50 @@ TEST_F(SimulatedRun, TheDataFileSaysWhichModuleItIsAndRefusesAnotherModulesMetho
         ADD_FAILURE() << "evaluated with the method of another module";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.Number(), 321);
-        EXPECT_NE(e.Text().find("ZUNOScan3D-method.json: a method of module ZUNOTempScan (\"VAVoruVura\"), "
-                                "but ZUNOScan3D-data.sqlite holds data of module \"Tavorex3D\""),
+        EXPECT_NE(e.Text().find(
+                      "ZUNOScan3D-method.json: a method of module ZUNOTempScan (\"VAVoruVura\"), "
+                      "but ZUNOScan3D-data.sqlite holds data of module \"Tavorex3D\""),
                   std::string::npos)
             << e.Text();
     }
     EXPECT_FALSE(fs::exists(foreign / "ZUNOScan3D-results.csv"));
+}
+
+// Names as users type them reach every file whole, and none breaks a file's layout.
+TEST_F(SimulatedRun, SampleNamesReachEveryFileWholeWithoutBreakingIt) {
+    const std::string longName(300, 'x');
+    const fs::path out = dir_ / "names";
+    ASSERT_EQ(Workbench("run ZUNOTempScan --set QVETempEnd=40 --out '" + out.string() +
+                            "' --sample DNA --sample DNA --sample '#1 hot' --sample " + longName +
+                            " --sample 'pH 7\\:2:50' --sample \"$(printf 'tab\\there')\"",
+                        dir_ / "names.out"),
+              "");
+    Gather(out);
+    auto data = DataStore::Open((out / "ZUNOTempScan-data.sqlite").string());
+    EXPECT_EQ(data->ResultName(3, 5), "pH 7:2");
+    EXPECT_EQ(data->ResultName(3, 4), longName);
+    const std::string csv = ReadText(out / "ZUNOTempScan-results.csv");
+    EXPECT_NE(csv.find("\r\nDNA (sample 1),absorbance,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nDNA (sample 2),absorbance,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n\"#1 hot\",absorbance,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n" + longName + ",absorbance,"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / ("ZUNOTempScan-4-" + longName.substr(0, 64) + ".jdx")));
+    // The saved table: one header line, every line with as many fields.
+    const std::string table = ReadText(out / "ZUNOTempScan-table.txt");
+    std::istringstream lines(table);
+    std::string line;
+    std::vector<size_t> fields;
+    while (std::getline(lines, line))
+        fields.push_back(static_cast<size_t>(std::count(line.begin(), line.end(), '\t')));
+    ASSERT_GE(fields.size(), 2u) << table;
+    for (size_t f : fields) EXPECT_EQ(f, fields[0]) << table;
+    // pandas reads six samples, none of them lost to the comment marker.
+    EXPECT_EQ(std::system(("'" + std::string(ZUNO_TEST_PYTHON) +
+                           "' -c 'import sys, pandas; f = pandas.read_csv(sys.argv[1], "
+                           "comment=\"#\"); sys.exit(0 if f[\"sample\"].nunique() == 6 else 1)' '" +
+                           (out / "ZUNOTempScan-results.csv").string() + "'")
+                              .c_str()),
+              0);
 }
 
 TEST_F(SimulatedRun, OutsideReadersReadTheFilesAndSciPyAgreesWithTheFits) {
