@@ -11,7 +11,7 @@ namespace zuno::workbench::analysis {
 // A single-exponential fit of absorbance over time at one wavelength:
 // A(t) = end + amplitude exp(-k (t - t0)), t0 the first time measured.
 struct KineticsResult {
-    enum class Status { Found, Wide, None };
+    enum class Status { Found, Wide, None, LackOfFit };
     Status status = Status::None;
     std::string reason;
     double wavelength = NAN;                                  // nm
@@ -26,8 +26,10 @@ struct KineticsResult {
 };
 
 // Fits the trace; times in any unit (the rate is per that unit), values NaN where unmeasured.
+// With the noise of one reading (A) the fit is judged by what it leaves against it: far more is
+// a lack of fit.
 KineticsResult FitSingleExponential(const std::vector<double>& time,
-                                    const std::vector<double>& values);
+                                    const std::vector<double>& values, double noise = NAN);
 
 // The point of the series with the largest change between the first and the last scan (the
 // band maximum of the difference spectrum): its index into the wavelengths, or -1.

@@ -131,7 +131,7 @@ void AnalyzeMeltingRun(Output& o) {
     const bool comma = o.options.decimalComma;
     const double wl = run.wavelength > 0 ? run.wavelength : NAN;
     const std::string tUnit = run.points.unit.empty() ? "°C" : run.points.unit;
-    o.table.push_back({"sample", "Tm deriv. [°C]", "Tm fit [°C]", "dH [kJ/mol]", "hyperchr. [%]",
+    o.table.push_back({"sample", "Tm deriv. [°C]", "Tm fit [°C]", "ΔH [kJ/mol]", "hyperchr. [%]",
                        "rms [A]", "status"});
     int window = 0;
     for (size_t k = 0; k < run.results.size(); ++k) {
@@ -158,8 +158,9 @@ void AnalyzeMeltingRun(Output& o) {
         }
         const bool found = m.status != MeltingResult::Status::None;
         if (found)
-            AddEstimate(o, s.label, "Tm (derivative maximum)", {m.derivativeTm, NAN}, tUnit, status,
-                        wl);
+            AddEstimate(o, s.label, "Tm (derivative maximum)",
+                        {m.derivativeTm, m.derivativeHalfWidth}, tUnit,
+                        m.derivativeDisagrees ? "disagrees with the two-state fit" : status, wl);
         AddEstimate(o, s.label, "Tm (two-state fit)", m.tm, tUnit, status, wl);
         AddEstimate(o, s.label, "van 't Hoff enthalpy", m.enthalpy, "kJ/mol", status, wl);
         AddEstimate(o, s.label, "lower baseline at reference", m.lowerIntercept, "A", status, wl);
@@ -175,11 +176,15 @@ void AnalyzeMeltingRun(Output& o) {
             o.rows.push_back(
                 Point(s.label, "melting analysis", NAN, wl, NAN, "", NAN, NAN, m.reason));
         }
-        o.table.push_back({s.label, found ? Screen(m.derivativeTm, 2, comma) : "-",
-                           WithInterval(m.tm, 2, comma), WithInterval(m.enthalpy, 1, comma),
-                           WithInterval(m.hyperchromicity, 1, comma),
-                           found ? Screen(m.rms, -2, comma) : "-",
-                           m.status == MeltingResult::Status::Found ? status : m.reason});
+        if (found && m.derivativeDisagrees)
+            o.warnings.push_back(s.label +
+                                 ": the derivative's Tm disagrees with the two-state fit's beyond "
+                                 "both intervals");
+        o.table.push_back(
+            {s.label, found ? WithInterval({m.derivativeTm, m.derivativeHalfWidth}, 2, comma) : "-",
+             WithInterval(m.tm, 2, comma), WithInterval(m.enthalpy, 1, comma),
+             WithInterval(m.hyperchromicity, 1, comma), found ? Screen(m.rms, -2, comma) : "-",
+             m.status == MeltingResult::Status::Found ? status : m.reason});
 
         JcampBlock block{
             run.dataName + ": " + s.label + ", melting curve",
@@ -204,17 +209,17 @@ void AnalyzeMeltingRun(Output& o) {
                            {}};
         if (found)
             picture.notes = {"Tm = " + WithInterval(m.tm, 2, false) + " " + tUnit,
-                             "dH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol"};
+                             "ΔH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol"};
         if (m.status != MeltingResult::Status::Found) picture.notes.push_back(m.reason);
         if (!m.temperature.empty())
             o.Write(o.Base() + "-" + FilePart(s, k) + "-fit.svg", FitSvg(picture));
     }
-    o.notes = {
-        {"melting: derivative", "Savitzky-Golay, quadratic, window " + std::to_string(window) +
-                                    " points (about 5 " + tUnit + ")"},
-        {"melting: two-state fit",
-         "A = L(T)(1-f) + U(T)f, f = K/(1+K), K = exp(dH/R (1/Tm - 1/T)), T in K, L and U "
-         "straight lines about the reference temperature; 95 % intervals"}};
+    o.notes = {{"melting: derivative",
+                "Savitzky-Golay, quadratic, window chosen from the data (up to " +
+                    std::to_string(window) + " points); 95 % interval from the curve's noise"},
+               {"melting: two-state fit",
+                "A = L(T)(1-f) + U(T)f, f = K/(1+K), K = exp(dH/R (1/Tm - 1/T)), T in K, L and U "
+                "straight lines about the reference temperature; 95 % intervals"}};
 }
 
 // The grid point of a wavelength the user named; one beyond the measured range by more than
@@ -327,7 +332,7 @@ void AnalyzeSeriesRun(Output& o) {
                                         : NAN);
                 // When the wavelength followed was measured in each scan, not when the scan
                 // was planned.
-                kin = FitSingleExponential(TimesAtPoint(run, s, point).at, trace);
+                kin = FitSingleExponential(TimesAtPoint(run, s, point).at, trace, spectra.noise);
                 kin.wavelength = run.points.values[static_cast<size_t>(point)];
                 kin.bandMaximum = found;
             } else {

@@ -168,15 +168,18 @@ TEST_F(SimulatedRun, KineticsGivesBackTheSimulatorsRateAndIsosbesticPoint) {
     }
 }
 
+double Number(const std::string& text) {
+    double v = NAN;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
 // A number of the tidy table: the value of the first row that matches `row` (a pattern ending
 // just before the value), or NaN.
 double CsvValue(const std::string& csv, const std::string& row) {
     std::smatch m;
     if (!std::regex_search(csv, m, std::regex("\n" + row + "([-0-9.e]+),"))) return NAN;
-    const std::string text = m[1].str();
-    double v = NAN;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
+    return Number(m[1].str());
 }
 
 TEST_F(SimulatedRun, ScansSlowerThanTheirIntervalAreEvaluatedAtTheirMeasuredTimes) {
@@ -198,7 +201,8 @@ TEST_F(SimulatedRun, ScansSlowerThanTheirIntervalAreEvaluatedAtTheirMeasuredTime
 
 TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
     const std::string screen = ReadText(dir_ / "A.out");
-    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(DNA 1 +6[45],\d\d +6[45],\d\d ± 0,\d\d)")))
+    EXPECT_TRUE(
+        std::regex_search(screen, std::regex(R"(DNA 1 +6[45],\d\d ± 0,\d\d +6[45],\d\d ± 0,\d\d)")))
         << screen;
     EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Sample A +\d+,\d \(max\.\) +0,\d+ ± )")))
         << screen;
@@ -285,6 +289,34 @@ TEST_F(SimulatedRun, TheDataFileSaysWhichModuleItIsAndRefusesAnotherModulesMetho
             << e.Text();
     }
     EXPECT_FALSE(fs::exists(foreign / "ZUNOScan3D-results.csv"));
+}
+
+// A sample four times as concentrated reaches the photometric limit above its transition's
+// start; noisy readings give the derivative's Tm an interval that holds the truth.
+TEST_F(SimulatedRun, AClippedMeltGivesNoTmAndANoisyOneAnHonestInterval) {
+    const fs::path out = dir_ / "limit";
+    ASSERT_EQ(Workbench("run ZUNOTempScan --instrument ordinate-noise=0.01 --sample DNA:400:1 "
+                        "--sample A:100:1 --sample B:100:1 --out '" +
+                            out.string() + "'",
+                        dir_ / "limit.out"),
+              "");
+    Gather(out);
+    const std::string csv = ReadText(out / "ZUNOTempScan-results.csv");
+    EXPECT_FALSE(std::regex_search(csv, std::regex("\nDNA,Tm "))) << csv.substr(0, 2000);
+    EXPECT_TRUE(std::regex_search(csv, std::regex("\nDNA,melting analysis,.*photometric limit")));
+    for (const char* sample : {"A", "B"}) {
+        SCOPED_TRACE(sample);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            csv, m,
+            std::regex(
+                std::string("\n") + sample +
+                R"(,Tm \(derivative maximum\),,260,([-0-9.e]+),°C,([-0-9.e]+),([-0-9.e]+),)")));
+        const double low = Number(m[2].str()), high = Number(m[3].str());
+        EXPECT_LE(low, SampleModel::kMeltingPoint);
+        EXPECT_GE(high, SampleModel::kMeltingPoint);
+        EXPECT_LT(high - low, 4.0);
+    }
 }
 
 // Names as users type them reach every file whole, and none breaks a file's layout.
