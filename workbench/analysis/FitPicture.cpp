@@ -83,17 +83,27 @@ std::string Dots(const std::vector<double>& x, const std::vector<double>& y, con
     return out;
 }
 
+// The residuals are in the data's unit: "absorbance [A]" gives "residual [A]".
+std::string ResidualLabel(const std::string& yLabel) {
+    const size_t open = yLabel.rfind('[');
+    return open == std::string::npos ? "residual" : "residual " + yLabel.substr(open);
+}
+
 }  // namespace
 
 std::string FitSvg(const FitPicture& p, int width, int height) {
     const double w = width, h = height;
     const double right = w - kRight;
-    const double mainBottom = kTop + (h - kTop - kBottom - kGap) * 0.72;
+    const bool fitted = !p.fitted.empty();
+    // Without a fit there are no residuals: the data take the whole height, so the x title
+    // stays under its own ticks.
+    const double mainBottom = fitted ? kTop + (h - kTop - kBottom - kGap) * 0.72 : h - kBottom;
     const double residualTop = mainBottom + kGap, residualBottom = h - kBottom;
     Range xr, yr, rr;
     xr.Fit(p.x);
     std::vector<double> all = p.y;
     all.insert(all.end(), p.fitted.begin(), p.fitted.end());
+    all.insert(all.end(), p.curveY.begin(), p.curveY.end());
     yr.Fit(all);
     std::vector<double> residuals;
     for (size_t i = 0; i < p.y.size() && i < p.fitted.size(); ++i)
@@ -111,7 +121,10 @@ std::string FitSvg(const FitPicture& p, int width, int height) {
                       XmlText::Escape(p.title) + "</text>\n";
     out += Frame(xr, yr, kLeft, right, kTop, mainBottom, residuals.empty());
     out += Dots(p.x, p.y, xr, yr, kLeft, right, kTop, mainBottom);
-    if (!p.fitted.empty()) out += Polyline(p.x, p.fitted, xr, yr, kLeft, right, kTop, mainBottom);
+    if (!p.curveX.empty())
+        out += Polyline(p.curveX, p.curveY, xr, yr, kLeft, right, kTop, mainBottom);
+    else if (fitted)
+        out += Polyline(p.x, p.fitted, xr, yr, kLeft, right, kTop, mainBottom);
     out += "<text x=\"16\" y=\"" + Num((kTop + mainBottom) / 2) +
            "\" font-size=\"12\" transform=\"rotate(-90 16 " + Num((kTop + mainBottom) / 2) +
            ")\" text-anchor=\"middle\">" + XmlText::Escape(p.yLabel) + "</text>\n";
@@ -126,8 +139,8 @@ std::string FitSvg(const FitPicture& p, int width, int height) {
         out += Dots(p.x, residuals, xr, rr, kLeft, right, residualTop, residualBottom);
         out += "<text x=\"16\" y=\"" + Num((residualTop + residualBottom) / 2) +
                "\" font-size=\"12\" transform=\"rotate(-90 16 " +
-               Num((residualTop + residualBottom) / 2) +
-               ")\" text-anchor=\"middle\">residual</text>\n";
+               Num((residualTop + residualBottom) / 2) + ")\" text-anchor=\"middle\">" +
+               XmlText::Escape(ResidualLabel(p.yLabel)) + "</text>\n";
     }
     out += "<text x=\"" + Num((kLeft + right) / 2) + "\" y=\"" + Num(h - 12) +
            "\" text-anchor=\"middle\" font-size=\"12\">" + XmlText::Escape(p.xLabel) + "</text>\n";

@@ -17,10 +17,10 @@ struct KineticsResult {
     double wavelength = NAN;                                  // nm
     bool bandMaximum = false;                                 // the wavelength was found, not named
     std::vector<double> time, absorbance, fitted, residuals;  // no fit when None
-    Estimate amplitude;                                       // A, the change from t0 to the end
-    Estimate rate;                                            // per time unit
-    Estimate halfLife;                                        // time unit
-    Estimate endValue;                                        // A
+    Estimate amplitude;  // A, the trace at t0 less its end value (negative for a rise)
+    Estimate rate;       // per time unit
+    Estimate halfLife;   // time unit
+    Estimate endValue;   // A
     double rms = NAN;
     FitResult fit;
 };

@@ -206,11 +206,17 @@ void AnalyzeMeltingRun(Output& o) {
                            m.temperature,
                            m.absorbance,
                            m.fitted,
+                           {},
+                           {},
                            {}};
         if (found)
             picture.notes = {"Tm = " + WithInterval(m.tm, 2, false) + " " + tUnit,
                              "ΔH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol"};
         if (m.status != MeltingResult::Status::Found) picture.notes.push_back(m.reason);
+        if (!m.fitted.empty())
+            DrawModel(picture, m.temperature.front(), m.temperature.back(), [&m](double x) {
+                return TwoStateAbsorbance(x, m.fit.parameters, m.referenceTemperature);
+            });
         if (!m.temperature.empty())
             o.Write(o.Base() + "-" + FilePart(s, k) + "-fit.svg", FitSvg(picture));
     }
@@ -367,6 +373,8 @@ void AnalyzeSeriesRun(Output& o) {
                                    kin.time,
                                    kin.absorbance,
                                    kin.fitted,
+                                   {},
+                                   {},
                                    {}};
                 if (std::isfinite(kin.rate.value))
                     picture.notes = {
@@ -374,6 +382,15 @@ void AnalyzeSeriesRun(Output& o) {
                         "t1/2 = " + WithInterval(kin.halfLife, -4, false) + " " + scanUnit};
                 else
                     picture.notes = {kin.reason};
+                if (!kin.fitted.empty()) {
+                    const auto [first, last] =
+                        std::minmax_element(kin.time.begin(), kin.time.end());
+                    const double t0 = *first;
+                    DrawModel(picture, *first, *last, [&kin, t0](double t) {
+                        return kin.endValue.value +
+                               kin.amplitude.value * std::exp(-kin.rate.value * (t - t0));
+                    });
+                }
                 o.Write(o.Base() + "-" + FilePart(s, k) + "-kinetics.svg", FitSvg(picture));
             }
         }

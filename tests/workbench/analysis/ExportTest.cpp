@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "workbench/analysis/CsvExport.h"
+#include "workbench/analysis/FitPicture.h"
 #include "workbench/analysis/JcampExport.h"
 
 namespace zuno::workbench::analysis {
@@ -98,6 +101,57 @@ TEST(JcampExport, EveryBlockOfALinkFileCarriesOriginAndOwner) {
     EXPECT_EQ(blocks, 3u);
     EXPECT_NE(text.find("##DATA TYPE=LINK\n##ORIGIN=here\n##OWNER=\n##BLOCKS=2\n"),
               std::string::npos);
+}
+
+// The y of every text element of an SVG whose content matches `content`.
+std::vector<double> TextYs(const std::string& svg, const std::string& content) {
+    std::vector<double> ys;
+    const std::regex text("<text x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]*>(" + content + ")</text>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+         ++it) {
+        const std::string y = (*it)[1].str();
+        double v = 0;
+        std::from_chars(y.data(), y.data() + y.size(), v);
+        ys.push_back(v);
+    }
+    return ys;
+}
+
+TEST(FitPicture, DrawsTheModelAsACurveAndNamesTheResidualsUnit) {
+    FitPicture p{"kinetics",
+                 "time [min]",
+                 "absorbance [A]",
+                 {0, 10, 20, 30},
+                 {0.9, 0.5, 0.35, 0.3},
+                 {0.88, 0.52, 0.36, 0.31},
+                 {},
+                 {},
+                 {}};
+    DrawModel(p, 0, 30, [](double t) { return 0.3 + 0.6 * std::exp(-0.1 * t); });
+    const std::string svg = FitSvg(p);
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(svg, line, std::regex("<polyline[^>]*points=\"([^\"]*)\"")));
+    const std::string points = line[1].str();
+    EXPECT_EQ(std::count(points.begin(), points.end(), ' '), 400) << "the model, not 4 segments";
+    EXPECT_EQ(TextYs(svg, "residual \\[A\\]").size(), 1u) << svg;
+}
+
+TEST(FitPicture, WithoutAFitTheXTitleStaysUnderItsTicks) {
+    const FitPicture p{"no fit",
+                       "temperature [°C]",
+                       "absorbance [A]",
+                       {20, 40, 60, 80},
+                       {0.5, 0.5001, 0.5002, 0.5},
+                       {},
+                       {"no transition found"},
+                       {},
+                       {}};
+    const std::string svg = FitSvg(p);
+    const std::vector<double> title = TextYs(svg, "temperature \\[°C\\]");
+    const std::vector<double> ticks = TextYs(svg, "[0-9]+");
+    ASSERT_EQ(title.size(), 1u);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LT(title[0] - *std::max_element(ticks.begin(), ticks.end()), 40) << svg;
 }
 
 }  // namespace
