@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";
+            analysisOptions.language = language;
             analysis::AnalyzeRun(analyzePath, analysisOptions, std::cout);
             return 0;
         }

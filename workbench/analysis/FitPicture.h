@@ -16,6 +16,8 @@ struct FitPicture {
     // The fitted model drawn as a curve (densely, between and beyond the measured x); without
     // it the line joins the fitted values at x.
     std::vector<double> curveX, curveY;
+    std::string residualName = "residual";  // the lower panel's title, in the user's language
+    char decimalSeparator = '.';            // of the tick labels, the user's
 };
 
 // The points of a model over [from, to], for FitPicture's curve.

@@ -16,6 +16,7 @@
 #include "workbench/analysis/ScanTimes.h"
 #include "workbench/analysis/SpectraAnalysis.h"
 #include "workbench/output/TerminalText.h"
+#include "workbench/services/TextCatalogImpl.h"
 
 namespace zuno::workbench::analysis {
 namespace {
@@ -25,7 +26,11 @@ namespace fs = std::filesystem;
 // Everything one data file's evaluation produces before it is written out.
 struct Output {
     Output(const RunData& r, const AnalysisOptions& o, std::string f)
-        : run(r), options(o), folder(std::move(f)) {}
+        : run(r), options(o), folder(std::move(f)) {
+        words.LoadLanguage(o.language);
+    }
+    // A text of the screen or the pictures in the user's language (the files stay English).
+    std::string Say(const std::string& english) const { return words.Lookup(english, ""); }
 
     const RunData& run;
     const AnalysisOptions& options;
@@ -35,6 +40,7 @@ struct Output {
     std::vector<std::vector<std::string>> table;  // the screen table, header first
     HeaderLines notes;                            // evaluation settings for the CSV header
     std::vector<std::string> warnings;            // what the user must know of the numbers
+    TextCatalogImpl words;
 
     std::string Base() const { return folder + "/" + run.module; }
     void Write(const std::string& path, const std::string& text) {
@@ -131,8 +137,8 @@ void AnalyzeMeltingRun(Output& o) {
     const bool comma = o.options.decimalComma;
     const double wl = run.wavelength > 0 ? run.wavelength : NAN;
     const std::string tUnit = run.points.unit.empty() ? "°C" : run.points.unit;
-    o.table.push_back({"sample", "Tm deriv. [°C]", "Tm fit [°C]", "ΔH [kJ/mol]", "hyperchr. [%]",
-                       "rms [A]", "status"});
+    o.table.push_back({o.Say("sample"), o.Say("Tm deriv.") + " [°C]", o.Say("Tm fit") + " [°C]",
+                       "ΔH [kJ/mol]", o.Say("hyperchr.") + " [%]", "rms [A]", o.Say("status")});
     int window = 0;
     for (size_t k = 0; k < run.results.size(); ++k) {
         const SampleCurves& s = run.results[k];
@@ -184,7 +190,7 @@ void AnalyzeMeltingRun(Output& o) {
             {s.label, found ? WithInterval({m.derivativeTm, m.derivativeHalfWidth}, 2, comma) : "-",
              WithInterval(m.tm, 2, comma), WithInterval(m.enthalpy, 1, comma),
              WithInterval(m.hyperchromicity, 1, comma), found ? Screen(m.rms, -2, comma) : "-",
-             m.status == MeltingResult::Status::Found ? status : m.reason});
+             o.Say(m.status == MeltingResult::Status::Found ? status : m.reason)});
 
         JcampBlock block{
             run.dataName + ": " + s.label + ", melting curve",
@@ -200,19 +206,22 @@ void AnalyzeMeltingRun(Output& o) {
             o.Write(o.Base() + "-" + FilePart(s, k) + ".jdx",
                     JcampExport::BlockText(block, JcampCommon(run)));
 
-        FitPicture picture{run.module + " " + run.dataName + ": " + s.label + ", two-state fit",
-                           "temperature [" + tUnit + "]",
-                           "absorbance [A]",
-                           m.temperature,
-                           m.absorbance,
-                           m.fitted,
-                           {},
-                           {},
-                           {}};
+        FitPicture picture{
+            run.module + " " + run.dataName + ": " + s.label + ", " + o.Say("two-state fit"),
+            o.Say("temperature") + " [" + tUnit + "]",
+            o.Say("absorbance") + " [A]",
+            m.temperature,
+            m.absorbance,
+            m.fitted,
+            {},
+            {},
+            {}};
         if (found)
-            picture.notes = {"Tm = " + WithInterval(m.tm, 2, false) + " " + tUnit,
-                             "ΔH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol"};
-        if (m.status != MeltingResult::Status::Found) picture.notes.push_back(m.reason);
+            picture.notes = {"Tm = " + WithInterval(m.tm, 2, comma) + " " + tUnit,
+                             "ΔH = " + WithInterval(m.enthalpy, 1, comma) + " kJ/mol"};
+        if (m.status != MeltingResult::Status::Found) picture.notes.push_back(o.Say(m.reason));
+        picture.residualName = o.Say("residual");
+        picture.decimalSeparator = comma ? ',' : '.';
         if (!m.fitted.empty())
             DrawModel(picture, m.temperature.front(), m.temperature.back(), [&m](double x) {
                 return TwoStateAbsorbance(x, m.fit.parameters, m.referenceTemperature);
@@ -257,8 +266,9 @@ void AnalyzeSeriesRun(Output& o) {
     const bool comma = o.options.decimalComma;
     const std::string scanUnit = UnitText(run.scans.unit);
     const std::string axisName = (IsTime(run.scans) ? "time" : "temperature");
-    o.table.push_back({"sample", "wavelength [nm]", "k [1/" + scanUnit + "]",
-                       "t1/2 [" + scanUnit + "]", "end [A]", "isosbestic [nm]", "status"});
+    o.table.push_back({o.Say("sample"), o.Say("wavelength") + " [nm]", "k [1/" + scanUnit + "]",
+                       "t1/2 [" + scanUnit + "]", o.Say("end") + " [A]",
+                       o.Say("isosbestic") + " [nm]", o.Say("status")});
     for (size_t k = 0; k < run.results.size(); ++k) {
         const SampleCurves& s = run.results[k];
         std::vector<std::vector<double>> absorbance = s.values;
@@ -360,16 +370,16 @@ void AnalyzeSeriesRun(Output& o) {
             if (kin.status == KineticsResult::Status::None)
                 o.rows.push_back(
                     Point(s.label, "kinetics analysis", NAN, wl, NAN, "", NAN, NAN, kin.reason));
-            wavelengthText = Screen(wl, 1, comma) + (kin.bandMaximum ? " (max.)" : "");
+            wavelengthText = Screen(wl, 1, comma) + (kin.bandMaximum ? " " + o.Say("(max.)") : "");
             rate = WithInterval(kin.rate, -4, comma);
             half = WithInterval(kin.halfLife, -4, comma);
             end = WithInterval(kin.endValue, -4, comma);
             status = kin.status == KineticsResult::Status::Found ? kStatus : kin.reason;
             if (!kin.time.empty()) {
-                FitPicture picture{run.module + " " + run.dataName + ": " + s.label +
-                                       ", absorbance at " + CsvExport::Number(wl) + " nm",
-                                   "time [" + scanUnit + "]",
-                                   "absorbance [A]",
+                FitPicture picture{run.module + " " + run.dataName + ": " + s.label + ", " +
+                                       o.Say("absorbance at") + " " + CsvExport::Number(wl) + " nm",
+                                   o.Say("time") + " [" + scanUnit + "]",
+                                   o.Say("absorbance") + " [A]",
                                    kin.time,
                                    kin.absorbance,
                                    kin.fitted,
@@ -378,10 +388,12 @@ void AnalyzeSeriesRun(Output& o) {
                                    {}};
                 if (std::isfinite(kin.rate.value))
                     picture.notes = {
-                        "k = " + WithInterval(kin.rate, -4, false) + " 1/" + scanUnit,
-                        "t1/2 = " + WithInterval(kin.halfLife, -4, false) + " " + scanUnit};
+                        "k = " + WithInterval(kin.rate, -4, comma) + " 1/" + scanUnit,
+                        "t1/2 = " + WithInterval(kin.halfLife, -4, comma) + " " + scanUnit};
                 else
-                    picture.notes = {kin.reason};
+                    picture.notes = {o.Say(kin.reason)};
+                picture.residualName = o.Say("residual");
+                picture.decimalSeparator = comma ? ',' : '.';
                 if (!kin.fitted.empty()) {
                     const auto [first, last] =
                         std::minmax_element(kin.time.begin(), kin.time.end());
@@ -395,7 +407,7 @@ void AnalyzeSeriesRun(Output& o) {
             }
         }
         o.table.push_back({s.label, wavelengthText, rate, half, end,
-                           crossings.empty() ? "-" : crossings, status});
+                           crossings.empty() ? "-" : crossings, o.Say(status)});
     }
     o.notes = {{"kinetics",
                 "A(t) = end + amplitude exp(-k (t - t0)), t0 the first scan; at the named "
@@ -492,9 +504,11 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
 
 namespace zuno::workbench::analysis {
 
-void AnalyzeAfterRun(const std::string& dataPath, bool decimalComma, std::ostream& out) {
+void AnalyzeAfterRun(const std::string& dataPath, bool decimalComma, std::ostream& out,
+                     const std::string& language) {
     AnalysisOptions options;
     options.decimalComma = decimalComma;
+    options.language = language;
     AnalyzeRun(dataPath, options, out);
 }
 

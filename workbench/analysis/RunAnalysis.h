@@ -11,6 +11,8 @@ struct AnalysisOptions {
     double wavelength = NAN;    // nm for the kinetic trace; NaN: the band maximum found
     bool wide = false;          // also the spreadsheet table
     bool decimalComma = false;  // numbers on screen with "," (the files keep ".")
+    std::string language;       // of the screen and the pictures ("" or "en": English); the
+                                // files' labels are English whatever it is
     std::string outputDir;      // empty: the folder of each data file
 };
 
@@ -28,6 +30,7 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
                                        std::ostream& out);
 
 // The evaluation at the end of `run`: the defaults, into the data file's folder.
-void AnalyzeAfterRun(const std::string& dataPath, bool decimalComma, std::ostream& out);
+void AnalyzeAfterRun(const std::string& dataPath, bool decimalComma, std::ostream& out,
+                     const std::string& language = {});
 
 }  // namespace zuno::workbench::analysis

@@ -10,10 +10,13 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "workbench/objects/HostMethodImpl.h"
+#include "workbench/services/CatalogFile.h"
+#include "workbench/services/TextCatalogImpl.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
 
@@ -60,12 +63,40 @@ std::string FileTime(const std::string& path) {
     return std::string(text) + " (data file written)";
 }
 
+// A module names its method's parameters in the user's language; the files label them in
+// English whatever it was, so the English text of every translation the shipped catalogues
+// hold (controls' captions aside, which are no parameter names).
+const std::unordered_map<std::string, std::string>& EnglishOfTranslations() {
+    static const auto english = [] {
+        std::unordered_map<std::string, std::string> map;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(TextCatalogImpl::DefaultDir(), ec)) {
+            if (entry.path().extension() != ".catalog") continue;
+            try {
+                for (const auto& [key, text] : CatalogFile::Read(entry.path().string()).texts)
+                    if (text != key && key.find(".Caption") == std::string::npos)
+                        map.emplace(text, key);
+            } catch (const RuntimeError&) {
+                // A damaged catalogue is the screen's problem; the labels stay as written.
+            }
+        }
+        return map;
+    }();
+    return english;
+}
+
+std::string EnglishLabel(const std::string& label) {
+    const auto& english = EnglishOfTranslations();
+    const auto found = english.find(label);
+    return found == english.end() ? label : found->second;
+}
+
 void ReadMethod(const HostMethodImpl& method, RunData& run) {
     run.versionText = method.VersionText();
     for (int32_t k = 1; k <= method.ParamCount(); ++k) {
         FieldDescPtr desc = method.ParamDesc(k);
         const Variant value = method.ParamValue(k);
-        std::string name = desc ? desc->Name() : "";
+        std::string name = desc ? EnglishLabel(desc->Name()) : "";
         if (name.empty() && desc) name = desc->ID();
         if (desc && !desc->Unit().empty()) name += " [" + desc->Unit() + "]";
         run.parameters.emplace_back(name, value.AsText());

@@ -302,7 +302,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
                   << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
                   << std::endl;
         if (options.analysis && !outcome.dataPath.empty())
-            analysis::AnalyzeAfterRun(outcome.dataPath, language == "de", std::cout);
+            analysis::AnalyzeAfterRun(outcome.dataPath, language == "de", std::cout, language);
     }
     return result;
 }

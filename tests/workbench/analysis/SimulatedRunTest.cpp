@@ -204,9 +204,20 @@ TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
     EXPECT_TRUE(
         std::regex_search(screen, std::regex(R"(DNA 1 +6[45],\d\d ± 0,\d\d +6[45],\d\d ± 0,\d\d)")))
         << screen;
-    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Sample A +\d+,\d \(max\.\) +0,\d+ ± )")))
+    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Sample A +\d+,\d \(Max\.\) +0,\d+ ± )")))
         << screen;
+    // The screen and the pictures speak German, the files English.
+    EXPECT_NE(screen.find("  Probe "), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(" status"), std::string::npos) << screen;
+    const std::string picture = ReadText(dir_ / "A" / "ZUNOTempScan-2-DNA_1-fit.svg");
+    EXPECT_NE(picture.find(">Temperatur [°C]<"), std::string::npos);
+    EXPECT_NE(picture.find(">Residuum [A]<"), std::string::npos);
     const std::string csv = ReadText(dir_ / "A" / "ZUNOTempScan-results.csv");
+    EXPECT_NE(csv.find(",two-state fit,"), std::string::npos);
+    // The files' labels are English whatever the language the method was written in.
+    EXPECT_NE(csv.find("\r\n# method Int.Time [s]: "), std::string::npos) << csv.substr(0, 1500);
+    EXPECT_EQ(csv.find("Int.-Zeit"), std::string::npos);
+    EXPECT_EQ(ReadText(dir_ / "A" / "ZUNOTempScan-2-DNA_1.jdx").find("Ende"), std::string::npos);
     EXPECT_TRUE(
         std::regex_search(csv, std::regex(R"(\nDNA 1,Tm \(two-state fit\),,260,6[45]\.\d+,)")))
         << csv.substr(0, 2000);
