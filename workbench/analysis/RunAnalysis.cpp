@@ -323,7 +323,7 @@ void AnalyzeSeriesRun(Output& o) {
         std::string crossings;
         for (const IsosbesticPoint& p : spectra.isosbestic) {
             o.rows.push_back(Point(s.label, "isosbestic point", NAN, p.wavelength, p.wavelength,
-                                   "nm", NAN, NAN, "spread " + CsvExport::Number(p.spread) + " A"));
+                                   "nm", NAN, NAN, "spread " + Screen(p.spread, -2, false) + " A"));
             crossings += (crossings.empty() ? "" : ", ") + Screen(p.wavelength, 1, comma);
         }
         o.rows.push_back(Point(s.label, "reading noise (estimated)", NAN, NAN, spectra.noise, "A"));

@@ -199,6 +199,18 @@ TEST_F(SimulatedRun, ScansSlowerThanTheirIntervalAreEvaluatedAtTheirMeasuredTime
     EXPECT_EQ(ReadText(dir_ / "A" / "ZUNOScan3D-results.csv").find(",1/m,"), std::string::npos);
 }
 
+// A figure inside a text is shown to its two significant digits, not to the last binary one;
+// the numbers of the value columns read back exactly.
+TEST_F(SimulatedRun, AFigureInATextIsRoundedToWhatItShows) {
+    const std::string csv = ReadText(dir_ / "A" / "ZUNOScan3D-results.csv");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(csv, m, std::regex(R"(,isosbestic point,.*,spread ([^ ]+) A)")))
+        << csv.substr(0, 2000);
+    const std::string spread = m[1].str();
+    const std::string digits = std::regex_replace(spread, std::regex(R"(e.*|[.]|^0+|^0\.0*)"), "");
+    EXPECT_LE(std::regex_replace(digits, std::regex("^0+"), "").size(), 2u) << spread;
+}
+
 TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
     const std::string screen = ReadText(dir_ / "A.out");
     EXPECT_TRUE(
