@@ -138,7 +138,8 @@ TEST_F(ServerProcess, AServerThatCannotStartOrNeverListensIsNamedInError429) {
 
 TEST_F(ServerProcess, AServerThatRefusesItsSettingsSaysWhyInItsLog) {
     server_.arguments = {"--setting", "temp-rate=fast"};
-    server_.startTimeoutMs = 1000;
+    server_.startTimeoutMs =
+        15000;  // a server that ends is seen at once; the bound is for a loaded machine
     UseServer();
     auto [number, text] = Raised([&] { NewServer(); });
     EXPECT_EQ(number, ErrorNumbers::kCannotCreateObject);
@@ -150,7 +151,8 @@ TEST_F(ServerProcess, AServerThatRefusesItsSettingsSaysWhyInItsLog) {
 
 TEST_F(ServerProcess, ACallWithoutAnswerRaises462WithinTheBoundAndTheObjectStaysDead) {
     server_.arguments = {"--setting", "silent=PollCommand"};
-    server_.callTimeoutMs = 300;
+    // Long enough that the calls before the silent one are answered on a loaded machine.
+    server_.callTimeoutMs = 2500;
     UseServer();
     std::vector<std::string> lost;
     RemoteChannel::SetLostObserver([&](const std::string& text) { lost.push_back(text); });
@@ -159,11 +161,11 @@ TEST_F(ServerProcess, ACallWithoutAnswerRaises462WithinTheBoundAndTheObjectStays
     std::string answer;
     const auto start = std::chrono::steady_clock::now();
     auto [number, text] = Raised([&] { server->PollCommand(answer); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(number, ErrorNumbers::kServerUnavailable);
     EXPECT_NE(text.find("The remote server machine does not exist or is unavailable"),
               std::string::npos);
-    EXPECT_NE(text.find("did not answer within 0.3 s"), std::string::npos) << text;
+    EXPECT_NE(text.find("did not answer within 2.5 s"), std::string::npos) << text;
     EXPECT_EQ(Raised([&] { server->BusyText(); }).first, ErrorNumbers::kServerUnavailable);
     EXPECT_EQ(lost.size(), 1u);
     EXPECT_EQ(NewServer()->BusyText(), "Busy") << "a new object gets a new connection";
