@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "workbench/analysis/CsvExport.h"
 
 namespace zuno::workbench::analysis {
 namespace {
