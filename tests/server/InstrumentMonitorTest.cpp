@@ -62,8 +62,12 @@ TEST_F(MonitorOverServer, WatchesAndChangesTheInstrumentWithoutBeingOneOfItsClie
 
     auto settings = monitor.Settings();
     settings.ambient = 30.0;
+    settings.sample.melt = workbench::SampleModel::Melt::SelfComplementary;
+    settings.sample.isosbestic = 401.5;
     monitor.SetSettings(settings);
     EXPECT_EQ(monitor.Settings().ambient, 30.0);
+    EXPECT_EQ(monitor.Settings().sample.melt, workbench::SampleModel::Melt::SelfComplementary);
+    EXPECT_EQ(monitor.Settings().sample.isosbestic, 401.5);
     settings.tempRate = 0;
     try {
         monitor.SetSettings(settings);

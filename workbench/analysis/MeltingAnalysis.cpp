@@ -74,7 +74,8 @@ std::string RatioText(double a, double b) {
 }
 
 constexpr double kLackOfFit = 5.0;  // rms over the curve's own noise beyond which the model fails
-constexpr int kResamples = 100;     // noisy copies that bound the derivative's Tm
+constexpr int kResamples = 24;      // noisy copies that bound the derivative's Tm
+constexpr int kWindowsTried = 3;    // windows the derivative's is chosen from
 constexpr unsigned kResampleSeed = 20270102;
 
 // The standard deviation of one reading, from the second differences of the curve: a smooth
@@ -144,9 +145,16 @@ double DerivativeScatter(const std::vector<double>& t, const std::vector<double>
 void ChooseDerivative(MeltingResult& r, const std::vector<double>& fitted, double tm, double width,
                       double step) {
     const std::vector<double>& t = r.temperature;
-    const int widest = std::min(WindowFor(4 * width, step), static_cast<int>(t.size() / 3) | 1);
+    const int widest =
+        std::max(5, std::min(WindowFor(4 * width, step), static_cast<int>(t.size() / 3) | 1));
+    // Evenly from the narrowest to the widest, each odd.
+    std::vector<int> windows;
+    for (int k = 0; k < kWindowsTried; ++k) {
+        const int window = (5 + (widest - 5) * k / (kWindowsTried - 1)) | 1;
+        if (windows.empty() || window != windows.back()) windows.push_back(window);
+    }
     double best = INFINITY;
-    for (int window = 5; window <= std::max(widest, 5); window += 2) {
+    for (int window : windows) {
         const double bias = DerivativeMaximum(t, fitted, window).tm - tm;
         const double scatter = DerivativeScatter(t, fitted, r.noise, window);
         const double error = std::sqrt(bias * bias + scatter * scatter);

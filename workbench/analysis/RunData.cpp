@@ -196,18 +196,22 @@ RunData ReadRunFile(const std::string& dataPath) {
         }
         run.results.push_back(std::move(curves));
     }
-    for (SampleCurves& curves : run.results) {
-        const auto same =
-            std::count_if(run.results.begin(), run.results.end(),
-                          [&](const SampleCurves& c) { return c.name == curves.name; });
-        if (same > 1)
-            curves.label = curves.name + " (sample " + std::to_string(curves.sample) +
-                           (curves.type == 1 ? ", standard" : "") + ")";
-    }
+    LabelSamples(run);
     // Without its method the ordinate is told by the values: absorbance stays within the
     // photometric range of 5 A, percent transmission does not.
     if (!ordinateKnown) run.transmission = largest > 5.0;
     return run;
+}
+
+void LabelSamples(RunData& run) {
+    for (SampleCurves& curves : run.results) {
+        const auto same =
+            std::count_if(run.results.begin(), run.results.end(),
+                          [&](const SampleCurves& c) { return c.name == curves.name; });
+        curves.label = same > 1 ? curves.name + " (sample " + std::to_string(curves.sample) +
+                                      (curves.type == 1 ? ", standard" : "") + ")"
+                                : curves.name;
+    }
 }
 
 std::vector<RunData> ReadRuns(const std::string& path) {

@@ -45,6 +45,7 @@ struct RunData {
     Axis points;  // dimension 1: wavelengths or temperatures
     Axis scans;   // dimension 2 of a series (time or temperature), empty for a curve
     std::vector<SampleCurves> results;
+    std::string processing;  // what was done to the stored values before the evaluation, if any
 
     bool IsSeries() const { return !scans.values.empty(); }
 };
@@ -55,6 +56,8 @@ struct RunData {
 // another module raises 321 naming both. Errors of the data file are raised as storage raises
 // them; a folder without data files raises 53.
 std::vector<RunData> ReadRuns(const std::string& path);
+// Gives every result its label: its name, with its sample number where two results share it.
+void LabelSamples(RunData& run);
 RunData ReadRunFile(const std::string& dataPath);
 
 }  // namespace zuno::workbench::analysis
