@@ -15,7 +15,7 @@ namespace zuno {
 // exchange is the handshake (Hello, then Welcome); after it every frame is a request or a reply.
 namespace WireProtocol {
 inline constexpr std::string_view kMagic = "ZUNOWIRE";
-inline constexpr uint16_t kVersion = 1;
+inline constexpr uint16_t kVersion = 2;  // 2: the simulator settings carry the sample truth
 inline constexpr uint32_t kMaxFrame = 16u << 20;  // a longer frame is refused as malformed
 inline constexpr int64_t kNoTick = -1;            // a request from a client in real time
 }  // namespace WireProtocol
@@ -123,6 +123,7 @@ class ZUNO_API FrameAssembler {
     // The next complete body, if one is there; raises 321 for a frame longer than kMaxFrame.
     bool Next(std::string& body);
     bool Empty() const { return pending_.empty(); }
+    size_t Pending() const { return pending_.size(); }  // bytes fed and not yet taken
 
   private:
     std::string pending_;

@@ -158,9 +158,10 @@ void UCTempScan::LoadAcqDataBody(const AcqDataPtr& data) {
     acqData_ = data;
     AcqData& shown = Require(data, "AcqData");
     (void)Page();  // results_ exists with the page
-    // Data without curves shows even before any ordinate was chosen.
-    FieldDescPtr ordinate;
-    (void)TrapErrors([&] { ordinate = ShownOrdinateField(); });
+    // The run's own data keeps the run's ordinate, so a reload during a run never splits a
+    // sample over two columns. Data without curves shows even before any ordinate was chosen.
+    FieldDescPtr ordinate = data == RunAcqData() ? runOrdinate_ : nullptr;
+    if (!ordinate) (void)TrapErrors([&] { ordinate = ShownOrdinateField(); });
     Check(results_->LoadTempResults(shown, keepResults_, ordinate, [this] { ClearAcqData(); }));
 }
 

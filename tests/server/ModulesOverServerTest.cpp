@@ -271,5 +271,24 @@ TEST_F(ModulesOverServer, AHostKilledMidScanHasItsScanStoppedAndItsLockFreed) {
     EXPECT_EQ(next.code, 0) << next.failedStep;
 }
 
+TEST_F(ModulesOverServer, AHostsOwnServerEndsWhenTheHostIsKilled) {
+    CloseHost();
+    OtherHost doomed(*this, [this](auto tell, auto wait) {
+        host_ = std::make_unique<WorkbenchHost>([](const std::string&) {});
+        use_ = std::make_unique<workbench::ServerProcessUse>(host_->Services(), server_, nullptr,
+                                                             /*ownServer=*/true);
+        auto server = New<Server>(ProgIds::kServer);
+        tell(server->BusyText() == "Busy" ? 'c' : 'x');
+        wait();
+    });
+    ASSERT_EQ(doomed.Next(), 'c');
+    const pid_t pid = ServerPid();
+    ASSERT_TRUE(Alive(pid));
+    doomed.Kill();
+    EXPECT_TRUE(Eventually([&] { return !Alive(pid); })) << "the host's own server outlived it";
+    for (const std::string& left : {Socket(), Socket() + ".pid", Socket() + ".lock", LogPath()})
+        EXPECT_FALSE(std::filesystem::exists(left)) << left;
+}
+
 }  // namespace
 }  // namespace zuno::testing

@@ -206,6 +206,31 @@ TEST_F(TempScanPage, SlitAndWavelengthEditsReachThePanelAndTheMethod) {
     EXPECT_EQ(method->GetParam("Slit", Variant()), Variant(1.0));
 }
 
+// The panel's own edit refuses a value outside the instrument's range; the page's entries, which
+// reach the panel from code, once let Wl 5000 nm into the method.
+TEST_F(TempScanPage, WavelengthAndSlitOutsideTheInstrumentsRangeAreRefusedNamingTheEntry) {
+    const struct {
+        const char* entry;
+        const char* setting;
+        Variant value;
+        const char* refusal;
+    } cases[] = {{"QVEWL", "Wl", Variant(5000.0), "WL 5000 nm is outside the instrument's range"},
+                 {"QVESlit", "Slit", Variant(3.0), "Slit 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        errors_.clear();
+        const Variant before = Panel().Setting(c.setting);
+        Edit(c.entry, c.value);
+        EXPECT_EQ(Panel().Setting(c.setting), before);
+        EXPECT_EQ(Entry(c.entry).Value(), before) << "the entry shows the panel's value again";
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0].rfind(c.refusal, 0), 0u) << errors_[0];
+        auto method = NewMethod();
+        ASSERT_EQ(module_->UpdateMethod(method), 0);
+        EXPECT_EQ(method->GetParam(c.setting, Variant()), before);
+    }
+}
+
 // The measurement always runs the stepped programme: the scan mode is shown, not edited.
 TEST_F(TempScanPage, TheScanModeTakesNoEdit) {
     EXPECT_FALSE(Entry("QVEScanMode").UserEdit("Ramp"));
