@@ -165,6 +165,12 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (size_t i = 0; i < plan.samples.size(); ++i)
         outcome.data->AddResult(plan.samples[i].type, static_cast<int32_t>(i + 1),
                                 plan.samples[i].name);
+    // Every value is stamped with the host's clock as it is stored: a scan that takes longer
+    // than its interval is recorded at the time it was measured, not the time it was planned.
+    const VirtualClock& clock = host.Services().clock;
+    const int64_t startTick = clock.Now();
+    outcome.data->SetTimeSource(
+        [&clock, startTick] { return static_cast<double>(clock.Now() - startTick) / 100.0; });
     // Whether anything was measured is what the data got, not how far the run came.
     auto storedValues = std::make_shared<int64_t>(0);
     outcome.data->SetStoreObserver(
@@ -214,6 +220,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     // measured, and a module shows the data's last result, which would be an empty one.
     for (size_t i = plan.samples.size(); i > started; --i)
         outcome.data->RemoveLastEmptyResult(plan.samples[i - 1].type, static_cast<int32_t>(i));
+    outcome.data->SetTimeSource(nullptr);  // the clock is the host's, the data the caller's
     // Another process may hold the data file's lock past the store's bound: the points stay in
     // the data (and the store writes them when the lock goes), so the run still shows them.
     try {
