@@ -216,14 +216,15 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         }
     }
     step("ExitMeasurement", run.ExitMeasurement(outcome.method));
-    // The samples the run never came to are taken out of the data: the data holds what was
-    // measured, and a module shows the data's last result, which would be an empty one.
-    for (size_t i = plan.samples.size(); i > started; --i)
-        outcome.data->RemoveLastEmptyResult(plan.samples[i - 1].type, static_cast<int32_t>(i));
     outcome.data->SetTimeSource(nullptr);  // the clock is the host's, the data the caller's
     // Another process may hold the data file's lock past the store's bound: the points stay in
     // the data (and the store writes them when the lock goes), so the run still shows them.
     try {
+        // The samples the run never came to are taken out of the data: the data holds what was
+        // measured, and a module shows the data's last result, which would be an empty one.
+        for (size_t i = plan.samples.size(); i > started; --i)
+            outcome.data->RemoveLastEmptyResult(plan.samples[i - 1].type,
+                                                static_cast<int32_t>(i));
         store->Sync();
     } catch (const RuntimeError& e) {
         host.Report(who + "data file: " + e.Text());
