@@ -34,7 +34,9 @@ std::string Row(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string Field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    // A "#" is quoted too: readers told to skip comment lines ("#") would take a row starting
+    // with it for one, and some cut a line at any "#" outside quotes.
+    if (text.find_first_of(",\"\r\n#") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';

@@ -3,6 +3,11 @@
 #include <cctype>
 
 namespace zuno::workbench {
+namespace {
+
+constexpr int64_t kRepeatTicks = 10 * 60 * 100;  // ten minutes
+
+}  // namespace
 
 std::string StatusLine::Shape(const std::string& text) {
     std::string shape;
@@ -22,8 +27,11 @@ void StatusLine::Show(const std::string& text, const std::string& progress, bool
     }
     if (text.empty() && !milestone) return;
     const std::string shape = Shape(text);
-    if (shape == lastShape_ && !milestone) return;
+    const int64_t now = ticks_ ? ticks_() : 0;
+    const bool due = ticks_ && now - lastPrinted_ >= kRepeatTicks;
+    if (shape == lastShape_ && !milestone && !due) return;
     lastShape_ = shape;
+    lastPrinted_ = now;
     out_ << "status: " << line << std::endl;
 }
 

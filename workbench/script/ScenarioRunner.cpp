@@ -1,6 +1,7 @@
 #include "workbench/script/ScenarioRunner.h"
 
 #include "platform/Error.h"
+#include "workbench/output/TerminalText.h"
 #include "workbench/script/ScenarioTrace.h"
 #include "workbench/script/ScriptVerbs.h"
 
@@ -8,9 +9,9 @@ namespace zuno::workbench {
 namespace {
 
 std::string Echo(const ScriptLine& line) {
-    std::string text = "@" + std::to_string(line.number) + " " + line.verb;
+    std::string text = "@" + std::to_string(line.number) + " " + TerminalText::Escape(line.verb);
     for (const ScriptToken& t : line.args)
-        text += " " + (t.quoted ? ScenarioTrace::Quote(t.text) : t.text);
+        text += " " + (t.quoted ? ScenarioTrace::Quote(t.text) : TerminalText::Escape(t.text));
     return text;
 }
 

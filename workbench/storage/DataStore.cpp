@@ -200,11 +200,12 @@ bool DataStore::TryFlush(int waitMs) {
             if (p.point > points || p.scan > scans) continue;
             const int64_t row = ResultRow(p.type, p.sample);
             if (row == 0) continue;
-            db_->Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?)")
+            db_->Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?, ?)")
                 .Bind(1, row)
                 .Bind(2, p.point)
                 .Bind(3, p.scan)
                 .Bind(4, p.value)
+                .Bind(5, p.time)
                 .Run();
         }
         t.Commit();
@@ -221,19 +222,20 @@ bool DataStore::TryFlush(int waitMs) {
 }
 
 void DataStore::OnStore(ResType type, int32_t sample, int32_t point, int32_t scan, double value) {
-    if (!resultRows_.count({type, sample})) {
-        const auto& results = data_->Results();
-        if (std::none_of(results.begin(), results.end(), [&](const AcqDataImpl::Result& r) {
-                return r.type == type && r.sampleNo == sample;
-            }))
-            Raise(ErrorNumbers::kSubscriptOutOfRange, path_ + ": no result of type " +
-                                                          std::to_string(type) + " for sample " +
-                                                          std::to_string(sample));
-    }
+    const auto& results = data_->Results();
+    const auto result = std::find_if(
+        results.begin(), results.end(),
+        [&](const AcqDataImpl::Result& r) { return r.type == type && r.sampleNo == sample; });
+    if (result == results.end())
+        Raise(ErrorNumbers::kSubscriptOutOfRange, path_ + ": no result of type " +
+                                                      std::to_string(type) + " for sample " +
+                                                      std::to_string(sample));
+    // The data noted the time as it took the value.
+    const double time = result->TimeAt(point, scan);
     // While points are pending the lock is known to be held: they wait for it without holding
     // up the run, and go in with the first call that finds it gone.
     const int waitMs = pending_.empty() ? waits_.storeMs : 0;
-    pending_.push_back({type, sample, point, scan, value});
+    pending_.push_back({type, sample, point, scan, value, time});
     TryFlush(waitMs);
 }
 
@@ -277,6 +279,12 @@ std::string DataStore::ModuleIDOf(const std::string& path) {
     auto db = OpenExisting(path);
     auto meta = DataReader::Meta(*db);
     return meta["moduleID"];
+}
+
+DataFileFormat::Description DataStore::DescriptionOf(const std::string& path) {
+    auto db = OpenExisting(path);
+    auto meta = DataReader::Meta(*db);
+    return {meta["moduleID"], meta["versionText"], meta["ordinate"], meta["method"]};
 }
 
 std::shared_ptr<HostMethodImpl> DataStore::StoredMethod(const std::string& path) {
