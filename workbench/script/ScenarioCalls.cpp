@@ -1,7 +1,5 @@
 #include "workbench/script/ScenarioCalls.h"
 
-#include <map>
-
 #include "platform/Error.h"
 #include "workbench/objects/CurveInfoImpl.h"
 #include "workbench/script/ScriptParser.h"
@@ -145,14 +143,9 @@ const ScriptParser::OptionForms& SetupModuleOptions() {
     return options;
 }
 
-const std::string* OperationForm(const std::string& name) {
-    static const std::map<std::string, std::string> forms = [] {
-        std::map<std::string, std::string> m;
-        for (const Operation& op : kOperations) m[op.name] = op.form;
-        return m;
-    }();
-    auto found = forms.find(name);
-    return found == forms.end() ? nullptr : &found->second;
+const char* OperationForm(const std::string& name) {
+    const Operation* found = FindOperation(name);
+    return found ? found->form : nullptr;
 }
 
 void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& words) {

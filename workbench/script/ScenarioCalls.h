@@ -18,7 +18,7 @@ namespace ScenarioCalls {
 void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& words);
 // The form of an operation's arguments, or null for a name that is none; SetupModule takes
 // the options below instead.
-const std::string* OperationForm(const std::string& name);
+const char* OperationForm(const std::string& name);
 const ScriptParser::OptionForms& SetupModuleOptions();
 
 // SetupModule with the script's rights and settings: "no-edit" takes the right to edit

@@ -1,7 +1,5 @@
 #include "workbench/script/ScenarioProbes.h"
 
-#include <map>
-
 #include "host/MissingValues.h"
 #include "platform/Conversions.h"
 #include "platform/Dispatch.h"
@@ -270,14 +268,9 @@ bool Matches(const Variant& value, const ScriptToken& expected) {
     return Show(value) == expected.text;
 }
 
-const std::string* TargetForm(const std::string& name) {
-    static const std::map<std::string, std::string> forms = [] {
-        std::map<std::string, std::string> m;
-        for (const Target& t : kTargets) m[t.name] = t.form;
-        return m;
-    }();
-    auto found = forms.find(name);
-    return found == forms.end() ? nullptr : &found->second;
+const char* TargetForm(const std::string& name) {
+    const Target* found = FindTarget(name);
+    return found ? found->form : nullptr;
 }
 
 bool PrintOnly(const std::string& name) {

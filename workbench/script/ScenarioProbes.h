@@ -20,7 +20,7 @@ struct Probe {
 };
 
 // The form of the words after a target's name, or null for a name that is none.
-const std::string* TargetForm(const std::string& name);
+const char* TargetForm(const std::string& name);
 // Whether the target can only be printed (the page), not expected.
 bool PrintOnly(const std::string& name);
 

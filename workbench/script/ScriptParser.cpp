@@ -124,23 +124,23 @@ void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, s
 
 void CheckCall(const std::vector<ScriptToken>& args) {
     if (args.empty()) Malformed("call: missing OPERATION");
-    const std::string* form = ScenarioCalls::OperationForm(args[0].text);
+    const char* form = ScenarioCalls::OperationForm(args[0].text);
     if (!form || args[0].quoted) Malformed("call: unknown operation '" + args[0].text + "'");
     if (args[0].text == "SetupModule") {
         (void)ReadOptions(args, 1, ScenarioCalls::SetupModuleOptions());
         return;
     }
-    CheckForms("call " + args[0].text, args, 1, *form);
+    CheckForms("call " + args[0].text, args, 1, form);
 }
 
 void CheckPrint(const std::string& verb, const std::vector<ScriptToken>& args, size_t end) {
     if (args.empty() || end == 0) Malformed(verb + ": missing what to show");
-    const std::string* form = ScenarioProbes::TargetForm(args[0].text);
+    const char* form = ScenarioProbes::TargetForm(args[0].text);
     if (!form || args[0].quoted) Malformed(verb + ": cannot show '" + args[0].text + "'");
     if (verb == "expect" && ScenarioProbes::PrintOnly(args[0].text))
         Malformed("expect: '" + args[0].text + "' can only be printed");
     CheckForms(verb + " " + args[0].text, {args.begin(), args.begin() + static_cast<long>(end)}, 1,
-               *form);
+               form);
 }
 
 void CheckExpect(const std::vector<ScriptToken>& args) {
