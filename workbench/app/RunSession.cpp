@@ -153,6 +153,12 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     HostReactions plain(acq, host.Services(), host.InstrumentInfo(),
                         [&](const std::string& line) { host.Report(who + line); });
     HostReactions& run = m.host ? *m.host : plain;
+    // What the host hears of has been committed: a failure shows at the next store or at Sync.
+    run.SetBeforeNewData([&store] { store->Commit(); });
+    struct Unhook {
+        HostReactions& run;
+        ~Unhook() { run.SetBeforeNewData(nullptr); }
+    } unhook{run};
     if (step("InitMeasurement", run.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
             const SampleEntry& s = plan.samples[i];

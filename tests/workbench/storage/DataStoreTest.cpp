@@ -182,6 +182,50 @@ TEST_F(DataStoreTest, WhatChangesWhileAttachedIsInTheFileAtOnce) {
     EXPECT_EQ(DataStore::Open(path)->Correction(1)->Name(), "edited");
 }
 
+TEST_F(DataStoreTest, StoredPointsAreCommittedInGroups) {
+    auto data = FilledData();
+    const std::string path = File("groups.zdata");
+    // A group that is never due by time: only a commit puts it in the file.
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 600000});
+    Store(*data, 2, 1, 1, 1, 11.0);
+    Store(*data, 2, 2, 1, 1, 12.0);
+    EXPECT_EQ(store->PendingPoints(), 2u);
+    EXPECT_EQ(DataStore::Open(path)->Results()[1].At(2, 1), Missing::kNumber);
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    ExpectSameData(*data, *DataStore::Open(path));
+    // A change goes in at once, and the group with it.
+    Store(*data, 2, 3, 1, 1, 13.0);
+    data->SetMeasured(1, 2, true);
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    ExpectSameData(*data, *DataStore::Open(path));
+    // So does the point of a result new to the file, and the last group when the store closes.
+    Store(*data, 4, 1, 1, 1, 41.0);
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    Store(*data, 2, 4, 1, 1, 14.0);
+    store.reset();
+    ExpectSameData(*data, *DataStore::Open(path));
+
+    // Without grouping, each store call commits its point.
+    auto single = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 0});
+    Store(*data, 1, 2, 3, 1, 23.0);
+    EXPECT_EQ(single->PendingPoints(), 0u);
+    EXPECT_EQ(DataStore::Open(path)->Results()[0].At(2, 3), 23.0);
+}
+
+TEST_F(DataStoreTest, TheStoresOwnCommitTakesAGroupThatNoCallFollows) {
+    auto data = FilledData();
+    const std::string path = File("timer.zdata");
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 10});
+    Store(*data, 2, 1, 1, 1, 11.0);
+    // Bounded only for a very loaded machine; the group is due after 10 ms.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (store->PendingPoints() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    EXPECT_EQ(DataStore::Open(path)->Results()[1].At(1, 1), 11.0);
+}
+
 TEST_F(DataStoreTest, TheStoreChainsTheObserversSetBeforeAndRestoresThem) {
     auto data = FilledData();
     int seen = 0;
