@@ -29,7 +29,7 @@ struct Output {
     const RunData& run;
     const AnalysisOptions& options;
     std::string folder;
-    std::vector<TidyRow> rows;
+    CsvExport::TidyRows rows;  // in a scratch file, not in memory
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> table;  // the screen table, header first
     HeaderLines notes;                            // evaluation settings for the CSV header
@@ -433,10 +433,12 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
         header.emplace_back(axisName + " unit", axisUnit);
         header.emplace_back("wavelength unit", "nm");
         header.insert(header.end(), o.notes.begin(), o.notes.end());
-        o.Write(o.Base() + "-results.csv", CsvExport::TidyText(header, axisName, o.rows));
+        CsvExport::WriteTidy(o.Base() + "-results.csv", header, axisName, o.rows);
+        o.files.push_back(o.Base() + "-results.csv");
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
-        for (const std::string& f : o.files) out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
+        for (const std::string& f : o.files)
+            out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
         reports.push_back({run.dataPath, o.files});
     }
     return reports;
