@@ -1,5 +1,6 @@
 // The files a user keeps or exchanges, each read back from fuzz bytes: one harness per format,
-// chosen at build time by ZUNO_FUZZ_FORMAT_<FORMAT> (method, data, catalog, registry, script).
+// chosen at build time by ZUNO_FUZZ_FORMAT_<FORMAT> (method, data, catalog, registry, script,
+// melt: a long-form CSV of melting curves from another program).
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,9 @@
 #include "platform/ComponentRuntime.h"
 #elif ZUNO_FUZZ_FORMAT_SCRIPT
 #include "workbench/script/ScriptParser.h"
+#elif ZUNO_FUZZ_FORMAT_MELT
+#include "workbench/analysis/BlankCorrection.h"
+#include "workbench/analysis/MeltCsvImport.h"
 #endif
 
 namespace zuno::fuzz {
@@ -121,6 +125,28 @@ void ReadBack(const std::string& content) {
                     Tolerating([&] { (void)workbench::ScriptParser::SecondsToTicks(number); });
             }
         });
+    }
+}
+#elif ZUNO_FUZZ_FORMAT_MELT
+void ReadBack(const std::string& content) {
+    TempFile file(content, ".csv");
+    workbench::analysis::ImportedMelts melts;
+    bool read = false;
+    Tolerating([&] {
+        melts = workbench::analysis::ReadMeltCsv(file.Path());
+        read = true;
+    });
+    if (!read) return;
+    // Every curve lies on the grid, and the grid rises.
+    const auto& run = melts.run;
+    for (size_t i = 1; i < run.points.values.size(); ++i)
+        if (!(run.points.values[i - 1] < run.points.values[i])) Finding("the grid does not rise");
+    for (const auto& s : run.results)
+        if (s.values.size() != 1 || s.values[0].size() != run.points.values.size())
+            Finding("a curve is not on the grid");
+    if (!run.results.empty()) {
+        workbench::analysis::RunData copy = run;
+        Tolerating([&] { workbench::analysis::SubtractBlank(copy, run.results.front().name); });
     }
 }
 #endif

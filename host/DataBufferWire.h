@@ -14,6 +14,9 @@ namespace zuno {
 // as it would after the call in process, reads included.
 namespace DataBufferWire {
 
+// The most entries a buffer's state may carry on the wire; a state with more is malformed.
+inline constexpr uint32_t kMaxEntries = 1u << 18;
+
 // Writes the state of `buffer`, leaving its read position where it was.
 ZUNO_API void PutState(WireWriter& out, DataBuffer& buffer);
 

@@ -14,6 +14,7 @@ inline constexpr int32_t kSubscriptOutOfRange = 9;
 inline constexpr int32_t kDivisionByZero = 11;
 inline constexpr int32_t kTypeMismatch = 13;
 inline constexpr int32_t kFileNotFound = 53;
+inline constexpr int32_t kPermissionDenied = 70;
 inline constexpr int32_t kPathFileAccessError = 75;  // a file that cannot be written or read
 inline constexpr int32_t kBadFileFormat = 321;  // file content that cannot be read
 inline constexpr int32_t kPathNotFound = 76;

@@ -58,7 +58,10 @@ std::shared_ptr<RemoteChannel> RemoteChannel::Open(int fd, const std::string& se
                                                    int64_t handshakeMs, int64_t callTimeoutMs) {
     std::shared_ptr<RemoteChannel> channel(new RemoteChannel(fd, serverName, callTimeoutMs));
     if (auto uid = WireSocket::PeerUid(fd); !uid || *uid != ::geteuid())
-        CannotCreate(serverName, "runs as another user");
+        CannotCreate(serverName,
+                     "runs as another user (" +
+                         (uid ? "user " + std::to_string(*uid) : std::string("unknown")) +
+                         "), not as this user (" + std::to_string(::geteuid()) + ")");
     const auto deadline = WireSocket::After(handshakeMs);
     std::string body;
     if (WireSocket::SendFrame(fd,

@@ -158,16 +158,76 @@ int32_t Start(const LocalServer& server) {
 }
 
 bool Answers(const LocalServer& server) {
-    const int fd = WireSocket::Connect(SocketOf(server));
+    const int fd = WireSocket::Connect(SocketOf(server), WireSocket::After(server.startTimeoutMs));
     if (fd < 0) return false;
     ::close(fd);
     return true;
 }
 
+ServerProbe Probe(const LocalServer& server, const std::string& className) {
+    using State = ServerProbe::State;
+    ServerProbe probe;
+    const std::string socket = SocketOf(server);
+    try {
+        if (server.socketPath.empty())
+            RuntimeFolder::Ensure();
+        else
+            RuntimeFolder::CheckPrivate(std::filesystem::path(socket).parent_path().string());
+    } catch (const RuntimeError& e) {
+        return {State::NotPrivate, 0, e.Text()};
+    }
+    const auto deadline = WireSocket::After(server.startTimeoutMs);
+    const int fd = WireSocket::Connect(socket, deadline);
+    if (fd < 0 && errno == ETIMEDOUT)
+        return {State::NoServer, 0, "the listener on '" + socket + "' takes no connections"};
+    if (fd < 0) return {State::NotRunning, 0, "nothing listens on '" + socket + "'"};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const auto peer = WireSocket::PeerOf(fd);
+    if (!peer) return {State::NoServer, 0, "the listener on '" + socket + "' cannot be identified"};
+    if (peer->uid != ::geteuid())
+        return {State::OtherUser, 0,
+                "the listener on '" + socket + "' is process " + std::to_string(peer->pid) +
+                    " of user " + std::to_string(peer->uid) + ", not of this user (" +
+                    std::to_string(::geteuid()) + ")"};
+    std::string body;
+    if (WireSocket::SendFrame(fd,
+                              WireProtocol::Encode(WireHello{WireProtocol::kVersion, className}),
+                              deadline) != WireSocket::Outcome::Done ||
+        WireSocket::ReceiveFrame(fd, body, deadline) != WireSocket::Outcome::Done)
+        return {State::NoServer, 0,
+                "process " + std::to_string(peer->pid) + " listens on '" + socket +
+                    "' but does not answer the greeting"};
+    WireWelcome welcome;
+    try {
+        welcome = WireProtocol::DecodeWelcome(body);
+    } catch (const RuntimeError&) {
+        return {State::NoServer, 0,
+                "process " + std::to_string(peer->pid) + " listens on '" + socket +
+                    "' but does not greet as a server"};
+    }
+    if (welcome.version != WireProtocol::kVersion)
+        return {State::OtherVersion, 0,
+                "the server on '" + socket + "' (process " + std::to_string(peer->pid) +
+                    ") speaks wire protocol version " + std::to_string(welcome.version) +
+                    "; this client speaks version " + std::to_string(WireProtocol::kVersion)};
+    if (!welcome.accepted)
+        return {State::Refused, 0,
+                "the server on '" + socket + "' (process " + std::to_string(peer->pid) +
+                    ") refused: " + welcome.text};
+    if (welcome.pid != peer->pid)
+        return {State::NoServer, 0,
+                "the listener on '" + socket + "' is process " + std::to_string(peer->pid) +
+                    " but names process " + std::to_string(welcome.pid)};
+    return {State::Ours, peer->pid, ""};
+}
+
 RemoteChannelPtr Connect(const LocalServer& server, const std::string& className) {
     if (server.socketPath.empty()) RuntimeFolder::Ensure();
     const std::string socket = SocketOf(server);
-    int fd = WireSocket::Connect(socket);
+    int fd = WireSocket::Connect(socket, WireSocket::After(server.startTimeoutMs));
     // No socket, or a dead server's: start one. Anything else would not change by starting.
     if (fd < 0 && errno != ENOENT && errno != ECONNREFUSED)
         CannotCreate(server, "cannot be reached at '" + socket + "': " + std::strerror(errno));

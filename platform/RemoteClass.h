@@ -21,6 +21,22 @@ struct ZUNO_API LocalServer {
     int64_t callTimeoutMs = 30000;       // until one call is answered
 };
 
+// What listens on a server's socket, as far as its credentials and one greeting tell.
+struct ZUNO_API ServerProbe {
+    enum class State {
+        Ours,          // a server of this user that greets in this protocol version
+        NotRunning,    // nothing listens
+        NotPrivate,    // the folder of the socket is not this user's own
+        OtherUser,     // the listener runs as another user
+        OtherVersion,  // a server of another wire protocol version
+        Refused,       // it refused the class
+        NoServer,      // the listener does not greet as a server does
+    };
+    State state = State::NotRunning;
+    int32_t pid = 0;  // Ours: the listening process, as the system and its greeting both name it
+    std::string why;  // otherwise: what was found, in words for the user
+};
+
 // Objects of classes served by an executable. Creating one connects to the class's server, or
 // starts it and waits until it answers, and greets it; the object that comes back implements
 // the server's interface by sending every call over its own connection, through the proxy that
@@ -56,7 +72,14 @@ ZUNO_API std::shared_ptr<ClassFactory> Factory(LocalServer server, std::string c
 // cannot be run.
 ZUNO_API int32_t Start(const LocalServer& server);
 
-// Whether a server accepts connections on the socket now.
+// Greets whatever listens on the server's socket for `className`, which should be a class whose
+// connection costs the server nothing (a monitor), and checks it is a server of this user: the
+// socket's folder is private, the listener runs as this user (its credentials), greets in this
+// protocol version and names the same process as the system does. Only a probe that comes back
+// Ours may be trusted with a signal. Waits at most the start bound for the greeting.
+ZUNO_API ServerProbe Probe(const LocalServer& server, const std::string& className);
+
+// Whether anything accepts connections on the socket now.
 ZUNO_API bool Answers(const LocalServer& server);
 
 }  // namespace RemoteClass

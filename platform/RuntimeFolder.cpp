@@ -1,5 +1,6 @@
 #include "platform/RuntimeFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +9,13 @@
 #include <cstring>
 
 #include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
 
 namespace zuno::RuntimeFolder {
 namespace {
 
-constexpr int32_t kPermissionDenied = 70;
-constexpr int32_t kPathFileAccessError = 75;
+using ErrorNumbers::kPathFileAccessError;
+using ErrorNumbers::kPermissionDenied;
 
 [[noreturn]] void Refuse(const std::string& folder, const std::string& why) {
     Raise(kPermissionDenied, "Permission denied: the runtime folder '" + folder + "' " + why);
@@ -48,6 +50,39 @@ std::string Ensure() {
               "Cannot create the runtime folder '" + folder + "': " + std::strerror(errno));
     CheckPrivate(folder);
     return folder;
+}
+
+int OpenPrivateFile(const std::string& path, int flags) {
+    const bool truncate = (flags & O_TRUNC) != 0;
+    // Non-blocking, so that a planted fifo cannot hold the open; checked before it is used.
+    const int fd =
+        ::open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            Raise(kPermissionDenied,
+                  "Permission denied: '" + path + "' is a link; this user's own file was expected");
+        Raise(kPathFileAccessError, "Cannot open '" + path + "': " + std::strerror(errno));
+    }
+    struct stat st {};
+    std::string wrong;
+    if (::fstat(fd, &st) != 0)
+        wrong = std::string("cannot be examined: ") + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        wrong = "is no regular file";
+    else if (st.st_uid != ::geteuid())
+        wrong = "belongs to user " + std::to_string(st.st_uid);
+    else if (st.st_nlink != 1)
+        wrong = "has further names (hard links)";
+    if (wrong.empty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        wrong = std::string("cannot be used: ") + std::strerror(errno);
+    if (wrong.empty() && truncate && ::ftruncate(fd, 0) != 0)
+        wrong = std::string("cannot be emptied: ") + std::strerror(errno);
+    if (!wrong.empty()) {
+        ::close(fd);
+        Raise(kPermissionDenied,
+              "Permission denied: '" + path + "' " + wrong + "; this user's own file was expected");
+    }
+    return fd;
 }
 
 std::string SocketPath(const std::string& name) { return Path() + "/" + name + ".sock"; }

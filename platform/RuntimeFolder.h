@@ -22,6 +22,14 @@ ZUNO_API std::string Ensure();
 // which must exist.
 ZUNO_API void CheckPrivate(const std::string& folder);
 
+// Opens a file in a private folder that must be this user's own: never through a link (the
+// last part of the path; the folders above are checked by Ensure or CheckPrivate), a regular
+// file with one name, owned by this user. `flags` as for open(2) (O_TRUNC is done only after
+// the checks); a file it creates gets mode 0600. Raises permission denied (70) naming the file
+// when it is a link, a device, another user's or has further names; 75 when it cannot be
+// opened. The descriptor is close-on-exec and blocking.
+ZUNO_API int OpenPrivateFile(const std::string& path, int flags);
+
 // The socket of the named local server inside the folder ("<name>.sock").
 ZUNO_API std::string SocketPath(const std::string& name);
 

@@ -123,6 +123,7 @@ class ZUNO_API FrameAssembler {
     // The next complete body, if one is there; raises 321 for a frame longer than kMaxFrame.
     bool Next(std::string& body);
     bool Empty() const { return pending_.empty(); }
+    size_t Pending() const { return pending_.size(); }  // bytes fed and not yet taken
 
   private:
     std::string pending_;

@@ -54,7 +54,7 @@ Outcome ReceiveExactly(int fd, char* out, size_t size, Deadline deadline) {
 
 }  // namespace
 
-int Connect(const std::string& path) {
+int Connect(const std::string& path, Deadline deadline) {
     sockaddr_un addr{};
     if (path.size() >= sizeof addr.sun_path) {
         errno = ENAMETOOLONG;
@@ -62,14 +62,23 @@ int Connect(const std::string& path) {
     }
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a listener whose backlog is full (a server that does not accept) would
+    // otherwise hold the caller for as long as it pleases.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) break;
         const int err = errno;
+        if (err == EINTR) continue;
+        if (err == EAGAIN && std::chrono::steady_clock::now() < deadline) {
+            ::usleep(5000);
+            continue;
+        }
         ::close(fd);
-        errno = err;
+        errno = err == EAGAIN ? ETIMEDOUT : err;
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -106,12 +115,12 @@ Outcome ReceiveFrame(int fd, std::string& body, Deadline deadline) {
     return got;
 }
 
-std::optional<uid_t> PeerUid(int fd) {
+std::optional<Peer> PeerOf(int fd) {
     ucred cred{};
     socklen_t size = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
         return std::nullopt;
-    return cred.uid;
+    return Peer{cred.pid, cred.uid};
 }
 
 }  // namespace zuno::WireSocket

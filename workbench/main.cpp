@@ -8,6 +8,7 @@
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
+#include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
 #include "workbench/output/TerminalText.h"
@@ -95,13 +96,39 @@ int main(int argc, char** argv) {
     run->footer(HostSettings::HostHelp() + "\n" + SimulatorSettingText::Help());
     bool noAnalysis = false;
     run->add_flag("--no-analysis", noAnalysis, "Leave out the evaluation at the end (see analyze)");
+    run->add_option("--model", runOptions.meltModel,
+                    "Molecularity of the evaluation's melt fits: mono, duplex or self; the "
+                    "standards' concentrations make a concentration series");
+    run->add_option("--fit-range", runOptions.fitRange,
+                    "Temperatures the evaluation's melt fits use: LOW,HIGH in °C");
 
     auto* analyze = app.add_subcommand("analyze",
                                        "Evaluate a run folder or data file: melting temperatures, "
                                        "kinetics, isosbestic points; CSV, JCAMP-DX and SVG files");
-    std::string analyzePath;
+    std::vector<std::string> analyzePaths;
     analysis::AnalysisOptions analysisOptions;
-    analyze->add_option("run", analyzePath, "The run folder or data file (.sqlite)")->required();
+    analyze
+        ->add_option("run", analyzePaths,
+                     "Run folders or data files (.sqlite), or melts exported by another "
+                     "program (.csv, see below); several together also make one "
+                     "concentration series")
+        ->required();
+    std::string meltModel, fitRange, extinction, pathLength;
+    std::vector<std::string> concentrations;
+    analyze->add_option("--model", meltModel,
+                        "Molecularity of the melts: mono (default), duplex (two strands) or self "
+                        "(self-complementary)");
+    analyze->add_option("--fit-range", fitRange, "Temperatures the melt fits use: LOW,HIGH in °C");
+    analyze->add_option("--concentration", concentrations,
+                        "A sample's total strand concentration: SAMPLE=MOLAR (repeatable)");
+    analyze->add_option("--blank", analysisOptions.blank,
+                        "A blank measured alongside, taken off the other melts");
+    analyze->add_option("--extinction", extinction,
+                        "Extinction coefficient in L/(mol cm): concentrations from the "
+                        "high-temperature absorbance of samples without one");
+    analyze->add_option("--path-length", pathLength,
+                        "Path length in cm (default 1, or the file's)");
+    analyze->footer(analysis::AnalysisOptionText::ImportHelp());
     analyze->add_option("--wavelength", analysisOptions.wavelength,
                         "Wavelength of the kinetic trace in nm (default: the largest change)");
     analyze->add_flag("--wide", analysisOptions.wide, "Also write a table with a column per curve");
@@ -193,7 +220,9 @@ int main(int argc, char** argv) {
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";
-            analysis::AnalyzeRun(analyzePath, analysisOptions, std::cout);
+            analysis::AnalysisOptionText::Apply(analysisOptions, meltModel, fitRange,
+                                                concentrations, extinction, pathLength);
+            analysis::AnalyzeRuns(analyzePaths, analysisOptions, std::cout);
             return 0;
         }
         if (*serve) return ServeModules(moduleDir, names, language, serveOptions);

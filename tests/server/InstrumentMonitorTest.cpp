@@ -1,13 +1,15 @@
 // The instrument monitor over the wire: it watches and changes the server's one instrument
-// without becoming a client of it, follows the host's clock together with the host's objects,
-// and a malformed request reaches nothing.
+// without becoming a client of it, follows the host's clock together with the host's objects
+// (a client's broken clock moving nothing), and a malformed request reaches nothing.
 
+#include "host/ServerWire.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "tests/server/ServerProcessFixture.h"
 #include "workbench/objects/HostObjects.h"
 #include "workbench/server/MonitorStub.h"
 #include "workbench/server/MonitorWire.h"
+#include "workbench/server/ServerClock.h"
 #include "workbench/server/ServerMonitor.h"
 
 namespace zuno::testing {
@@ -62,8 +64,12 @@ TEST_F(MonitorOverServer, WatchesAndChangesTheInstrumentWithoutBeingOneOfItsClie
 
     auto settings = monitor.Settings();
     settings.ambient = 30.0;
+    settings.sample.melt = workbench::SampleModel::Melt::SelfComplementary;
+    settings.sample.isosbestic = 401.5;
     monitor.SetSettings(settings);
     EXPECT_EQ(monitor.Settings().ambient, 30.0);
+    EXPECT_EQ(monitor.Settings().sample.melt, workbench::SampleModel::Melt::SelfComplementary);
+    EXPECT_EQ(monitor.Settings().sample.isosbestic, 401.5);
     settings.tempRate = 0;
     try {
         monitor.SetSettings(settings);
@@ -81,6 +87,37 @@ TEST_F(MonitorOverServer, WatchesAndChangesTheInstrumentWithoutBeingOneOfItsClie
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.Number(), ErrorNumbers::kServerUnavailable) << e.Text();
     }
+}
+
+TEST_F(MonitorOverServer, AClientClockThatJumpsTooFarIsRefusedAndStopsNobodysTime) {
+    ServerMonitor monitor(server_);
+    auto server = New<Server>(ProgIds::kServer);
+    std::string answer;
+    ASSERT_EQ(server->RunCommand("Get Slit", answer), "");  // at tick 1000
+
+    // Another client with a broken clock: each of its ticks is refused and moves nothing.
+    const int broken = Greeted(ProgIds::kServer);
+    ASSERT_GE(broken, 0);
+    uint32_t call = 0;
+    for (const int64_t tick :
+         {int64_t{9223372036854775792}, 1000 + workbench::ServerClock::kMaxStep + 1}) {
+        SCOPED_TRACE(tick);
+        const auto reply = RawCall(broken, ++call, ServerWire::kBusyText, tick);
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->raised);
+        EXPECT_EQ(reply->number, ErrorNumbers::kInvalidProcedureCall) << reply->text;
+    }
+    const auto honest = RawCall(broken, ++call, ServerWire::kBusyText, 2000);
+    ASSERT_TRUE(honest);
+    EXPECT_FALSE(honest->raised) << honest->text;
+
+    tick_ = 6000;
+    EXPECT_EQ(server->RunCommand("Get Slit", answer), "");
+    uint64_t from = 0;
+    const std::vector<CommandRecord> records = monitor.CommandsFrom(from);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].tick, 6000) << "the first client's clock runs on as its own";
+    ::close(broken);
 }
 
 TEST(MonitorStub, AMalformedRequestIsRefusedWith321AndReachesNothing) {

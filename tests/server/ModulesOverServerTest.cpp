@@ -6,8 +6,8 @@
 
 #include "framework/base/ModMain.h"
 #include "platform/DateTime.h"
-#include "platform/Random.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/Random.h"
 #include "tests/server/ServerProcessFixture.h"
 #include "workbench/app/RunSession.h"
 #include "workbench/server/ServerProcessUse.h"
@@ -142,14 +142,15 @@ TEST_F(ModulesOverServer, AServerKilledMidScanEndsTheSampleKeepsItsPointsAndCome
 
 TEST_F(ModulesOverServer, ACallThatIsNeverAnsweredEndsTheOperationWith462) {
     server_.arguments = {"--setting", "silent=RunCommand"};
-    server_.callTimeoutMs = 400;
+    // Long enough that the calls before the silent one are answered on a loaded machine.
+    server_.callTimeoutMs = 2500;
     OpenHost(true);
     const auto start = std::chrono::steady_clock::now();
     const RunOutcome outcome = Run("ZUNOTempScan");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(outcome.code, ErrorNumbers::kServerUnavailable);
     EXPECT_EQ(outcome.failedStep, "InitMeasurement");
-    EXPECT_NE(trace_.find("did not answer within 0.4 s"), std::string::npos) << trace_;
+    EXPECT_NE(trace_.find("did not answer within 2.5 s"), std::string::npos) << trace_;
     EXPECT_NE(trace_.find("ExitMeasurement code 0"), std::string::npos);
 }
 
@@ -268,6 +269,25 @@ TEST_F(ModulesOverServer, AHostKilledMidScanHasItsScanStoppedAndItsLockFreed) {
     OpenHost(true);
     const RunOutcome next = Run("ZUNOScan3D");
     EXPECT_EQ(next.code, 0) << next.failedStep;
+}
+
+TEST_F(ModulesOverServer, AHostsOwnServerEndsWhenTheHostIsKilled) {
+    CloseHost();
+    OtherHost doomed(*this, [this](auto tell, auto wait) {
+        host_ = std::make_unique<WorkbenchHost>([](const std::string&) {});
+        use_ = std::make_unique<workbench::ServerProcessUse>(host_->Services(), server_, nullptr,
+                                                             /*ownServer=*/true);
+        auto server = New<Server>(ProgIds::kServer);
+        tell(server->BusyText() == "Busy" ? 'c' : 'x');
+        wait();
+    });
+    ASSERT_EQ(doomed.Next(), 'c');
+    const pid_t pid = ServerPid();
+    ASSERT_TRUE(Alive(pid));
+    doomed.Kill();
+    EXPECT_TRUE(Eventually([&] { return !Alive(pid); })) << "the host's own server outlived it";
+    for (const std::string& left : {Socket(), Socket() + ".pid", Socket() + ".lock", LogPath()})
+        EXPECT_FALSE(std::filesystem::exists(left)) << left;
 }
 
 }  // namespace

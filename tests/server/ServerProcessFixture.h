@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/ComponentRuntime.h"
 #include "platform/RemoteClass.h"
 #include "platform/RuntimeFolder.h"
+#include "platform/WireSocket.h"
 
 namespace zuno::testing {
 
@@ -96,6 +98,39 @@ class ServerProcessFixture : public ::testing::Test {
         ::kill(pid, SIGKILL);
         ASSERT_TRUE(Eventually([&] { return !Alive(pid); }));
         std::filesystem::remove(Socket() + ".pid");
+    }
+
+    // A connection to the running server greeted by hand for `className`, or -1.
+    int Greeted(const std::string& className) const {
+        const int fd = WireSocket::Connect(Socket());
+        if (fd < 0) return -1;
+        std::string body;
+        if (WireSocket::SendFrame(fd, WireProtocol::Encode(WireHello{1, className}),
+                                  WireSocket::After(10000)) == WireSocket::Outcome::Done &&
+            WireSocket::ReceiveFrame(fd, body, WireSocket::After(10000)) ==
+                WireSocket::Outcome::Done &&
+            WireProtocol::DecodeWelcome(body).accepted)
+            return fd;
+        ::close(fd);
+        return -1;
+    }
+
+    // One call by hand on a greeted connection; the reply, or nothing when none came.
+    static std::optional<WireReply> RawCall(int fd, uint32_t call, uint16_t method, int64_t tick,
+                                            std::string args = {}) {
+        const std::string request =
+            WireProtocol::Encode(WireRequest{call, method, tick, std::move(args)});
+        std::string body;
+        if (WireSocket::SendFrame(fd, request, WireSocket::After(10000)) !=
+                WireSocket::Outcome::Done ||
+            WireSocket::ReceiveFrame(fd, body, WireSocket::After(10000)) !=
+                WireSocket::Outcome::Done)
+            return std::nullopt;
+        return WireProtocol::DecodeReply(body);
+    }
+
+    std::string LogPath() const {
+        return std::filesystem::path(Socket()).replace_extension(".log").string();
     }
 
     std::string Log() const {

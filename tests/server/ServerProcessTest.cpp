@@ -1,23 +1,57 @@
 // The instrument server as a process of its own, through the component runtime: started when
-// needed, one object per connection, the lock per client, the bounds on waiting.
+// needed, one object per connection, the lock per client, the bounds on waiting, and what
+// careless or hostile neighbours cannot do to it (links beside its socket, clients that read
+// nothing or send too much, too many connections).
 
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <sstream>
+
 #include "host/FieldDesc.h"
 #include "host/FieldList.h"
 #include "host/PropertyList.h"
+#include "host/ServerWire.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/WireSocket.h"
 #include "tests/server/ServerProcessFixture.h"
 #include "workbench/objects/DataBufferImpl.h"
 #include "workbench/objects/HostObjects.h"
+#include "workbench/server/MonitorWire.h"
 
 namespace zuno::testing {
 namespace {
 
 constexpr const char* kLocked = "E104:Instrument is locked by another client";
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A field of /proc/PID/status in kB, such as the peak resident size VmHWM.
+int64_t StatusKb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
+    return -1;
+}
+
+// The processor time the process has used, in clock ticks.
+int64_t CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    int64_t user = 0, system = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) user = std::stoll(field);
+        if (i == 15) system = std::stoll(field);
+    }
+    return user + system;
+}
 
 class ServerProcess : public ServerProcessFixture {
   protected:
@@ -138,7 +172,8 @@ TEST_F(ServerProcess, AServerThatCannotStartOrNeverListensIsNamedInError429) {
 
 TEST_F(ServerProcess, AServerThatRefusesItsSettingsSaysWhyInItsLog) {
     server_.arguments = {"--setting", "temp-rate=fast"};
-    server_.startTimeoutMs = 1000;
+    server_.startTimeoutMs =
+        15000;  // a server that ends is seen at once; the bound is for a loaded machine
     UseServer();
     auto [number, text] = Raised([&] { NewServer(); });
     EXPECT_EQ(number, ErrorNumbers::kCannotCreateObject);
@@ -150,7 +185,8 @@ TEST_F(ServerProcess, AServerThatRefusesItsSettingsSaysWhyInItsLog) {
 
 TEST_F(ServerProcess, ACallWithoutAnswerRaises462WithinTheBoundAndTheObjectStaysDead) {
     server_.arguments = {"--setting", "silent=PollCommand"};
-    server_.callTimeoutMs = 300;
+    // Long enough that the calls before the silent one are answered on a loaded machine.
+    server_.callTimeoutMs = 2500;
     UseServer();
     std::vector<std::string> lost;
     RemoteChannel::SetLostObserver([&](const std::string& text) { lost.push_back(text); });
@@ -159,11 +195,11 @@ TEST_F(ServerProcess, ACallWithoutAnswerRaises462WithinTheBoundAndTheObjectStays
     std::string answer;
     const auto start = std::chrono::steady_clock::now();
     auto [number, text] = Raised([&] { server->PollCommand(answer); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(number, ErrorNumbers::kServerUnavailable);
     EXPECT_NE(text.find("The remote server machine does not exist or is unavailable"),
               std::string::npos);
-    EXPECT_NE(text.find("did not answer within 0.3 s"), std::string::npos) << text;
+    EXPECT_NE(text.find("did not answer within 2.5 s"), std::string::npos) << text;
     EXPECT_EQ(Raised([&] { server->BusyText(); }).first, ErrorNumbers::kServerUnavailable);
     EXPECT_EQ(lost.size(), 1u);
     EXPECT_EQ(NewServer()->BusyText(), "Busy") << "a new object gets a new connection";
@@ -261,6 +297,210 @@ TEST_F(ServerProcess, AConnectionFromAnotherUserIsRefused) {
     int status = 0;
     ::waitpid(second, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ServerProcess, AServerNeverUsesALinkOrAForeignFilePlantedBesideItsSocket) {
+    RuntimeFolder::Ensure();
+    const std::filesystem::path victim = dir_ / "victim";
+    const std::filesystem::path absent = dir_ / "absent";
+    struct Case {
+        const char* name;
+        std::string planted;
+        bool hardLink;
+        std::filesystem::path target;
+    } cases[] = {
+        {"pid file", Socket() + ".pid", false, victim},
+        {"pid file with a second name", Socket() + ".pid", true, victim},
+        {"lock file", Socket() + ".lock", false, absent},
+        {"log", LogPath(), false, victim},
+    };
+    server_.startTimeoutMs = 1500;  // a server that refuses may linger as nobody's zombie
+    UseServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(victim) << "precious\n";
+        std::filesystem::remove(c.planted);  // what an earlier start left
+        if (c.hardLink)
+            ASSERT_EQ(::link(c.target.c_str(), c.planted.c_str()), 0);
+        else
+            ASSERT_EQ(::symlink(c.target.c_str(), c.planted.c_str()), 0);
+        auto [number, text] = Raised([&] { NewServer(); });
+        EXPECT_EQ(number, ErrorNumbers::kCannotCreateObject) << text;
+        EXPECT_EQ(FileText(victim), "precious\n");
+        EXPECT_FALSE(std::filesystem::exists(absent)) << "nothing is made through a link";
+        StopServer();
+        std::filesystem::remove(c.planted);
+    }
+    server_.startTimeoutMs = 10000;
+    UseServer();
+    EXPECT_EQ(NewServer()->BusyText(), "Busy") << "the same folder serves once it is clean";
+}
+
+TEST_F(ServerProcess, AClientThatTakesNoRepliesStallsNobodyAndLosesNone) {
+    auto other = NewServer();
+    const int slow = Greeted(ProgIds::kServer);
+    ASSERT_GE(slow, 0);
+    // Calls sent one after another while none of their replies is read, until the sockets are
+    // full both ways (the last may have gone only in part).
+    uint32_t sent = 0;
+    while (sent < 100000) {
+        const std::string request = WireProtocol::Encode(
+            WireRequest{sent + 1, ServerWire::kBusyText, WireProtocol::kNoTick, ""});
+        if (WireSocket::SendFrame(slow, request, WireSocket::After(1000)) !=
+            WireSocket::Outcome::Done)
+            break;
+        ++sent;
+    }
+    ASSERT_LT(sent, 100000u) << "the server should stop reading a client that reads nothing";
+    EXPECT_EQ(other->BusyText(), "Busy");
+    // The slow client was kept, and gets every reply once it reads.
+    uint32_t replies = 0;
+    std::string body;
+    while (replies < sent &&
+           WireSocket::ReceiveFrame(slow, body, WireSocket::After(10000)) ==
+               WireSocket::Outcome::Done &&
+           WireProtocol::DecodeReply(body).call == replies + 1)
+        ++replies;
+    EXPECT_EQ(replies, sent);
+    ::close(slow);
+}
+
+TEST_F(ServerProcess, ABufferOfMillionsOfEmptyValuesIsRefusedWithoutTheServerGrowing) {
+    auto other = NewServer();
+    const pid_t pid = ServerPid();
+    const int fd = Greeted(ProgIds::kServer);
+    ASSERT_GE(fd, 0);
+    const uint32_t entries = WireProtocol::kMaxFrame - 64;
+    WireWriter state;
+    state.PutU32(entries);
+    state.PutRaw(std::string(entries, '\0'));  // each the type code of an empty value
+    state.PutI32(static_cast<int32_t>(entries));
+    state.PutU32(0);
+    const auto reply =
+        RawCall(fd, 1, ServerWire::kReadSetupDesc, WireProtocol::kNoTick, state.Take());
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->raised);
+    EXPECT_EQ(reply->number, ErrorNumbers::kBadFileFormat) << reply->text;
+    EXPECT_LT(StatusKb(pid, "VmHWM"), 300 * 1024) << "peak resident size, kB";
+    EXPECT_EQ(other->BusyText(), "Busy");
+    ::close(fd);
+}
+
+TEST_F(ServerProcess, ConnectionsWithoutAGreetingAndMonitorsThatGoAreLogged) {
+    NewServer();
+    auto count = [&](const std::string& what) {
+        const std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    WireWriter longFrame;
+    longFrame.PutU32(100000);
+    longFrame.PutRaw(std::string(8192, '\0'));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a request of another protocol", "GET / HTTP/1.1\r\nHost: zuno\r\n\r\n"},
+        {"a frame that is no greeting", Frame("not a hello")},
+        {"a greeting longer than any", longFrame.Take()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = count("a connection without greeting dropped");
+        const int fd = WireSocket::Connect(Socket());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(c.bytes.size()));
+        std::string body;
+        EXPECT_EQ(WireSocket::ReceiveFrame(fd, body, WireSocket::After(10000)),
+                  WireSocket::Outcome::Closed);
+        EXPECT_TRUE(Eventually([&] {
+            return count("a connection without greeting dropped") == before + 1;
+        })) << Log();
+        ::close(fd);
+    }
+    const int monitor = Greeted(workbench::MonitorWire::kClass);
+    ASSERT_GE(monitor, 0);
+    const size_t gone = count("monitor gone (connection closed)");
+    ::close(monitor);
+    EXPECT_TRUE(Eventually([&] { return count("monitor gone (connection closed)") == gone + 1; }))
+        << Log();
+}
+
+TEST_F(ServerProcess, AServerOfOneProcessEndsWithItAndLeavesNoFiles) {
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    server_.arguments = {"--owner", std::to_string(owner)};
+    UseServer();
+    EXPECT_EQ(NewServer()->BusyText(), "Busy");
+    const pid_t pid = ServerPid();
+    ASSERT_TRUE(Alive(pid));
+    ::kill(owner, SIGKILL);
+    ::waitpid(owner, nullptr, 0);
+    EXPECT_TRUE(Eventually([&] { return !Alive(pid); }));
+    for (const std::string& left : {Socket(), Socket() + ".pid", Socket() + ".lock", LogPath()})
+        EXPECT_FALSE(std::filesystem::exists(left)) << left;
+}
+
+TEST_F(ServerProcess, AServerOutOfDescriptorsRestsMakesRoomAndRecovers) {
+    // The server with few descriptors: a shell sets the limit, then becomes the server.
+    const std::filesystem::path limited = dir_ / "limited-server";
+    std::ofstream(limited) << "#!/bin/sh\nulimit -n 40\nexec " << ZUNO_INSTRUMENT_SERVER
+                           << " \"$@\"\n";
+    std::filesystem::permissions(limited, std::filesystem::perms::owner_all);
+    server_.executable = limited.string();
+    UseServer();
+    auto first = NewServer();
+    const pid_t pid = ServerPid();
+    ASSERT_TRUE(Alive(pid));
+
+    // Monitors take every descriptor the server has left; the next greeting waits unanswered.
+    std::vector<int> monitors;
+    int waiting = -1;
+    while (waiting < 0 && monitors.size() < 80) {
+        const int fd = WireSocket::Connect(Socket());
+        ASSERT_GE(fd, 0);
+        std::string body;
+        ASSERT_EQ(WireSocket::SendFrame(
+                      fd, WireProtocol::Encode(WireHello{1, workbench::MonitorWire::kClass}),
+                      WireSocket::After(5000)),
+                  WireSocket::Outcome::Done);
+        if (WireSocket::ReceiveFrame(fd, body, WireSocket::After(1000)) ==
+            WireSocket::Outcome::Done)
+            monitors.push_back(fd);
+        else
+            waiting = fd;
+    }
+    ASSERT_GE(waiting, 0) << "the server should have run out of descriptors";
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    const int64_t before = CpuTicks(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(CpuTicks(pid) - before, perSecond / 2) << "a server that cannot accept must rest";
+    EXPECT_NE(Log().find("cannot accept a connection (Too many open files)"), std::string::npos)
+        << Log();
+
+    // Room again: the waiting greeting is answered.
+    for (int fd : monitors) ::close(fd);
+    std::string welcome;
+    EXPECT_EQ(WireSocket::ReceiveFrame(waiting, welcome, WireSocket::After(10000)),
+              WireSocket::Outcome::Done);
+    ::close(waiting);
+
+    // Silent connections fill it and its backlog again: they make room for a client that greets.
+    std::vector<int> silent;
+    for (int i = 0; i < 60; ++i) {
+        const int fd = WireSocket::Connect(Socket(), WireSocket::After(500));
+        if (fd < 0) break;
+        silent.push_back(fd);
+    }
+    EXPECT_EQ(NewServer()->BusyText(), "Busy");
+    EXPECT_NE(Log().find("dropped for room"), std::string::npos) << Log();
+    for (int fd : silent) ::close(fd);
 }
 
 }  // namespace

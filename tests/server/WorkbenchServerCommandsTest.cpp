@@ -1,15 +1,67 @@
 // The workbench's own commands for the server process: server start|status|stop, runs with
-// --server process that say which server they used, and two workbench processes on one server.
+// --server process that say which server they used, two workbench processes on one server, and
+// a listener on the socket that is not our server, which is neither signalled nor used.
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "tests/server/ServerProcessFixture.h"
 
 namespace zuno::testing {
 namespace {
+
+// Something else listening on the server's socket: it takes every connection and, unless
+// silent, answers the greeting as `welcome` says. It runs on its own thread until destroyed.
+class FakeListener {
+  public:
+    FakeListener(const std::string& socket, std::optional<WireWelcome> welcome)
+        : socket_(socket), welcome_(std::move(welcome)) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, socket.c_str(), socket.size() + 1);
+        bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+                 ::listen(fd_, 16) == 0;
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeListener() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : taken_) ::close(fd);
+        ::close(fd_);
+        ::unlink(socket_.c_str());
+    }
+    bool Bound() const { return bound_; }
+
+  private:
+    void Serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            taken_.push_back(fd);
+            std::string hello;
+            if (welcome_ && WireSocket::ReceiveFrame(fd, hello, WireSocket::After(2000)) ==
+                                WireSocket::Outcome::Done)
+                WireSocket::SendFrame(fd, WireProtocol::Encode(*welcome_), WireSocket::After(2000));
+        }
+    }
+    std::string socket_;
+    std::optional<WireWelcome> welcome_;
+    int fd_ = -1;
+    bool bound_ = false;
+    std::vector<int> taken_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class WorkbenchServerCommands : public ServerProcessFixture {
   protected:
@@ -114,6 +166,59 @@ TEST_F(WorkbenchServerCommands, AScriptGetsAServerOfItsOwnAndARunningServerKeeps
     EXPECT_NE(refusedCode, 0) << refused;
     EXPECT_EQ(refused.find("instrument server:"), std::string::npos) << refused;
     EXPECT_EQ(Workbench("server stop").second, 0);
+}
+
+TEST_F(WorkbenchServerCommands, AListenerThatIsNotOurServerIsNeitherSignalledNorUsed) {
+    setenv("ZUNO_SERVER_START_TIMEOUT_MS", "1000", 1);
+    RuntimeFolder::Ensure();
+    // A process of ours that the pid file beside the socket names.
+    const pid_t victim = ::fork();
+    ASSERT_GE(victim, 0);
+    if (victim == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    std::ofstream(Socket() + ".pid") << victim << "\n";
+    auto greeting = [&](uint16_t version) {
+        WireWelcome welcome;
+        welcome.version = version;
+        welcome.accepted = true;
+        welcome.pid = victim;
+        welcome.interfaceId = "ZUNO.Server.1";
+        return welcome;
+    };
+    struct Case {
+        const char* name;
+        std::optional<WireWelcome> welcome;
+        std::string says;
+    } cases[] = {
+        {"silent", std::nullopt, "does not answer the greeting"},
+        {"naming another process", greeting(1), "but names process " + std::to_string(victim)},
+        {"of another version", greeting(99), "speaks wire protocol version 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeListener listener(Socket(), c.welcome);
+        ASSERT_TRUE(listener.Bound());
+        auto [stopped, stopCode] = Workbench("server stop");
+        EXPECT_EQ(stopCode, 1) << stopped;
+        EXPECT_NE(stopped.find("nothing stopped: "), std::string::npos) << stopped;
+        EXPECT_NE(stopped.find(c.says), std::string::npos) << stopped;
+        EXPECT_TRUE(Alive(victim));
+        auto [status, statusCode] = Workbench("server status");
+        EXPECT_EQ(statusCode, 1) << status;
+        EXPECT_NE(status.find(c.says), std::string::npos) << status;
+        // A run that cannot use the server says why, not just the error's number.
+        auto [run, runCode] =
+            Workbench("--server process run ZUNOTempScan --out " + (dir_ / "out").string() +
+                      " --set QVETempStart=25 --set QVETempEnd=26");
+        EXPECT_NE(runCode, 0) << run;
+        EXPECT_NE(run.find(c.says), std::string::npos) << run;
+    }
+    std::filesystem::remove(Socket() + ".pid");
+    ::kill(victim, SIGKILL);
+    ::waitpid(victim, nullptr, 0);
+    unsetenv("ZUNO_SERVER_START_TIMEOUT_MS");
 }
 
 }  // namespace

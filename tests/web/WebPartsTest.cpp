@@ -212,13 +212,16 @@ TEST(WebAccessToken, OnlyTheWholeTokenMatches) {
 TEST(WebHostThread, CallsRunOnTheHostThreadInOrderAndWhileATaskLetsTheHostBreathe) {
     HostThread thread;
     std::thread::id hostId;
+    // Lives as long as the host thread: the long task below still reads it after the server
+    // thread has ended.
+    std::atomic<bool> answered{false};
     std::thread server([&] {
         EXPECT_EQ(thread.Call([] { return 41 + 1; }), 42);
         EXPECT_THROW(thread.Call([]() -> int { Raise(5, "refused"); }), RuntimeError);
         // A long task that drains: calls made meanwhile are answered before it ends.
-        std::atomic<bool> answered{false};
         thread.Post([&] {
-            while (!answered.load()) thread.DrainFor(std::chrono::milliseconds(10));
+            while (!answered.load() && !thread.Quitting())
+                thread.DrainFor(std::chrono::milliseconds(10));
         });
         EXPECT_EQ(thread.Call([&] { return std::this_thread::get_id() == hostId; }), true);
         answered.store(true);

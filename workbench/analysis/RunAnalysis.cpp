@@ -7,12 +7,16 @@
 #include "platform/AtomicFile.h"
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "workbench/analysis/BlankCorrection.h"
 #include "workbench/analysis/CsvExport.h"
 #include "workbench/analysis/FitPicture.h"
+#include "workbench/analysis/GlobalKinetics.h"
 #include "workbench/analysis/JcampExport.h"
 #include "workbench/analysis/KineticsAnalysis.h"
+#include "workbench/analysis/MeltCsvImport.h"
 #include "workbench/analysis/MeltingAnalysis.h"
 #include "workbench/analysis/RunData.h"
+#include "workbench/analysis/SeriesMelt.h"
 #include "workbench/analysis/SpectraAnalysis.h"
 #include "workbench/output/TerminalText.h"
 
@@ -31,8 +35,12 @@ struct Output {
     std::string folder;
     CsvExport::TidyRows rows;  // in a scratch file, not in memory
     std::vector<std::string> files;
-    std::vector<std::vector<std::string>> table;  // the screen table, header first
-    HeaderLines notes;                            // evaluation settings for the CSV header
+    std::vector<std::vector<std::string>> table;        // the screen table, header first
+    HeaderLines notes;                                  // evaluation settings for the CSV header
+    std::vector<std::vector<std::string>> seriesTable;  // the concentration series, if any
+    std::vector<SeriesCurve> series;                    // the melts with their fits
+    // What the data file itself says of its samples (an imported file's columns).
+    std::map<std::string, double> fileConcentrations, filePathLengths;
 
     std::string Base() const { return folder + "/" + run.module; }
     void Write(const std::string& path, const std::string& text) {
@@ -110,7 +118,9 @@ HeaderLines JcampCommon(const RunData& run) {
         date[10] = ' ';
         h.emplace_back("LONG DATE", date);
     }
-    h.emplace_back("DATA PROCESSING", "none: the values as stored by the module");
+    h.emplace_back("DATA PROCESSING", run.processing.empty()
+                                          ? "none: the values as stored by the module"
+                                          : run.processing);
     h.emplace_back("$DATA NAME", run.dataName);
     for (const auto& [name, value] : run.parameters) h.emplace_back("$" + name, value);
     return h;
@@ -121,6 +131,167 @@ const char* OrdinateResult(const RunData& run) {
 }
 const char* OrdinateUnit(const RunData& run) { return run.transmission ? "%T" : "A"; }
 
+// The total strand concentration of a curve (mol/L): the user's, the data file's, or from the
+// upper baseline at the highest temperature by Beer-Lambert; NaN when nothing tells.
+double CurveConcentration(const Output& o, const std::string& name, const ThermodynamicResult& th) {
+    if (const auto it = o.options.concentrations.find(name); it != o.options.concentrations.end())
+        return it->second;
+    if (const auto it = o.fileConcentrations.find(name); it != o.fileConcentrations.end())
+        return it->second;
+    if (std::isfinite(o.options.extinction) && th.parameters.size() == 6 &&
+        !th.temperature.empty()) {
+        const auto it = o.filePathLengths.find(name);
+        const double path = it != o.filePathLengths.end() ? it->second : o.options.pathLength;
+        const double top = th.temperature.back();
+        const double upper = th.parameters[4] + th.parameters[5] * (top - th.reference);
+        return upper / (o.options.extinction * path);
+    }
+    return NAN;
+}
+
+std::string ModelFitName(const AnalysisOptions& options) {
+    return std::string(MolecularityName(options.model)) + " fit";
+}
+
+// Whether the chosen fit differs from the two-state evaluation's, and so shows its own curve.
+bool OwnModelCurve(const AnalysisOptions& options) {
+    return options.model != Molecularity::Monomolecular || options.fitRange.Restricts();
+}
+
+void AddThermodynamicColumns(Output& o) {
+    std::vector<std::string>& header = o.table.front();
+    const std::string model = MolecularityName(o.options.model);
+    if (OwnModelCurve(o.options)) {
+        header.push_back("Tm " + model + " [°C]");
+        header.push_back("dH " + model + " [kJ/mol]");
+    }
+    header.push_back("dS [J/(mol K)]");
+    header.push_back("dG37 [kJ/mol]");
+    header.push_back("Ct [mol/L]");
+}
+
+// The chosen model's fit of one melt: its rows, its cells of the screen table, and the curve
+// for the concentration series.
+void AddThermodynamics(Output& o, const SampleCurves& s, const std::vector<double>& y, double wl,
+                       const std::string& tUnit) {
+    const bool comma = o.options.decimalComma;
+    ThermodynamicResult th = FitThermodynamics(o.run.points.values, y, o.run.transmission,
+                                               o.options.model, o.options.fitRange, NAN);
+    const double ct = CurveConcentration(o, s.name, th);
+    AddEntropyAndFreeEnergy(th, ct);
+    const std::string fit = ModelFitName(o.options);
+    const std::string status = StatusText(th.status);
+    const bool own = OwnModelCurve(o.options);
+    if (own)
+        for (size_t i = 0; i < th.fitted.size(); ++i)
+            o.rows.push_back(Point(s.name, fit, th.temperature[i], wl, th.fitted[i], "A"));
+    // The chosen model's numbers always under its own name, also when they are the two-state
+    // evaluation's, so that a reader finds them by the model.
+    {
+        AddEstimate(o, s.name, "Tm (" + fit + ")", th.tm, tUnit, status, wl);
+        AddEstimate(o, s.name, "van 't Hoff enthalpy (" + fit + ")", th.enthalpy, "kJ/mol", status,
+                    wl);
+        if (std::isfinite(th.rms))
+            AddEstimate(o, s.name, "fit residual (rms, " + fit + ")", {th.rms, NAN}, "A", status,
+                        wl);
+    }
+    AddEstimate(o, s.name, "entropy (" + fit + ")", th.entropy, "J/(mol K)", status, wl);
+    AddEstimate(o, s.name, "free energy at 37 °C (" + fit + ")", th.freeEnergy, "kJ/mol", status,
+                wl);
+    if (std::isfinite(ct))
+        AddEstimate(o, s.name, "strand concentration", {ct, NAN}, "mol/L", "", wl);
+    if (th.status == MeltingResult::Status::None && own)
+        o.rows.push_back(Point(s.name, fit, NAN, wl, NAN, "", NAN, NAN, th.reason));
+    std::vector<std::string>& row = o.table.back();
+    if (own) {
+        row.push_back(WithInterval(th.tm, 2, comma));
+        row.push_back(WithInterval(th.enthalpy, 1, comma));
+    }
+    row.push_back(WithInterval(th.entropy, 1, comma));
+    row.push_back(WithInterval(th.freeEnergy, 2, comma));
+    row.push_back(Screen(ct, -4, comma));
+    o.series.push_back({s.name, ct, std::move(th)});
+}
+
+// ΔH, ΔS and ΔG(37 °C) of a series by both methods: the rows under sample "series", a table
+// with the methods side by side, and the van 't Hoff plot.
+void AddSeries(const std::vector<SeriesCurve>& curves, const AnalysisOptions& options,
+               const std::string& title, const std::string& picturePath, std::vector<TidyRow>& rows,
+               std::vector<std::vector<std::string>>& table,
+               std::vector<std::pair<std::string, std::string>>& pictures) {
+    if (options.model == Molecularity::Monomolecular) return;
+    if (std::none_of(curves.begin(), curves.end(),
+                     [](const SeriesCurve& c) { return std::isfinite(c.concentration); }))
+        return;
+    const bool comma = options.decimalComma;
+    const SeriesResult series = AnalyzeConcentrationSeries(curves, options.model);
+    const VantHoffPlot& plot = series.vantHoff;
+    const std::string model = MolecularityName(options.model);
+    for (size_t i = 0; i < plot.names.size(); ++i) {
+        rows.push_back(Point(plot.names[i], "ln Ct", NAN, NAN, plot.lnConcentration[i], ""));
+        rows.push_back(Point(plot.names[i], "1/Tm", NAN, NAN, plot.inverseTm[i], "1/K"));
+    }
+    const std::vector<std::pair<std::string, const SeriesThermodynamics*>> methods{
+        {"van 't Hoff plot", &plot.result}, {"global fit", &series.global.result}};
+    for (const auto& [method, r] : methods) {
+        const std::string status = r->found ? "ok" : r->reason;
+        if (!r->found) {
+            rows.push_back(
+                Point("series", "series (" + method + ")", NAN, NAN, NAN, "", NAN, NAN, status));
+            continue;
+        }
+        const std::string of = " (" + method + ", " + model + ")";
+        TidyRow dh = Point("series", "enthalpy" + of, NAN, NAN, r->enthalpy.value, "kJ/mol",
+                           r->enthalpy.value - r->enthalpy.halfWidth,
+                           r->enthalpy.value + r->enthalpy.halfWidth, status);
+        TidyRow ds = Point("series", "entropy" + of, NAN, NAN, r->entropy.value, "J/(mol K)",
+                           r->entropy.value - r->entropy.halfWidth,
+                           r->entropy.value + r->entropy.halfWidth, status);
+        TidyRow dg = Point("series", "free energy at 37 °C" + of, NAN, NAN, r->freeEnergy.value,
+                           "kJ/mol", r->freeEnergy.value - r->freeEnergy.halfWidth,
+                           r->freeEnergy.value + r->freeEnergy.halfWidth, status);
+        rows.insert(rows.end(), {dh, ds, dg});
+    }
+    for (size_t k = 0; k < series.global.names.size(); ++k)
+        rows.push_back(Point(series.global.names[k], "Tm (global fit, " + model + ")", NAN, NAN,
+                             series.global.tm[k].value, "°C",
+                             series.global.tm[k].value - series.global.tm[k].halfWidth,
+                             series.global.tm[k].value + series.global.tm[k].halfWidth, "ok"));
+    const auto cell = [comma](const SeriesThermodynamics& r,
+                              const Estimate SeriesThermodynamics::*e, int decimals) {
+        return r.found ? WithInterval(r.*e, decimals, comma) : std::string("-");
+    };
+    const SeriesThermodynamics &v = plot.result, &g = series.global.result;
+    table = {{"series (" + model + ", " + std::to_string(plot.names.size()) + " curves)",
+              "van 't Hoff plot", "global fit"},
+             {"dH [kJ/mol]", cell(v, &SeriesThermodynamics::enthalpy, 1),
+              cell(g, &SeriesThermodynamics::enthalpy, 1)},
+             {"dS [J/(mol K)]", cell(v, &SeriesThermodynamics::entropy, 1),
+              cell(g, &SeriesThermodynamics::entropy, 1)},
+             {"dG37 [kJ/mol]", cell(v, &SeriesThermodynamics::freeEnergy, 2),
+              cell(g, &SeriesThermodynamics::freeEnergy, 2)}};
+    if (!v.found || !g.found)
+        table.push_back({"status", v.found ? "ok" : v.reason, g.found ? "ok" : g.reason});
+    if (plot.names.empty()) return;
+    FitPicture picture{title + ", van 't Hoff plot (" + model + ")",
+                       "ln(Ct / (mol/L))",
+                       "1000 / Tm [1/K]",
+                       plot.lnConcentration,
+                       {},
+                       {},
+                       {}};
+    for (double y : plot.inverseTm) picture.y.push_back(1000.0 * y);
+    if (v.found) {
+        for (double y : plot.line) picture.fitted.push_back(1000.0 * y);
+        picture.notes = {"dH = " + WithInterval(v.enthalpy, 1, false) + " kJ/mol",
+                         "dS = " + WithInterval(v.entropy, 1, false) + " J/(mol K)",
+                         "dG37 = " + WithInterval(v.freeEnergy, 2, false) + " kJ/mol"};
+    } else {
+        picture.notes = {v.reason};
+    }
+    pictures.emplace_back(picturePath, FitSvg(picture));
+}
+
 void AnalyzeMeltingRun(Output& o) {
     const RunData& run = o.run;
     const bool comma = o.options.decimalComma;
@@ -128,6 +299,7 @@ void AnalyzeMeltingRun(Output& o) {
     const std::string tUnit = run.points.unit.empty() ? "°C" : run.points.unit;
     o.table.push_back({"sample", "Tm deriv. [°C]", "Tm fit [°C]", "dH [kJ/mol]", "hyperchr. [%]",
                        "rms [A]", "status"});
+    AddThermodynamicColumns(o);
     int window = 0;
     for (size_t k = 0; k < run.results.size(); ++k) {
         const SampleCurves& s = run.results[k];
@@ -175,6 +347,7 @@ void AnalyzeMeltingRun(Output& o) {
                            WithInterval(m.hyperchromicity, 1, comma),
                            found ? Screen(m.rms, -2, comma) : "-",
                            m.status == MeltingResult::Status::Found ? status : m.reason});
+        AddThermodynamics(o, s, y, wl, tUnit);
 
         JcampBlock block{
             run.dataName + ": " + s.name + ", melting curve",
@@ -210,6 +383,18 @@ void AnalyzeMeltingRun(Output& o) {
         {"melting: two-state fit",
          "A = L(T)(1-f) + U(T)f, f = K/(1+K), K = exp(dH/R (1/Tm - 1/T)), T in K, L and U "
          "straight lines about the reference temperature; 95 % intervals"}};
+    o.notes.emplace_back("melting: molecularity", std::string(MolecularityName(o.options.model)) +
+                                                      " (dS and dG at 37 C of the melting)");
+    if (o.options.fitRange.Restricts())
+        o.notes.emplace_back("melting: fit range",
+                             CsvExport::Number(o.options.fitRange.low) + " to " +
+                                 CsvExport::Number(o.options.fitRange.high) + " " + tUnit);
+    std::vector<std::pair<std::string, std::string>> pictures;
+    std::vector<TidyRow> seriesRows;
+    AddSeries(o.series, o.options, run.module + " " + run.dataName, o.Base() + "-vant-hoff.svg",
+              seriesRows, o.seriesTable, pictures);
+    for (const TidyRow& row : seriesRows) o.rows.push_back(row);
+    for (const auto& [path, svg] : pictures) o.Write(path, svg);
 }
 
 // The grid point of a wavelength the user named; one beyond the measured range by more than
@@ -236,13 +421,105 @@ bool IsTime(const Axis& axis) {
     return axis.id == "Time" || std::find(units.begin(), units.end(), axis.unit) != units.end();
 }
 
+// The melt of a series over temperature points: the curve at the named wavelength or where the
+// scans change most, fitted with the chosen model. Its cells go where a time series has its
+// kinetics.
+void AddSeriesMelt(Output& o, const SampleCurves& s,
+                   const std::vector<std::vector<double>>& absorbance, std::string& wavelengthText,
+                   std::string& tm, std::string& enthalpy, std::string& energy,
+                   std::string& status) {
+    const RunData& run = o.run;
+    const bool comma = o.options.decimalComma;
+    const int named = std::isfinite(o.options.wavelength)
+                          ? NearestPoint(run.points.values, o.options.wavelength)
+                          : -1;
+    SeriesMeltResult r =
+        MeltOfSeries(run.scans.values, absorbance, named, o.options.model, o.options.fitRange, NAN);
+    ThermodynamicResult& th = r.melt;
+    const double ct = CurveConcentration(o, s.name, th);
+    AddEntropyAndFreeEnergy(th, ct);
+    const double wl = r.point >= 0 ? run.points.values[static_cast<size_t>(r.point)] : NAN;
+    const std::string fit = ModelFitName(o.options), tStatus = StatusText(th.status);
+    const std::string unit = run.scans.unit;
+    for (size_t i = 0; i < th.temperature.size(); ++i) {
+        o.rows.push_back(
+            Point(s.name, "melting curve", th.temperature[i], wl, th.absorbance[i], "A"));
+        if (i < th.fitted.size())
+            o.rows.push_back(Point(s.name, fit, th.temperature[i], wl, th.fitted[i], "A"));
+    }
+    AddEstimate(o, s.name, "Tm (" + fit + ")", th.tm, unit, tStatus, wl);
+    AddEstimate(o, s.name, "van 't Hoff enthalpy (" + fit + ")", th.enthalpy, "kJ/mol", tStatus,
+                wl);
+    AddEstimate(o, s.name, "entropy (" + fit + ")", th.entropy, "J/(mol K)", tStatus, wl);
+    AddEstimate(o, s.name, "free energy at 37 °C (" + fit + ")", th.freeEnergy, "kJ/mol", tStatus,
+                wl);
+    if (th.status == MeltingResult::Status::None)
+        o.rows.push_back(Point(s.name, "melting analysis", NAN, wl, NAN, "", NAN, NAN, th.reason));
+    wavelengthText = Screen(wl, 1, comma) + (r.bandMaximum && r.point >= 0 ? " (max.)" : "");
+    tm = WithInterval(th.tm, 2, comma);
+    enthalpy = WithInterval(th.enthalpy, 1, comma);
+    energy = WithInterval(th.freeEnergy, 2, comma);
+    status = th.status == MeltingResult::Status::Found ? tStatus : th.reason;
+    if (!th.temperature.empty()) {
+        FitPicture picture{run.module + " " + run.dataName + ": " + s.name + ", melt at " +
+                               CsvExport::Number(wl) + " nm (" + fit + ")",
+                           "temperature [" + unit + "]",
+                           "absorbance [A]",
+                           th.temperature,
+                           th.absorbance,
+                           th.fitted,
+                           {}};
+        picture.notes = th.status == MeltingResult::Status::None
+                            ? std::vector<std::string>{th.reason}
+                            : std::vector<std::string>{
+                                  "Tm = " + WithInterval(th.tm, 2, false) + " " + unit,
+                                  "dH = " + WithInterval(th.enthalpy, 1, false) + " kJ/mol"};
+        o.Write(o.Base() + "-" + FilePart(s, o.series.size()) + "-melt.svg", FitSvg(picture));
+    }
+    o.series.push_back({s.name, ct, th});
+}
+
+// One rate for every wavelength of a time series; its cells for the table.
+std::vector<std::string> AddGlobalKinetics(Output& o, const SampleCurves& s,
+                                           const std::vector<std::vector<double>>& absorbance,
+                                           double noise) {
+    const GlobalKineticsResult g = FitGlobalKinetics(o.run.scans.values, absorbance, noise);
+    const std::string unit = o.run.scans.unit;
+    const std::string status = g.found ? (g.reason.empty() ? "ok" : g.reason) : g.reason;
+    for (size_t c = 0; c < g.singularValues.size(); ++c)
+        o.rows.push_back(Point(s.name, "singular value", NAN, NAN, g.singularValues[c], "A", NAN,
+                               NAN, "component " + std::to_string(c + 1)));
+    for (size_t c = 0; c < g.courses.size(); ++c)
+        for (size_t j = 0; j < g.time.size(); ++j) {
+            const std::string component = "component " + std::to_string(c + 1);
+            o.rows.push_back(Point(s.name, "time course", g.time[j], NAN, g.courses[c][j], "A", NAN,
+                                   NAN, component));
+            if (c < g.fitted.size() && j < g.fitted[c].size())
+                o.rows.push_back(Point(s.name, "global exponential fit", g.time[j], NAN,
+                                       g.fitted[c][j], "A", NAN, NAN, component));
+        }
+    if (g.found) {
+        AddEstimate(o, s.name, "rate constant (global fit)", g.rate, "1/" + unit, status);
+        AddEstimate(o, s.name, "half-life (global fit)", g.halfLife, unit, status);
+    } else {
+        o.rows.push_back(Point(s.name, "global kinetics", NAN, NAN, NAN, "", NAN, NAN, g.reason));
+    }
+    return {g.found ? WithInterval(g.rate, -4, o.options.decimalComma) : "-",
+            g.found ? std::to_string(g.components) : g.reason};
+}
+
 void AnalyzeSeriesRun(Output& o) {
     const RunData& run = o.run;
     const bool comma = o.options.decimalComma;
     const std::string scanUnit = run.scans.unit;
     const std::string axisName = (IsTime(run.scans) ? "time" : "temperature");
-    o.table.push_back({"sample", "wavelength [nm]", "k [1/" + scanUnit + "]",
-                       "t1/2 [" + scanUnit + "]", "end [A]", "isosbestic [nm]", "status"});
+    if (IsTime(run.scans))
+        o.table.push_back({"sample", "wavelength [nm]", "k [1/" + scanUnit + "]",
+                           "t1/2 [" + scanUnit + "]", "end [A]", "isosbestic [nm]", "status",
+                           "k global [1/" + scanUnit + "]", "components"});
+    else
+        o.table.push_back({"sample", "wavelength [nm]", "Tm [" + scanUnit + "]", "dH [kJ/mol]",
+                           "dG37 [kJ/mol]", "isosbestic [nm]", "status"});
     for (size_t k = 0; k < run.results.size(); ++k) {
         const SampleCurves& s = run.results[k];
         std::vector<std::vector<double>> absorbance = s.values;
@@ -291,7 +568,11 @@ void AnalyzeSeriesRun(Output& o) {
 
         std::string wavelengthText = "-", rate = "-", half = "-", end = "-",
                     status = "scans over temperature";
-        if (IsTime(run.scans)) {
+        std::vector<std::string> extra;
+        if (!IsTime(run.scans)) {
+            AddSeriesMelt(o, s, absorbance, wavelengthText, rate, half, end, status);
+        } else {
+            extra = AddGlobalKinetics(o, s, absorbance, spectra.noise);
             int point = -1;
             bool found = false;
             if (std::isfinite(o.options.wavelength)) {
@@ -354,6 +635,7 @@ void AnalyzeSeriesRun(Output& o) {
         }
         o.table.push_back(
             {s.name, wavelengthText, rate, half, end, crossings.empty() ? "-" : crossings, status});
+        o.table.back().insert(o.table.back().end(), extra.begin(), extra.end());
     }
     o.notes = {{"kinetics",
                 "A(t) = end + amplitude exp(-k (t - t0)), t0 the first scan; at the named "
@@ -416,8 +698,19 @@ void PrintTable(std::vector<std::vector<std::string>> table, std::ostream& out) 
 std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOptions& options,
                                        std::ostream& out) {
     std::vector<AnalysisReport> reports;
-    for (const RunData& run : ReadRuns(path)) {
+    std::vector<RunData> runs;
+    ImportedMelts imported;
+    if (IsMeltCsv(path)) {
+        imported = ReadMeltCsv(path);
+        runs.push_back(imported.run);
+    } else {
+        runs = ReadRuns(path);
+    }
+    for (RunData& run : runs) {
+        if (!options.blank.empty() && !run.IsSeries()) SubtractBlank(run, options.blank);
         Output o(run, options, options.outputDir.empty() ? run.folder : options.outputDir);
+        o.fileConcentrations = imported.concentration;
+        o.filePathLengths = imported.pathLength;
         fs::create_directories(o.folder);
         out << run.module << ": analysis of " << TerminalText::Escape(run.dataPath) << "\n";
         std::string axisName;
@@ -433,14 +726,70 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
         header.emplace_back(axisName + " unit", axisUnit);
         header.emplace_back("wavelength unit", "nm");
         header.insert(header.end(), o.notes.begin(), o.notes.end());
+        if (!options.blank.empty() && !run.IsSeries())
+            header.emplace_back("blank", options.blank + ", taken off every other curve");
         CsvExport::WriteTidy(o.Base() + "-results.csv", header, axisName, o.rows);
         o.files.push_back(o.Base() + "-results.csv");
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
+        if (!o.seriesTable.empty()) PrintTable(o.seriesTable, out);
         for (const std::string& f : o.files)
             out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
-        reports.push_back({run.dataPath, o.files});
+        reports.push_back({run.dataPath, o.files, std::move(o.series)});
     }
+    return reports;
+}
+
+std::vector<AnalysisReport> AnalyzeRuns(const std::vector<std::string>& paths,
+                                        const AnalysisOptions& options, std::ostream& out) {
+    std::vector<AnalysisReport> reports;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        // Runs of one module share their files' names: into one --out, each gets a folder of
+        // its own rather than replacing the one before.
+        AnalysisOptions own = options;
+        if (paths.size() > 1 && !options.outputDir.empty()) {
+            fs::path name = fs::path(paths[i]).lexically_normal();
+            if (name.filename().empty()) name = name.parent_path();
+            own.outputDir = (fs::path(options.outputDir) /
+                             (std::to_string(i + 1) + "-" + name.filename().string()))
+                                .string();
+        }
+        std::vector<AnalysisReport> some = AnalyzeRun(paths[i], own, out);
+        reports.insert(reports.end(), some.begin(), some.end());
+    }
+    if (paths.size() < 2 || reports.empty()) return reports;
+    std::vector<SeriesCurve> curves;
+    for (const AnalysisReport& r : reports)
+        curves.insert(curves.end(), r.series.begin(), r.series.end());
+    const std::string folder = options.outputDir.empty()
+                                   ? fs::path(reports.front().dataPath).parent_path().string()
+                                   : options.outputDir;
+    std::vector<TidyRow> rows;
+    std::vector<std::vector<std::string>> table;
+    std::vector<std::pair<std::string, std::string>> pictures;
+    const std::string base = (folder.empty() ? std::string(".") : folder) + "/series";
+    AddSeries(curves, options, "series of " + std::to_string(paths.size()) + " runs",
+              base + "-vant-hoff.svg", rows, table, pictures);
+    if (table.empty()) {
+        out << "series: no concentration series (a bimolecular --model and the curves' "
+               "concentrations are needed)\n";
+        return reports;
+    }
+    out << "series: " << curves.size() << " curves of " << paths.size() << " runs\n";
+    PrintTable(table, out);
+    HeaderLines header{{"series of", std::to_string(paths.size()) + " runs"}};
+    for (const std::string& path : paths) header.emplace_back("run", path);
+    header.emplace_back("melting: molecularity", MolecularityName(options.model));
+    AnalysisReport combined{base + "-results.csv", {}, {}};
+    AtomicFile::Replace(base + "-results.csv", CsvExport::TidyText(header, "temperature", rows));
+    combined.files.push_back(base + "-results.csv");
+    for (const auto& [file, svg] : pictures) {
+        AtomicFile::Replace(file, svg);
+        combined.files.push_back(file);
+    }
+    for (const std::string& f : combined.files)
+        out << "series: wrote " << TerminalText::Escape(f) << "\n";
+    reports.push_back(std::move(combined));
     return reports;
 }
 
@@ -451,6 +800,11 @@ namespace zuno::workbench::analysis {
 void AnalyzeAfterRun(const std::string& dataPath, bool decimalComma, std::ostream& out) {
     AnalysisOptions options;
     options.decimalComma = decimalComma;
+    AnalyzeRun(dataPath, options, out);
+}
+
+void AnalyzeAfterRun(const std::string& dataPath, const AnalysisOptions& options,
+                     std::ostream& out) {
     AnalyzeRun(dataPath, options, out);
 }
 

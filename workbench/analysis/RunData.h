@@ -38,6 +38,7 @@ struct RunData {
     Axis points;  // dimension 1: wavelengths or temperatures
     Axis scans;   // dimension 2 of a series (time or temperature), empty for a curve
     std::vector<SampleCurves> results;
+    std::string processing;  // what was done to the stored values before the evaluation, if any
 
     bool IsSeries() const { return !scans.values.empty(); }
 };

@@ -11,6 +11,7 @@
 
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/PagePrinter.h"
 #include "workbench/app/RunFolder.h"
@@ -200,6 +201,21 @@ void ApplyBehaviours(const std::vector<std::string>& hostSettings,
     }
 }
 
+// The evaluation at a run's end. In simulation a standard holds its concentration (percent)
+// of the simulated strands, so that is its total strand concentration; a sample's is random.
+static analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
+                                                      const std::string& language,
+                                                      const std::vector<SampleEntry>& samples,
+                                                      const SimulatorSettings& instrument) {
+    analysis::AnalysisOptions a;
+    a.decimalComma = language == "de";
+    analysis::AnalysisOptionText::Apply(a, options.meltModel, options.fitRange, {}, "", "");
+    for (const SampleEntry& s : samples)
+        if (s.type == 1 && s.concentration > 0)
+            a.concentrations[s.name] = s.concentration / 100.0 * instrument.sample.concentration;
+    return a;
+}
+
 int RunModules(const std::string& moduleDir, const std::vector<std::string>& names,
                const std::string& language, const RunOptions& options) {
     // Everything the command line says is checked before the first module is loaded.
@@ -214,6 +230,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     const auto samples = ParseSamples(options.samples);
     if (options.noEditRight && (!edits.empty() || !regions.empty()))
         Raise(5, "--set and --region edit the method, which --no-edit-right does not allow");
+    const analysis::AnalysisOptions analysisOptions =
+        AnalysisOptionsOfRun(options, language, samples, instrumentSettings);
     RunFolder::PrepareParent(options.outputDir);
 
     const bool terminal = isatty(STDOUT_FILENO) != 0;
@@ -294,7 +312,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
                   << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
                   << std::endl;
         if (options.analysis && !outcome.dataPath.empty())
-            analysis::AnalyzeAfterRun(outcome.dataPath, language == "de", std::cout);
+            analysis::AnalyzeAfterRun(outcome.dataPath, analysisOptions, std::cout);
     }
     return result;
 }

@@ -16,7 +16,8 @@ struct RunOptions {
     bool printPoints = false;
     bool noEditRight = false;
     bool keepResults = false;
-    bool analysis = true;  // evaluate each module's data at the end (workbench/analysis)
+    bool analysis = true;             // evaluate each module's data at the end (workbench/analysis)
+    std::string meltModel, fitRange;  // the evaluation's --model and --fit-range
     // Host and instrument behaviours, NAME=VALUE (HostSettings).
     std::vector<std::string> hostSettings, instrumentSettings;
 };

@@ -55,7 +55,8 @@ Fault GetFault(WireReader& in) {
 }
 
 // Every setting has its place below; a setting added to the simulator needs one too.
-static_assert(sizeof(SimulatorSettings) == 112, "a new simulator setting needs its place here");
+static_assert(sizeof(SimulatorSettings) == 112 + sizeof(SampleModel::Truth),
+              "a new simulator setting needs its place here");
 
 void Put(WireWriter& out, const SimulatorSettings& s) {
     out.PutDouble(s.tempRate);
@@ -76,6 +77,12 @@ void Put(WireWriter& out, const SimulatorSettings& s) {
     out.PutDouble(s.stopDelay);
     out.PutBool(s.ignoreStop);
     out.PutBool(s.strictResolution);
+    const SampleModel::Truth& t = s.sample;
+    static_assert(sizeof(SampleModel::Truth) == 88, "a new sample truth needs its place here");
+    out.PutU8(static_cast<uint8_t>(t.melt));
+    for (double v : {t.meltingPoint, t.width, t.enthalpy, t.concentration, t.hyperchromicity,
+                     t.lowerSlope, t.upperSlope, t.rate, t.productBand, t.isosbestic})
+        out.PutDouble(v);
 }
 
 SimulatorSettings GetSettings(WireReader& in) {
@@ -98,6 +105,14 @@ SimulatorSettings GetSettings(WireReader& in) {
     s.stopDelay = in.GetDouble();
     s.ignoreStop = in.GetBool();
     s.strictResolution = in.GetBool();
+    SampleModel::Truth& t = s.sample;
+    const uint8_t melt = in.GetU8();
+    if (melt > static_cast<uint8_t>(SampleModel::Melt::SelfComplementary))
+        Raise(ErrorNumbers::kBadFileFormat, "unknown melt kind " + std::to_string(melt));
+    t.melt = static_cast<SampleModel::Melt>(melt);
+    for (double* v : {&t.meltingPoint, &t.width, &t.enthalpy, &t.concentration, &t.hyperchromicity,
+                      &t.lowerSlope, &t.upperSlope, &t.rate, &t.productBand, &t.isosbestic})
+        *v = in.GetDouble();
     return s;
 }
 

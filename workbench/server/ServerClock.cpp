@@ -1,5 +1,9 @@
 #include "workbench/server/ServerClock.h"
 
+#include <limits>
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/WireProtocol.h"
 
 namespace zuno::workbench {
@@ -15,8 +19,17 @@ void ServerClock::Follow(int64_t& offset, int64_t tick) {
     // connection only brings the clock up to its own client's time on the server, never adds
     // to it: the several connections of one host (its modules' objects, its monitor) move the
     // clock once between them, not once each.
-    if (offset < 0) offset = clock_.Now() > tick ? clock_.Now() - tick : 0;
-    if (tick + offset > clock_.Now()) clock_.AdvanceTo(tick + offset);
+    const int64_t now = clock_.Now();
+    const int64_t lead = offset >= 0 ? offset : (now > tick ? now - tick : 0);
+    // The clock is shared: a tick that would carry it further than the bound in one step (or
+    // past the end of its range) is refused and moves nothing, so it cannot stop anybody's time.
+    if (tick > std::numeric_limits<int64_t>::max() - lead || tick + lead - now > kMaxStep)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "Invalid procedure call: the client's clock tick " + std::to_string(tick) +
+                  " would move the server's clock from " + std::to_string(now) +
+                  " by more than the bound of " + std::to_string(kMaxStep) + " ticks");
+    offset = lead;
+    if (tick + lead > now) clock_.AdvanceTo(tick + lead);
 }
 
 }  // namespace zuno::workbench

@@ -2,10 +2,13 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <ostream>
 #include <thread>
+
+#include "workbench/server/MonitorWire.h"
 
 namespace zuno::workbench::ServerControl {
 namespace {
@@ -22,54 +25,85 @@ bool Within(const LocalServer& server, Pred done) {
     return true;
 }
 
-void Describe(const LocalServer& server, std::ostream& out) {
-    out << "instrument server: running, process " << Pid(server) << " on "
-        << RemoteClass::SocketOf(server) << "\n";
+void Describe(const LocalServer& server, int32_t pid, std::ostream& out) {
+    out << "instrument server: running, process " << pid << " on " << RemoteClass::SocketOf(server)
+        << "\n";
+}
+
+bool Running(const ServerProbe& probe) { return probe.state == ServerProbe::State::Ours; }
+
+// Whether the process has ended (a zombie that its new parent has not reaped yet has ended).
+bool Ended(int32_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 }  // namespace
 
+ServerProbe Probe(const LocalServer& server) {
+    // A monitor's greeting: it makes no client of the instrument.
+    return RemoteClass::Probe(server, MonitorWire::kClass);
+}
+
 int32_t Pid(const LocalServer& server) {
-    std::ifstream in(RemoteClass::SocketOf(server) + ".pid");
-    int32_t pid = 0;
-    in >> pid;
-    return pid;
+    const ServerProbe probe = Probe(server);
+    return Running(probe) ? probe.pid : 0;
 }
 
 int Start(const LocalServer& server, std::ostream& out) {
-    if (!RemoteClass::Answers(server)) {
+    ServerProbe probe = Probe(server);
+    if (probe.state == ServerProbe::State::NotRunning) {
         RemoteClass::Start(server);
-        if (!Within(server, [&] { return RemoteClass::Answers(server) && Pid(server) > 0; })) {
+        if (!Within(server, [&] { return Running(probe = Probe(server)); })) {
             out << "instrument server: " << server.executable << " did not become ready\n";
             return 1;
         }
         out << "instrument server: started\n";
     }
-    Describe(server, out);
+    if (!Running(probe)) {
+        out << "instrument server: cannot be used: " << probe.why << "\n";
+        return 1;
+    }
+    Describe(server, probe.pid, out);
     return 0;
 }
 
 int Stop(const LocalServer& server, std::ostream& out) {
-    const int32_t pid = Pid(server);
-    if (!RemoteClass::Answers(server) || pid <= 0) {
+    const ServerProbe probe = Probe(server);
+    if (probe.state == ServerProbe::State::NotRunning) {
         out << "instrument server: not running\n";
         return 0;
     }
-    ::kill(pid, SIGTERM);
-    if (!Within(server, [&] { return !RemoteClass::Answers(server); })) {
-        out << "instrument server: process " << pid << " did not stop\n";
+    // Only a listener proven to be our own server is signalled, never a process some file names.
+    if (!Running(probe)) {
+        out << "instrument server: nothing stopped: " << probe.why << "\n";
         return 1;
     }
-    out << "instrument server: stopped process " << pid << "\n";
+    ::kill(probe.pid, SIGTERM);
+    // Stopped means the process is gone, not only its socket.
+    if (!Within(server, [&] { return Ended(probe.pid); })) {
+        out << "instrument server: process " << probe.pid << " did not stop\n";
+        return 1;
+    }
+    out << "instrument server: stopped process " << probe.pid << "\n";
     return 0;
 }
 
 int Status(const LocalServer& server, std::ostream& out) {
-    if (!RemoteClass::Answers(server)) {
+    const ServerProbe probe = Probe(server);
+    if (probe.state == ServerProbe::State::NotRunning) {
         out << "instrument server: not running (" << RemoteClass::SocketOf(server) << ")\n";
         return 3;
     }
-    Describe(server, out);
+    if (!Running(probe)) {
+        out << "instrument server: cannot be used: " << probe.why << "\n";
+        return 1;
+    }
+    Describe(server, probe.pid, out);
     return 0;
 }
 

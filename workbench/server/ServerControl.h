@@ -11,11 +11,16 @@ namespace zuno::workbench {
 // `zuno-workbench server start|stop|status`: an instrument server that outlives one run.
 namespace ServerControl {
 
-// The process id the server wrote beside its socket, or 0.
+// What listens on the server's socket: only a probe that is Ours names a process to trust.
+ServerProbe Probe(const LocalServer& server);
+
+// The process id of our server listening on the socket, or 0.
 int32_t Pid(const LocalServer& server);
 
 // Each prints what it found or did and returns the program's exit code: 0 on success; status
-// answers 3 when no server runs, stop 1 when the server did not go within the start bound.
+// answers 3 when no server runs, stop 1 when the server did not go within the start bound; all
+// answer 1, saying why, for a listener that is not a server of this user's in this version
+// (which is never signalled).
 int Start(const LocalServer& server, std::ostream& out);
 int Stop(const LocalServer& server, std::ostream& out);
 int Status(const LocalServer& server, std::ostream& out);

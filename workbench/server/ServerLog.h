@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -9,11 +10,16 @@ namespace zuno::workbench {
 
 // The server's log: one line per event (a client connecting or going, a refusal, a signal) and
 // per command the instrument answered, with its status and answer, each stamped with the
-// simulated tick. Written line by line, so a killed server leaves every line it wrote.
+// simulated tick. Written line by line, so a killed server leaves every line it wrote. A log
+// that grows past its bound is renamed to "<path>.1" (replacing the older one) and begun anew,
+// so a server that runs for weeks keeps at most twice the bound on disk.
 class ServerLog {
   public:
-    // Appends to `path`; an empty path writes to standard error.
-    explicit ServerLog(const std::string& path);
+    static constexpr int64_t kDefaultMaxBytes = 8 << 20;
+
+    // Appends to `path`, which must be this user's own file (never a link) when it is there;
+    // an empty path writes to standard error. Raises as RuntimeFolder::OpenPrivateFile does.
+    explicit ServerLog(const std::string& path, int64_t maxBytes = kDefaultMaxBytes);
     ~ServerLog();
     ServerLog(const ServerLog&) = delete;
     ServerLog& operator=(const ServerLog&) = delete;
@@ -23,8 +29,14 @@ class ServerLog {
     void Commands(SimulatedInstrument& instrument);
 
   private:
-    std::FILE* out_;
-    bool owned_;
+    void Open();
+    void Write(const std::string& line);
+
+    std::string path_;
+    int64_t maxBytes_;
+    int64_t size_ = 0;
+    std::FILE* out_ = stderr;
+    bool owned_ = false;
 };
 
 }  // namespace zuno::workbench

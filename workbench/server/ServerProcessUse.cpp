@@ -8,6 +8,7 @@
 
 #include "host/ProgIds.h"
 #include "platform/ComponentRuntime.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/RuntimeFolder.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerMonitor.h"
@@ -25,6 +26,9 @@ ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, R
     if (ownServer_) {
         std::ostringstream ignored;
         (void)ServerControl::Stop(server_, ignored);
+        // A server of this process's alone ends when this process does, however it ends.
+        server_.arguments.push_back("--owner");
+        server_.arguments.push_back(std::to_string(::getpid()));
     }
     VirtualClock* clock = &services.clock;
     RemoteChannel::SetTickSource([clock] { return clock->Now(); });
@@ -34,18 +38,30 @@ ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, R
     auto factory = RemoteClass::Factory(server_, ProgIds::kServer);
     // Each object tells which server it came from, once per server process.
     ComponentRuntime::RegisterClass(ProgIds::kServer, [this, factory, report] {
-        const bool running = RemoteClass::Answers(server_);
-        if (!running && settings_) ServerMonitor(server_).SetSettings(*settings_);
-        UnknownPtr object = factory->CreateInstance();
-        const int32_t pid = ServerControl::Pid(server_);
-        if (report && pid != shownPid_) {
-            report("instrument server: " + std::string(running ? "process " : "started process ") +
-                   std::to_string(pid) + " on " + RemoteClass::SocketOf(server_));
-            if (running && settings_)
-                report("instrument server: already running, its instrument keeps its settings");
+        try {
+            const ServerProbe found = ServerControl::Probe(server_);
+            const bool running = found.state == ServerProbe::State::Ours;
+            if (!running && found.state != ServerProbe::State::NotRunning)
+                Raise(ErrorNumbers::kCannotCreateObject, "Cannot create object: the server '" +
+                                                             server_.executable +
+                                                             "' cannot be used: " + found.why);
+            if (!running && settings_) ServerMonitor(server_).SetSettings(*settings_);
+            UnknownPtr object = factory->CreateInstance();
+            const int32_t pid = ServerControl::Pid(server_);
+            if (report && pid != shownPid_) {
+                report(
+                    "instrument server: " + std::string(running ? "process " : "started process ") +
+                    std::to_string(pid) + " on " + RemoteClass::SocketOf(server_));
+                if (running && settings_)
+                    report("instrument server: already running, its instrument keeps its settings");
+            }
+            shownPid_ = pid;
+            return object;
+        } catch (const RuntimeError& e) {
+            // The module sees only the error's number: the user is told here why.
+            if (report) report("instrument server: " + e.Text());
+            throw;
         }
-        shownPid_ = pid;
-        return object;
     });
 }
 
@@ -78,7 +94,9 @@ ServerProcessUse::~ServerProcessUse() {
         const std::filesystem::path socket = RemoteClass::SocketOf(server_);
         std::error_code ec;
         std::filesystem::remove(socket.string() + ".lock", ec);
-        std::filesystem::remove(std::filesystem::path(socket).replace_extension(".log"), ec);
+        const std::string log = std::filesystem::path(socket).replace_extension(".log").string();
+        std::filesystem::remove(log, ec);
+        std::filesystem::remove(log + ".1", ec);
     }
 }
 

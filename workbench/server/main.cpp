@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
     std::string settingsHelp = "A setting NAME=VALUE of the instrument or the server:";
     for (const std::string& line : SettingNames()) settingsHelp += "\n  " + line;
     app.add_option("--setting", settingTexts, settingsHelp);
+    int owner = 0;
+    app.add_option("--owner", owner,
+                   "Serve one process alone: end, removing every file beside the socket, when "
+                   "the process with this id ends")
+        ->check(CLI::PositiveNumber);
     bool doRegister = false, doUnregister = false;
     app.add_flag("--register", doRegister,
                  "Register this program in the registry file as the server of " +
@@ -78,24 +83,35 @@ int main(int argc, char** argv) {
             RuntimeFolder::Ensure();
         else
             RuntimeFolder::CheckPrivate(std::filesystem::path(socket).parent_path().string());
-        ServerLog log(logFile);
-        try {
-            ServerSettings settings;
-            for (const std::string& text : settingTexts) settings.Apply(text);
-            RegisterHostObjectClasses();
-            InstrumentServer server(socket, settings, log);
-            if (!server.Listen()) {
-                std::cerr << "zuno-instrument-server: another server already serves " << socket
-                          << "\n";
-                return 0;
+        bool ownerGone = false;
+        {
+            ServerLog log(logFile);
+            try {
+                ServerSettings settings;
+                for (const std::string& text : settingTexts) settings.Apply(text);
+                RegisterHostObjectClasses();
+                InstrumentServer server(socket, settings, log);
+                if (owner > 0) server.SetOwner(owner);
+                if (!server.Listen()) {
+                    std::cerr << "zuno-instrument-server: another server already serves " << socket
+                              << "\n";
+                    return 0;
+                }
+                server.Run();
+                ownerGone = server.OwnerGone();
+            } catch (const RuntimeError& e) {
+                // Started by a host, the server has no terminal: its log tells why it did not run.
+                log.Event(0, "cannot serve: " + e.Text());
+                throw;
             }
-            server.Run();
-            return 0;
-        } catch (const RuntimeError& e) {
-            // Started by a host, the server has no terminal: its log tells why it did not run.
-            log.Event(0, "cannot serve: " + e.Text());
-            throw;
         }
+        // Nobody is left to read the log of a server whose only user has gone.
+        if (ownerGone) {
+            std::error_code ec;
+            std::filesystem::remove(logFile, ec);
+            std::filesystem::remove(logFile + ".1", ec);
+        }
+        return 0;
     } catch (const RuntimeError& e) {
         std::cerr << "zuno-instrument-server: " << e.Text() << "\n";
         return 1;

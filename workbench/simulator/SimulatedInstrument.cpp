@@ -104,6 +104,19 @@ void SimulatedInstrument::SetSettings(const SimulatorSettings& settings) {
                     "monochromator speed must be positive; lag, noise, overshoot, burst polls, "
                     "fault rate and stop delay not negative");
     }
+    const SampleModel::Truth& t = settings.sample;
+    if (!(t.meltingPoint >= -20 && t.meltingPoint <= 150) || !(t.width > 0 && t.width <= 100) ||
+        !(t.enthalpy >= 20 && t.enthalpy <= 5000) ||
+        !(t.concentration > 0 && t.concentration <= 1) ||
+        !(t.hyperchromicity >= 0 && t.hyperchromicity <= 10) || !std::isfinite(t.lowerSlope) ||
+        !std::isfinite(t.upperSlope) || !(t.rate > 0 && t.rate <= 1e4) ||
+        !(t.productBand >= 190 && t.productBand <= 1100) ||
+        !(t.isosbestic >= 190 && t.isosbestic <= 1100)) {
+        zuno::Raise(ErrorNumbers::kInvalidPropertyValue,
+                    "Invalid simulator settings: the sample's melting point must lie in -20..150 "
+                    "C, its width, enthalpy, concentration and rate be positive, its bands "
+                    "within 190..1100 nm");
+    }
     CatchUp();
     settings_ = settings;
     temperature_.SetRate(settings_.tempRate);
@@ -388,8 +401,9 @@ double SimulatedInstrument::BlockReading() const {
 
 double SimulatedInstrument::Absorbance(double wavelength) const {
     double minutes = (modelTick_ - sampleStart_) / 6000.0;
-    double a = properties_.Number(DXConst::kSimFactor) *
-               SampleModel::Absorbance(wavelength, minutes, temperature_.Sample());
+    const double factor = properties_.Number(DXConst::kSimFactor);
+    double a = factor * SampleModel::Absorbance(settings_.sample, factor, wavelength, minutes,
+                                                temperature_.Sample());
     // Without the correction the instrument's own baseline shows; with it the stored baseline
     // (the instrument's own, from its last calibration) is taken off again.
     if (properties_.Choice(DXConst::kBaseCorr) == DXConst::kOff)

@@ -14,6 +14,7 @@
 #include "workbench/simulator/CommandLanguage.h"
 #include "workbench/simulator/FaultPlan.h"
 #include "workbench/simulator/PropertyTable.h"
+#include "workbench/simulator/SampleModel.h"
 #include "workbench/simulator/SimulatedScan.h"
 #include "workbench/simulator/TemperatureController.h"
 
@@ -49,6 +50,9 @@ struct SimulatorSettings {
     // Values finer than the instrument's resolution (0.1 nm, 0.1 °C, 0.01 nm for the interval,
     // ...) are refused with "E103:Value out of range" instead of being taken as they are.
     bool strictResolution = false;
+
+    // What the samples are made of: their melting transition, kinetics and isosbestic point.
+    SampleModel::Truth sample;
 };
 
 // One command as the instrument answered it, for the workbench trace.

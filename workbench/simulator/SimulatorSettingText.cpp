@@ -7,6 +7,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "workbench/simulator/SimNumbers.h"
 
 namespace zuno::workbench::SimulatorSettingText {
 namespace {
@@ -37,6 +38,24 @@ double SignedNumber(const std::string& name, const std::string& text) {
     auto [end, ec] = std::from_chars(first, last, value);
     if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
         Refuse(name + " needs a number, not '" + text + "'", "e.g. " + name + "=20");
+    return value;
+}
+
+// A number in [low; high], for the sample's truth.
+double Within(const std::string& name, const std::string& text, double low, double high) {
+    const double value = SignedNumber(name, text);
+    if (!(value >= low && value <= high))
+        Refuse(name + "=" + text + " is out of range",
+               name + " from " + SimNumbers::Shortest(low) + " to " + SimNumbers::Shortest(high));
+    return value;
+}
+
+// A positive number up to high.
+double Positive(const std::string& name, const std::string& text, double high) {
+    const double value = SignedNumber(name, text);
+    if (!(value > 0 && value <= high))
+        Refuse(name + "=" + text + " is out of range",
+               name + " above 0, up to " + SimNumbers::Shortest(high));
     return value;
 }
 
@@ -98,11 +117,37 @@ void Apply(SimulatorSettings& s, const std::string& name, const std::string& val
         s.ignoreStop = Pick<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "resolution") {
         s.strictResolution = Pick<bool>(name, value, {{"strict", true}, {"any", false}});
+    } else if (name == "melt") {
+        if (!SampleModel::ParseMelt(value, s.sample.melt))
+            Refuse("melt=" + value, "melt=logistic|mono|duplex|self");
+    } else if (name == "melt-tm") {
+        s.sample.meltingPoint = Within(name, value, -20, 150);
+    } else if (name == "melt-width") {
+        s.sample.width = Positive(name, value, 100);
+    } else if (name == "melt-dh") {
+        s.sample.enthalpy = Within(name, value, 20, 5000);
+    } else if (name == "melt-ct") {
+        s.sample.concentration = Positive(name, value, 1);
+    } else if (name == "melt-gain") {
+        s.sample.hyperchromicity = Within(name, value, 0, 10);
+    } else if (name == "melt-lower-slope") {
+        s.sample.lowerSlope = Within(name, value, -1, 1);
+    } else if (name == "melt-upper-slope") {
+        s.sample.upperSlope = Within(name, value, -1, 1);
+    } else if (name == "kinetics-rate") {
+        s.sample.rate = Positive(name, value, 1e4);
+    } else if (name == "kinetics-end") {
+        s.sample.productBand = Within(name, value, 190, 1100);
+    } else if (name == "isosbestic") {
+        s.sample.isosbestic = Within(name, value, 190, 1100);
     } else {
-        Refuse("Unknown instrument setting '" + name + "'",
-               "temp-noise, temp-rate, temp-lag, ambient, simulation, mono-speed, ordinate-noise, "
-               "temp-overshoot, temp-settle, scan-bursts, "
-               "fault-every, fault-kinds, seed, stop-delay, ignore-stop, resolution");
+        Refuse(
+            "Unknown instrument setting '" + name + "'",
+            "temp-noise, temp-rate, temp-lag, ambient, simulation, mono-speed, ordinate-noise, "
+            "temp-overshoot, temp-settle, scan-bursts, "
+            "fault-every, fault-kinds, seed, stop-delay, ignore-stop, resolution, melt, melt-tm, "
+            "melt-width, melt-dh, melt-ct, melt-gain, melt-lower-slope, melt-upper-slope, "
+            "kinetics-rate, kinetics-end, isosbestic");
     }
 }
 
@@ -127,7 +172,23 @@ std::string Help() {
            "  stop-delay=S               a stop takes S seconds to act (default 0)\n"
            "  ignore-stop=on|off         the server ignores stop (default off)\n"
            "  resolution=strict|any      refuse values finer than the instrument carries\n"
-           "                             (default any)\n";
+           "                             (default any)\n"
+           "The samples' truth:\n"
+           "  melt=logistic|mono|duplex|self  how the 260 nm band melts: a sigmoid in C of\n"
+           "                             melt-width (default), or a two-state equilibrium of\n"
+           "                             one strand, two strands, or a self-complementary strand\n"
+           "  melt-tm=C                  melting point at melt-ct (default 65)\n"
+           "  melt-width=C               width of the logistic melt (default 2.5)\n"
+           "  melt-dh=KJ/MOL             van 't Hoff enthalpy of the two-state melts (default "
+           "380)\n"
+           "  melt-ct=MOLAR              total strand concentration at simulation factor 1\n"
+           "                             (default 4e-6); a duplex's Tm moves with the factor\n"
+           "  melt-gain=FRACTION         hyperchromicity of the 260 nm band (default 0.3)\n"
+           "  melt-lower-slope=A/C       slope of the band's lower baseline (default 0)\n"
+           "  melt-upper-slope=A/C       slope of the band's upper baseline (default 0)\n"
+           "  kinetics-rate=1/MIN        rate constant of the conversion (default 0.1)\n"
+           "  kinetics-end=NM            the band the conversion ends in (default 420)\n"
+           "  isosbestic=NM              where reactant and product bands cross (default 385)\n";
 }
 
 }  // namespace zuno::workbench::SimulatorSettingText

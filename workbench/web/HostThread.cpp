@@ -81,8 +81,7 @@ void HostThread::DrainFor(std::chrono::milliseconds wait) {
     while (true) {
         Drain();
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!wake_.wait_until(lock, until, [&] { return quit_ || !tasks_.empty(); })) return;
-        if (quit_ && tasks_.empty()) return;
+        if (!wake_.wait_until(lock, until, [&] { return !tasks_.empty(); })) return;
     }
 }
 

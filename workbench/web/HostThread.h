@@ -34,7 +34,9 @@ class HostThread {
     bool Quitting() const;
     // From the host thread only: runs what is queued now.
     void Drain();
-    // From the host thread only: runs the queue as it fills for at most `wait`.
+    // From the host thread only: runs the queue as it fills for `wait`, after a Quit too. A task
+    // that drains in a loop ends its loop when Quitting(); one that misses it idles through its
+    // waits rather than spinning.
     void DrainFor(std::chrono::milliseconds wait);
 
   private:

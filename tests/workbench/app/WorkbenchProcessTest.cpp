@@ -79,6 +79,17 @@ class WorkbenchProcess : public ::testing::Test {
         return points;
     }
 
+    // Reads the run's lines up to and with the first that holds `text`.
+    std::string ReadThrough(const std::string& text) {
+        std::string read;
+        char line[512];
+        while (fgets(line, sizeof line, out_)) {
+            read += line;
+            if (std::string(line).find(text) != std::string::npos) break;
+        }
+        return read;
+    }
+
     std::string ReadRest() {
         std::string rest;
         char line[512];
@@ -152,9 +163,10 @@ TEST_F(WorkbenchProcess, ADoubleCtrlCAbortsTheRunWithoutStartingAnotherSample) {
     Start();
     ASSERT_EQ(ReadPoints(10).size(), 10u);
     kill(child_, SIGINT);
-    usleep(50 * 1000);
+    // Two signals sent before the first is handled would arrive as one.
+    std::string rest = ReadThrough("interrupt: stop requested");
     kill(child_, SIGINT);
-    const std::string rest = ReadRest();
+    rest += ReadRest();
     const int status = Wait();
     ASSERT_TRUE(WIFEXITED(status)) << rest;
     EXPECT_NE(rest.find("interrupt: abort requested"), std::string::npos) << rest;

@@ -2,6 +2,7 @@
 
 #include "tests/workbench/simulator/SimulatorFixture.h"
 #include "workbench/simulator/SampleModel.h"
+#include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench::testing {
 namespace {
@@ -38,6 +39,36 @@ TEST_F(Sample, MeltingRaisesThe260nmBandByAboutAThird) {
     double hot = Read(260);
     EXPECT_GT(hot / cold, 1.2);
     EXPECT_LT(hot / cold, 1.35);
+}
+
+TEST_F(Sample, ADuplexOfItsOwnTruthMeltsAtItsTmWhichMovesWithTheConcentration) {
+    SimulatorSettings s;
+    for (const auto& [name, value] : {std::pair{"melt", "duplex"},
+                                      {"melt-tm", "60"},
+                                      {"melt-dh", "350"},
+                                      {"kinetics-rate", "1000"},
+                                      {"temp-noise", "0"}})
+        SimulatorSettingText::Apply(s, name, value);
+    instrument.SetSettings(s);
+    // The fraction melted at a temperature, from the 260 nm band between its plateaus.
+    const auto melted = [&](const std::string& factor, double celsius) {
+        double band[3];
+        int k = 0;
+        for (double t : {5.0, celsius, 110.0}) {
+            Setup({"Set BaseCorr =On", "Set SimFactor =" + factor,
+                   "Set TempSet =" + SimNumbers::Shortest(t)});
+            clock.Advance(30 * 6000);
+            band[k++] = Read(260);
+        }
+        return (band[1] - band[0]) / (band[2] - band[0]);
+    };
+    EXPECT_NEAR(melted("1", 60), 0.5, 0.02);
+    // A quarter of the strands melts lower: 1/Tm rises by R/ΔH ln 4.
+    const double lower = SampleModel::MeltingPoint(s.sample, 0.25);
+    EXPECT_NEAR(lower, 1 / (1 / 333.15 + 8.314462618 / 350000 * std::log(4.0)) - 273.15, 1e-9);
+    EXPECT_LT(lower, 57);
+    EXPECT_GT(melted("0.25", 60), 0.7);
+    EXPECT_NEAR(melted("0.25", lower), 0.5, 0.02);
 }
 
 TEST_F(Sample, SimFactorScalesTheSpectrum) {

@@ -363,8 +363,13 @@ TEST_F(DataStoreTest, ALockHeldElsewhereKeepsEveryPointUntilItGoes) {
     Store(*data, 2, 3, 1, 1, 13.0);  // the lock is gone: everything pending goes in with it
     EXPECT_EQ(store->PendingPoints(), 0u);
     ExpectSameData(*data, *DataStore::Open(path));
+}
 
-    // Sync waits for a lock that goes within its bound.
+TEST_F(DataStoreTest, SyncWaitsForALockThatGoesWithinItsBound) {
+    auto data = FilledData();
+    std::string path = File("released.zdata");
+    // A bound far beyond the release, so that a loaded machine cannot make the lock outlast it.
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.storeMs = 50, .syncMs = 60000});
     auto lock = std::make_unique<ForeignLock>(path);
     Store(*data, 2, 4, 1, 1, 14.0);
     std::thread release([&] {
