@@ -268,6 +268,7 @@ void DataStore::CommitInGroups() {
 void DataStore::RaiseCommitterFailure() {
     if (!committerFailed_) return;
     committerFailed_ = false;
+    wake_.notify_one();  // the committer waits for the failure to be reported
     Raise(failureNumber_, failureText_);
 }
 

@@ -1,9 +1,11 @@
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <limits>
 #include <thread>
 
@@ -224,6 +226,48 @@ TEST_F(DataStoreTest, TheStoresOwnCommitTakesAGroupThatNoCallFollows) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(store->PendingPoints(), 0u);
     EXPECT_EQ(DataStore::Open(path)->Results()[1].At(1, 1), 11.0);
+}
+
+TEST_F(DataStoreTest, AFullDiskIsRaisedByAStoreCallAndLosesNoPoint) {
+    auto data = FilledData();
+    const std::string path = File("full.zdata");
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 5});
+    // A full disk, even for root: no file may grow past what the file and its log hold now.
+    const auto size = [&](const std::string& p) {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(p, ec);
+        return ec ? 0 : n;
+    };
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = std::max(size(path), size(path + "-wal"));
+    setrlimit(RLIMIT_FSIZE, &small);
+    // Stored points go into the file a group at a time (from a store call or from the store's
+    // own commit); the first that fails is raised by a store call. Bounded for a loaded machine.
+    int stored = 0;
+    bool raised = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int32_t k = 1; !raised && std::chrono::steady_clock::now() < deadline; ++k) {
+        try {
+            Store(*data, 2, 1 + k % 4, 1 + k / 4 % 3, 1, k + 0.5);
+            ++stored;
+        } catch (const RuntimeError& e) {
+            raised = true;
+            EXPECT_EQ(e.Number(), ErrorNumbers::kPathFileAccessError);
+            EXPECT_NE(e.Text().find(path), std::string::npos) << e.Text();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(raised) << stored << " points stored without an error";
+    EXPECT_GT(store->PendingPoints(), 0u);
+    // Space again: everything the data holds goes in.
+    store->Sync();
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    ExpectSameData(*data, *DataStore::Open(path));
 }
 
 TEST_F(DataStoreTest, TheStoreChainsTheObserversSetBeforeAndRestoresThem) {
