@@ -44,7 +44,10 @@ class Context : public tempscan::TempScanRunContext {
     QVGraph& ResultGraph() override { return *graph_; }
     QVSpread& ResultTable() override { return *table_; }
     AcqDataPtr CurrentAcqData() override { return data_; }
-    void SetCurrentAcqData(const AcqDataPtr& data) override { data_ = data; }
+    // As the control: without data the one held stays the run's.
+    void SetCurrentAcqData(const AcqDataPtr& data) override {
+        if (data) data_ = data;
+    }
     PropertyListPtr InstrumentInfo() override { return info_; }
     FieldListPtr SetupDesc() override { return setup_; }
     InstInfoPtr Instrument() override { return instrument_; }

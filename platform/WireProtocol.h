@@ -15,7 +15,7 @@ namespace zuno {
 // exchange is the handshake (Hello, then Welcome); after it every frame is a request or a reply.
 namespace WireProtocol {
 inline constexpr std::string_view kMagic = "ZUNOWIRE";
-inline constexpr uint16_t kVersion = 1;
+inline constexpr uint16_t kVersion = 2;  // 2: the simulator settings carry the sample truth
 inline constexpr uint32_t kMaxFrame = 16u << 20;  // a longer frame is refused as malformed
 inline constexpr int64_t kNoTick = -1;            // a request from a client in real time
 }  // namespace WireProtocol

@@ -7,6 +7,7 @@
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/Ordinates.h"
+#include "framework/base/PanelSettings.h"
 #include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
 #include "framework/base/UVUtils.h"
@@ -115,8 +116,8 @@ void Scan3DPage::WireHandlers() {
     });
     wire(*entries_.showCorr, [this] { OnShowCorrChanged(); });
     wire(*entries_.slit, [this] {
-        panel_.SetSetting(DXConst::kSlit, entries_.slit->Value());
-        hooks_.clearAcqData();
+        if (PanelSettings::ForwardChecked(panel_, DXConst::kSlit, *entries_.slit))
+            hooks_.clearAcqData();
     });
     wire(*entries_.wlLow, [this] {
         graph_.SetAxisMin(1, Number(*entries_.wlLow));
@@ -273,12 +274,8 @@ int32_t Scan3DPage::ValidateSetup(std::string* why) const {
         if (!entries_.regions->AllCellsValid()) return;
         refusal = Refusal();
         if (!refusal.empty()) return;
-        // The instrument scans down from High in steps of Step while the grid is anchored at
-        // Low: a step that does not divide the range would file every reading against the
-        // wrong wavelength, and one of 0 or below gives no grid at all.
-        if (!Scan3DPoints::StepFitsRange(Number(*entries_.wlLow), Number(*entries_.wlHigh),
-                                         Number(*entries_.wlStep)))
-            return;
+        refusal = StepRefusal();
+        if (!refusal.empty()) return;
         const std::vector<Scan3DPoints::Region> regions = Regions();
         for (const Scan3DPoints::Region& r : regions) {
             if (!r.usable || r.start >= r.end || !(r.step > 0)) return;
@@ -313,6 +310,20 @@ std::string Scan3DPage::Refusal() const {
     if (!RunSteps::PatternCarries(speed, kWhole) && !InList(speed, entries_.wlSpeed->RangeText()))
         return Named("Speed", speed) + ": " +
                Lookup("the instrument takes whole numbers or a speed of its list");
+    return {};
+}
+
+std::string Scan3DPage::StepRefusal() const {
+    const double high = Number(*entries_.wlHigh);
+    const double low = Number(*entries_.wlLow);
+    const double step = Number(*entries_.wlStep);
+    if (!(step > 0)) return Named("Step", step) + " " + Lookup("is not above 0");
+    // The instrument scans down from High in steps of Step while the grid is anchored at Low: a
+    // step that does not divide the range would file every reading against the wrong
+    // wavelength.
+    if (!Scan3DPoints::StepFitsRange(low, high, step))
+        return Named("Step", step) + ": " + Lookup("does not divide High - Low") + " " +
+               ModMain::Num().NumToText(high - low, "", true);
     return {};
 }
 

@@ -96,6 +96,8 @@ class Scan3DPage {
     void ResetResultTable();
     // Why the wavelength entries cannot go to the instrument as they are; empty when they can.
     std::string Refusal() const;
+    // Why the wavelength step cannot make the scan's grid; empty when it can.
+    std::string StepRefusal() const;
     // Why a region cannot be measured as it is written; empty when every one can.
     std::string RegionRefusal(const std::vector<Scan3DPoints::Region>& regions) const;
 

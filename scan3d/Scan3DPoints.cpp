@@ -55,7 +55,11 @@ std::vector<ScanPoint> ScanPoints(const std::vector<Region>& regions) {
         const Region& r = regions[i];
         const int32_t count = RegionCount(r);
         if (count < 1) continue;
-        const int32_t skip = !points.empty() && points.back().value == r.start ? 1 : 0;
+        // The last point was computed as start + index x step, so it may differ from the next
+        // region's typed start by rounding alone (0 + 3 x 0.3 against 0.9).
+        const bool touching =
+            !points.empty() && std::fabs(points.back().value - r.start) <= 1e-9 * r.step;
+        const int32_t skip = touching ? 1 : 0;
         if (static_cast<int64_t>(points.size()) + count - skip > kMaxScanPoints)
             Raise(ErrorNumbers::kOverflow, "Too many scan points in the region list");
         for (int32_t j = skip; j < count; ++j)

@@ -50,8 +50,8 @@ int32_t RegionCount(const Region& region);
 bool StaysWithinEnd(const Region& region);
 
 // Every region's points in order; a region whose first point equals the last point listed so
-// far starts one point later, so touching regions share their common point once. Raises 6 when
-// the list would exceed kMaxScanPoints.
+// far (within rounding, relative to the step) starts one point later, so touching regions share
+// their common point once. Raises 6 when the list would exceed kMaxScanPoints.
 std::vector<ScanPoint> ScanPoints(const std::vector<Region>& regions);
 
 }  // namespace Scan3DPoints

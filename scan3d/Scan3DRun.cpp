@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "framework/base/InstrumentAnswers.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
@@ -36,10 +38,8 @@ int32_t Scan3DRun::PrepareRun(HostMethod& method, const AcqDataPtr& data) {
     return TrapErrors([&] {
         // The instrument is the run's from here until Exit.
         Check(context_.Proxy().SetLock(true));
-        if (data) {
-            context_.SetCurrentAcqData(data);
-            data->SetInstrumentInfo(1, context_.InstrumentInfo());
-        }
+        context_.SetCurrentAcqData(data);
+        if (data) data->SetInstrumentInfo(1, context_.InstrumentInfo());
         const double high = method.GetParam(UVConst::kWLStart, Variant(500.0)).AsDouble();
         const double low = method.GetParam(UVConst::kWLEnd, Variant(400.0)).AsDouble();
         const double step = method.GetParam(UVConst::kWLStep, Variant(1.0)).AsDouble();
@@ -112,6 +112,10 @@ void Scan3DRun::SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
               "The instrument's temperature tolerance " + std::string(DXConst::kTempAcc) +
                   " is \"" + accuracy + "\": a temperature series needs 0 or more");
 
+    // The run's data, whatever the views show meanwhile.
+    const AcqDataPtr data = context_.CurrentAcqData();
+    if (!data) Raise(ErrorNumbers::kObjectNotSet, "No acquisition data to store the scan in");
+
     const int32_t t0 = env.TickCount();
     const int32_t scans = method.DimLength(2);
     for (int32_t k = 1; k <= scans; ++k) {
@@ -125,15 +129,19 @@ void Scan3DRun::SeriesBody(HostMethod& method, ResType type, int32_t sampleNo,
             Check(WaitForScanTime(TickAfter(t0, 100 * factor * point)));
         }
         env.ShowStatus(Lookup("Start Scan..."));
-        const int32_t curve = context_.ResultGraph().AddCurve(
-            name + "(" + num.NumToText(point, "", true) + unit + ")");
-        const int32_t scanned = ScanRun(*wavelengths, *values, curve, k + 1);
+        // Views that show other data than the run's are left as the host made them.
+        int32_t curve = -1;
+        int32_t column = -1;
+        if (context_.ShownAcqData() == data) {
+            curve = context_.ResultGraph().AddCurve(name + "(" + num.NumToText(point, "", true) +
+                                                    unit + ")");
+            column = k + 1;
+        }
+        const int32_t scanned = ScanRun(*wavelengths, *values, curve, column);
         // A scan a stop cut short keeps what it measured: it is stored and reported like a
         // complete one before the sample ends with the stop's code.
         if (!stoppedScan_) Check(scanned);
 
-        AcqDataPtr data = context_.CurrentAcqData();
-        if (!data) Raise(ErrorNumbers::kObjectNotSet, "No acquisition data to store the scan in");
         // ScanRun keeps no more values than there are wavelengths, so every index is in the grid.
         const int32_t count = std::min(values->Count(), n);
         for (int32_t i = 1; i <= count; ++i) {
@@ -175,29 +183,30 @@ int32_t Scan3DRun::WaitForTemperature(double target, double tolerance) {
     return TrapCode([&]() -> int32_t {
         HostEnv& env = ModMain::Env();
         HostApp& app = ModMain::App();
-        NumUtil& num = ModMain::Num();
         CZUNOProxy& proxy = context_.Proxy();
-        Check(proxy.SendProperty(DXConst::kTempSet, num.NumToText(target, "0.0", false)));
+        Check(proxy.SendProperty(DXConst::kTempSet, RunSteps::SetpointText(target)));
+        // The controller regulates to the set point as sent, with one decimal.
+        const double sent = RunSteps::SentSetpoint(target);
+        // An answer that is no temperature is skipped; only a run of them ends the sample.
+        InstrumentAnswers::UnreadableRun readings(std::string(DXConst::kGetPrefix) +
+                                                  DXConst::kTempCurr);
         // No time limit: a controller that never gets there is ended by a stop or an abort.
         bool aborted = false;
         bool stopped = false;
-        double current = 0;
+        bool reached = false;
         do {
             env.Pause(0.5);
             std::string answer;
             Check(proxy.ReadProperty(DXConst::kTempCurr, answer));
-            // "sample;block"
-            const std::string first = ModMain::Text().NextToken(answer, ";");
-            current = InstrumentNumber(first, DXConst::kTempCurr);
-            const double other =
-                answer.empty() ? 0.0 : InstrumentNumber(answer, DXConst::kTempCurr);
-            env.ShowStatus(Lookup("Waiting for temperature") + " " +
-                           num.NumToText(target, "0.0", true) + Lookup(" current: ") +
-                           num.NumToText(current, "0.0", true) + " (" +
-                           num.NumToText(other, "0.0", true) + ")");
+            const InstrumentAnswers::TemperatureAnswer split =
+                InstrumentAnswers::SplitTemperature(answer);
+            if (const std::optional<double> current = readings.Read(split.sample)) {
+                env.ShowStatus(InstrumentAnswers::WaitingStatus(target, *current, split.shown));
+                reached = std::fabs(*current - sent) <= tolerance;
+            }
             aborted = app.Aborted();
             stopped = env.StopRequested();
-        } while (!aborted && !stopped && !(std::fabs(current - target) <= tolerance));
+        } while (!aborted && !stopped && !reached);
         int32_t code = 0;
         if (app.Aborted()) code = AbortCode();
         if (env.StopRequested()) code = StopCode();
@@ -261,12 +270,17 @@ int32_t Scan3DRun::ScanBody(const DataVector& wavelengths, DataVector& values, i
             proxy.EmergencyStop();
         }
     }
-    // The end of data is the normal end of a scan, unless a stop cut it short: a truncated scan
-    // must not pass for a complete one.
-    if (code == proxy.ErrCodeEOD()) {
-        stoppedScan_ = stopped;
-        return stopped ? stopCode : 0;
+    // A stopped scan may end with the end of data or with the instrument's complaint about the
+    // stop; either way what arrived is kept and the scan ends with the stop's code, so a
+    // truncated scan never passes for a complete one nor for an instrument fault.
+    if (stopped || env.StopRequested()) {
+        // A stop asked for while the read failed has not reached the instrument yet.
+        if (!stopped) RunSteps::Quietly([&] { proxy.EmergencyStop(); });
+        stoppedScan_ = true;
+        return stopped ? stopCode : StopCode();
     }
+    // The end of data is the normal end of a scan.
+    if (code == proxy.ErrCodeEOD()) return 0;
     return code;
 }
 

@@ -34,8 +34,9 @@ class UCScan3D : public ModuleBase<ProxyVariant::Scan3D>, public Scan3DRunContex
     CZUNOProxy& Proxy() override;
     QVGraph& ResultGraph() override { return Graph(); }
     QVSpread& ResultTable() override { return Table(); }
-    AcqDataPtr CurrentAcqData() override { return acqData_; }
-    void SetCurrentAcqData(const AcqDataPtr& data) override { acqData_ = data; }
+    AcqDataPtr CurrentAcqData() override { return RunAcqData(); }
+    void SetCurrentAcqData(const AcqDataPtr& data) override { TakeRunAcqData(data); }
+    AcqDataPtr ShownAcqData() override { return ShownAcqDataOfViews(); }
     PropertyListPtr InstrumentInfo() override { return instrumentInfo_; }
     FieldListPtr SetupDesc() override { return setupDesc_; }
     InstInfoPtr Instrument() override { return instInfo_; }

@@ -17,8 +17,10 @@ constexpr int32_t kOrdinateDataType = 3;
 }  // namespace
 
 int32_t TempScanAutozero::RunAutozero(HostMethod& method, const AcqDataPtr& data) {
-    bool correctionOff = false;
-    const int32_t result = TrapErrors([&] {
+    // A failure ends the autozero where it stands: the record keeps no valid time, so the host
+    // is told a baseline is still required, and the instrument's correction stays off rather
+    // than being switched on over a baseline that was never taken.
+    return TrapErrors([&] {
         Require(data, "The acquisition data");
         NumUtil& num = ModMain::Num();
         CZUNOProxy& proxy = context_.Proxy();
@@ -36,7 +38,6 @@ int32_t TempScanAutozero::RunAutozero(HostMethod& method, const AcqDataPtr& data
         record.XValues()->SetItem(
             1, method.GetParam(UVConst::kWl, num.MissingValue(ValueType::Number)).AsDouble());
 
-        correctionOff = true;
         Check(proxy.SendProperty(DXConst::kBaseCorr, DXConst::kOff));
         ModMain::Env().ShowStatus(ModMain::Catalog().Lookup("Running Autozero ...", ""));
         proxy.SetSimVal(kOrdinateDataType, 0.5);
@@ -44,6 +45,7 @@ int32_t TempScanAutozero::RunAutozero(HostMethod& method, const AcqDataPtr& data
         std::string answer;
         Check(proxy.ReadProperty(DXConst::kIntensity, answer));
         const std::string first = ModMain::Text().NextToken(answer, ",");
+        // No baseline is made of an answer that holds no number: it fails with 13 quoting it.
         record.YValues()->SetItem(
             1, RunSteps::InstrumentNumber(first,
                                           std::string(DXConst::kGetPrefix) + DXConst::kIntensity));
@@ -54,14 +56,6 @@ int32_t TempScanAutozero::RunAutozero(HostMethod& method, const AcqDataPtr& data
         proxy.UpdateCalibration(record);
         Check(proxy.SendProperty(DXConst::kBaseCorr, DXConst::kOn));
     });
-    // The samples that follow are measured with the instrument's own correction, so every failed
-    // exit from the switch-off on switches it on again; the failure's own code is the one
-    // reported.
-    if (result != 0 && correctionOff) {
-        (void)TrapErrors(
-            [&] { (void)context_.Proxy().SendProperty(DXConst::kBaseCorr, DXConst::kOn); });
-    }
-    return result;
 }
 
 }  // namespace zuno::tempscan

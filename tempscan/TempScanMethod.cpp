@@ -10,7 +10,7 @@
 namespace zuno::tempscan::TempScanMethod {
 
 void ReadMethodPage(HostMethod& method, UCZUNO& panel) {
-    panel.LoadSettings(*method.InstrumentSetup());
+    panel.LoadSettings(RunSteps::Require(method.InstrumentSetup(), "The instrument setup"));
     RunSteps::Check(MethodEntries::ReadEntries(method));
 }
 

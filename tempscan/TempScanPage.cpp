@@ -8,6 +8,7 @@
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/Ordinates.h"
+#include "framework/base/PanelSettings.h"
 #include "framework/base/RunSteps.h"
 #include "framework/base/UVConst.h"
 #include "host/DXConst.h"
@@ -76,8 +77,8 @@ void TempScanPage::RegisterEntries() {
     entries_.intTime->SetOnValueChanged([this] { OnIntTimeChanged(); });
     // Slit and wavelength are the instrument's: an edit goes to the panel, and through its
     // settings into the method, as on the panel itself.
-    entries_.slit->SetOnListChanged([this] { ForwardToPanel(DXConst::kSlit, *entries_.slit); });
-    entries_.wl->SetOnValueChanged([this] { ForwardToPanel(DXConst::kWl, *entries_.wl); });
+    entries_.slit->SetOnListChanged([this] { ForwardChecked(DXConst::kSlit, *entries_.slit); });
+    entries_.wl->SetOnValueChanged([this] { ForwardChecked(DXConst::kWl, *entries_.wl); });
     entries_.tempStart->SetOnValueChanged([this] { OnStartOrEndChanged(true); });
     entries_.tempEnd->SetOnValueChanged([this] { OnStartOrEndChanged(false); });
     entries_.tempStep->SetOnValueChanged([this] { RegridResults(); });
@@ -103,6 +104,8 @@ void TempScanPage::ResetDefaults() {
     entries_.ordinate->SetValue(ModMain::Text().ListItem(1, entries_.ordinate->RangeText()));
     SelectOrdinate(1);
     SetStartValues();
+    // The panel was reset without telling: the entries that mirror it show what a run will use.
+    OnSettingsChanged();
 }
 
 void TempScanPage::SelectOrdinate(int32_t index) {
@@ -119,11 +122,20 @@ FieldDescPtr TempScanPage::ShownOrdinateField() const {
 }
 
 void TempScanPage::CheckSendable(const FieldList& setupDesc) const {
-    for (const QVEntry* entry : {entries_.tempStart.get(), entries_.tempEnd.get(),
-                                 entries_.tempStep.get(), entries_.park.get()}) {
+    // What goes out as set points: the programme's points and the park temperature. End only
+    // bounds the programme, so End 50.25 with Start 25 and Step 1 sends 25 ... 50 unchanged.
+    for (const QVEntry* entry : {entries_.tempStart.get(), entries_.park.get()}) {
         const double value = entry->Value().AsDouble();
         if (!RunSteps::PatternCarries(value, kSetpointPattern))
             Refuse(*entry, value, kSetpointPattern);
+    }
+    // With Start sendable, a point that is not can only come from Step.
+    const TempProgramme programme = Programme();
+    const int32_t count = programme.Count();
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!RunSteps::PatternCarries(programme.Point(i, count), kSetpointPattern)) {
+            Refuse(*entries_.tempStep, entries_.tempStep->Value().AsDouble(), kSetpointPattern);
+        }
     }
     // The wavelength reaches the method through the panel's settings and the instrument in the
     // pattern of its setup description.
@@ -174,6 +186,10 @@ void TempScanPage::OnIntTimeChanged() { ForwardToPanel(DXConst::kIntTime, *entri
 
 void TempScanPage::ForwardToPanel(const char* key, const QVEntry& entry) {
     RunSteps::Quietly([&] { panel_.SetSetting(key, entry.Value()); });
+}
+
+void TempScanPage::ForwardChecked(const char* key, QVEntry& entry) {
+    RunSteps::Quietly([&] { (void)PanelSettings::ForwardChecked(panel_, key, entry); });
 }
 
 void TempScanPage::OnStartOrEndChanged(bool start) {

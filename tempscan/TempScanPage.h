@@ -42,8 +42,8 @@ class TempScanPage {
     FieldDescPtr ShownOrdinateField() const;  // raises 9 before an ordinate is selected
 
     // Raises the code of "InvalidEntry", after showing the entry and its value, when the
-    // instrument would get another number than the page holds: temperatures (Start, End, Step,
-    // Park) go out with one decimal, the panel's wavelength in the pattern of the instrument's
+    // instrument would get another number than the page holds: the programme's points and Park
+    // go out with one decimal, the panel's wavelength in the pattern of the instrument's
     // setup description.
     void CheckSendable(const FieldList& setupDesc) const;
 
@@ -63,6 +63,9 @@ class TempScanPage {
     void OnOrdinateChanged();
     void OnIntTimeChanged();
     void ForwardToPanel(const char* key, const QVEntry& entry);
+    // As ForwardToPanel for an instrument setting with a range: a value outside it is refused
+    // naming the entry, and the entry shows the panel's value again.
+    void ForwardChecked(const char* key, QVEntry& entry);
     void OnStartOrEndChanged(bool start);
     void OnDirectionChanged(QVEntry& changed, QVEntry& other);
     void OnSettingsChanged();

@@ -1,8 +1,10 @@
 #include "tempscan/TempScanRun.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "framework/base/InstrumentAnswers.h"
 #include "framework/base/ModMain.h"
 #include "framework/base/Ordinates.h"
 #include "framework/base/RunSteps.h"
@@ -22,15 +24,11 @@ using RunSteps::Require;
 
 constexpr double kPollSeconds = 0.5;
 constexpr int32_t kNewDataTicks = 30000;  // 300 s between intermediate NewDataAvail
-constexpr int32_t kBadPollLimit = 10;     // temperature answers in a row that are no number
 constexpr int32_t kColumnWidth = 1300;
 constexpr ResType kSampleType = 3;
 constexpr ResType kStandardType = 1;
 
 std::string Text(const std::string& key) { return ModMain::Catalog().Lookup(key, ""); }
-
-// Set points go to the instrument with one decimal and a decimal point.
-std::string SetpointText(double t) { return ModMain::Num().NumToText(t, "0.0", false); }
 
 // What a read asks the instrument, as its answer's failure names it.
 std::string GetCommand(const char* key) { return std::string(DXConst::kGetPrefix) + key; }
@@ -43,10 +41,13 @@ int32_t TempScanRun::InitMeasurement(HostMethod& method, const AcqDataPtr& data)
     return TrapErrors([&] {
         CZUNOProxy& proxy = context_.Proxy();
         Check(proxy.SetLock(true));
-        if (data) {
-            context_.SetCurrentAcqData(data);
-            data->SetInstrumentInfo(1, context_.InstrumentInfo());
-        }
+        context_.SetCurrentAcqData(data);
+        if (data) data->SetInstrumentInfo(1, context_.InstrumentInfo());
+        // The run's ordinate is known before its first sample, for a host that shows the data
+        // before it measures; a page without an ordinate yet leaves it to the first sample.
+        FieldDescPtr ordinate;
+        (void)TrapErrors([&] { ordinate = RunOrdinate(method); });
+        context_.SetRunOrdinate(ordinate);
         ModMain::Env().ShowStatus(Text("Setting up instrument..."));
         Check(proxy.SetupStatus(Require(method.InstrumentSetup(), "The instrument setup"),
                                 Require(context_.SetupDesc(), "The setup description")));
@@ -82,8 +83,10 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
         proxy.SetSimConc(type, info);
 
         // The sample's own column, under the ordinate the instrument is set to measure.
+        const FieldDescPtr ordinate = RunOrdinate(method);
+        context_.SetRunOrdinate(ordinate);
         const FieldDescPtr column = TempScanResults::CurveColumn(
-            *RunOrdinate(method), type == kSampleType ? "S" : "R", sampleNo, name);
+            *ordinate, type == kSampleType ? "S" : "R", sampleNo, name);
         // Views that show other data than the run's are left as the host made them.
         if (context_.ShownAcqData() == data) {
             context_.ResultTable().AddColumn(column, kColumnWidth);
@@ -93,16 +96,17 @@ int32_t TempScanRun::MeasureSample(HostMethod& method, ResType type, int32_t sam
         Check(ApproachStart(method.DimValue(1, 1, 1), tolerance, up));
 
         int32_t next = RunSteps::TickAfter(env.TickCount(), kNewDataTicks);
+        InstrumentAnswers::UnreadableRun readings(GetCommand(DXConst::kIntensity));
         auto point = New<DataVector>(ProgIds::kDataVector);
         point->SetCount(1);
         for (int32_t i = 1; i <= rows; ++i) {
             const double t = method.DimValue(1, 1, i);
             Check(SetTempSetpoint(t));
-            Check(WaitForTemp(t, tolerance));
+            Check(WaitForTemp(RunSteps::SentSetpoint(t), tolerance));
             Check(WaitEquilibration(equil));
             env.ShowStatus(measuring + " @ " + num.NumToText(t, "", true) + " °C");
 
-            const double reading = ReadIntensity();
+            const double reading = ReadIntensity(readings);
             point->SetItem(1, reading);
             ShowPoint(data, column, i, t, reading);
             data->StoreValue(sampleNo, i, type, *point, 0);
@@ -122,7 +126,7 @@ int32_t TempScanRun::ExitMeasurement(HostMethod& method) {
     // Each step on its own: the unlock goes out even when the park set point fails.
     (void)TrapErrors([&] {
         const double park = method.GetParam(UVConst::kTempPark, Variant(23.0)).AsDouble();
-        (void)context_.Proxy().SendProperty(DXConst::kTempSet, SetpointText(park));
+        (void)context_.Proxy().SendProperty(DXConst::kTempSet, RunSteps::SetpointText(park));
     });
     // A locked instrument refuses every other client: a failed unlock is tried once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -165,7 +169,7 @@ void TempScanRun::ShowPoint(const AcqDataPtr& data, const FieldDescPtr& column, 
     table.SetCell(col, i, Variant(reading));
 }
 
-double TempScanRun::ReadIntensity() {
+double TempScanRun::ReadIntensity(InstrumentAnswers::UnreadableRun& readings) {
     std::string answer;
     const int32_t code = context_.Proxy().ReadProperty(DXConst::kIntensity, answer);
     // A stop or the user's abort during the reading stops the instrument, which then answers
@@ -174,20 +178,34 @@ double TempScanRun::ReadIntensity() {
         const int32_t interrupt = InterruptCode();
         Check(interrupt != 0 ? interrupt : code);
     }
-    return RunSteps::InstrumentNumber(answer, GetCommand(DXConst::kIntensity));
+    if (const std::optional<double> reading = readings.Read(answer)) return *reading;
+    // The point keeps no value rather than an invented one, and the run goes on.
+    ModMain::Env().ShowStatus(Text("The instrument's reading is no number:") + " \"" + answer +
+                              "\"");
+    return ModMain::Num().MissingValue(ValueType::Number).AsDouble();
 }
 
 double TempScanRun::ReadCurrentTemp() {
-    std::string answer;
-    // A failed read would otherwise decide the approach on a temperature never measured.
-    Check(context_.Proxy().ReadProperty(DXConst::kTempCurr, answer));
-    const std::string current = ModMain::Text().NextToken(answer, ";");
-    return RunSteps::InstrumentNumber(current, GetCommand(DXConst::kTempCurr));
+    HostEnv& env = ModMain::Env();
+    InstrumentAnswers::UnreadableRun readings(GetCommand(DXConst::kTempCurr));
+    // The approach is decided on a temperature that was measured: an answer that is no number
+    // is asked again after a poll interval.
+    while (true) {
+        std::string answer;
+        // A failed read would otherwise decide the approach on a temperature never measured.
+        Check(context_.Proxy().ReadProperty(DXConst::kTempCurr, answer));
+        if (const std::optional<double> current =
+                readings.Read(InstrumentAnswers::SplitTemperature(answer).sample))
+            return *current;
+        env.Pause(kPollSeconds);
+        Check(InterruptCode());
+    }
 }
 
 int32_t TempScanRun::SetTempSetpoint(double t) {
-    return TrapErrors(
-        [&] { Check(context_.Proxy().SendProperty(DXConst::kTempSet, SetpointText(t))); });
+    return TrapErrors([&] {
+        Check(context_.Proxy().SendProperty(DXConst::kTempSet, RunSteps::SetpointText(t)));
+    });
 }
 
 int32_t TempScanRun::ApproachStart(double t, double tolerance, bool up) {
@@ -202,7 +220,9 @@ int32_t TempScanRun::ApproachStart(double t, double tolerance, bool up) {
             target = t + 2 * tolerance;
         }
         Check(SetTempSetpoint(target));
-        Check(WaitForTemp(target, tolerance));
+        // The controller regulates to the set point as sent, with one decimal: the unrounded
+        // target may lie outside a small tolerance of it for ever.
+        Check(WaitForTemp(RunSteps::SentSetpoint(target), tolerance));
     });
 }
 
@@ -210,37 +230,22 @@ int32_t TempScanRun::WaitForTemp(double t, double tolerance) {
     return TrapErrors([&] {
         HostEnv& env = ModMain::Env();
         HostApp& app = ModMain::App();
-        NumUtil& num = ModMain::Num();
         CZUNOProxy& proxy = context_.Proxy();
-        const std::string waiting = Text("Waiting for temperature") + " " +
-                                    num.NumToText(t, "0.0", true) + Text(" current: ");
-        double current = 0;
+        // A sample may wait for hours: an answer that is no temperature is skipped, only a run
+        // of them ends the wait.
+        InstrumentAnswers::UnreadableRun readings(GetCommand(DXConst::kTempCurr));
         bool reached = false;
         bool aborted = false;
         bool stopped = false;
-        int32_t badInRow = 0;
         do {
             env.Pause(kPollSeconds);
             std::string answer;
             Check(proxy.ReadProperty(DXConst::kTempCurr, answer));
-            std::string other = answer;
-            const std::string first = ModMain::Text().NextToken(other, ";");
-            // A sample may wait for hours: one garbled answer is skipped, only a run of them
-            // ends the wait.
-            const int32_t bad = TrapErrors([&] {
-                current = RunSteps::InstrumentNumber(first, GetCommand(DXConst::kTempCurr));
-            });
-            if (bad == 0) {
-                badInRow = 0;
-                // The second field is only shown; its meaning is the instrument's.
-                env.ShowStatus(waiting + num.NumToText(current, "0.0", true) + " (" +
-                               num.NumToText(num.TextToNum(other), "0.0", true) + ")");
-                reached = !(std::abs(current - t) > tolerance);
-            } else if (++badInRow >= kBadPollLimit) {
-                Raise(ErrorNumbers::kTypeMismatch, "The instrument answered \"" + answer +
-                                                       "\" to \"" + GetCommand(DXConst::kTempCurr) +
-                                                       "\", the " + std::to_string(kBadPollLimit) +
-                                                       "th answer in a row that is no number");
+            const InstrumentAnswers::TemperatureAnswer split =
+                InstrumentAnswers::SplitTemperature(answer);
+            if (const std::optional<double> current = readings.Read(split.sample)) {
+                env.ShowStatus(InstrumentAnswers::WaitingStatus(t, *current, split.shown));
+                reached = !(std::abs(*current - t) > tolerance);
             }
             aborted = app.Aborted();
             stopped = env.StopRequested();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/base/InstrumentAnswers.h"
 #include "host/HostMethod.h"
 #include "tempscan/TempScanRunContext.h"
 
@@ -26,8 +27,10 @@ class TempScanRun {
     // Writes the reading into the sample's column when the views show the run's data.
     void ShowPoint(const AcqDataPtr& data, const FieldDescPtr& column, int32_t i, double t,
                    double reading);
-    double ReadIntensity();  // raises the stop's or abort's code when either ended the read
-    double ReadCurrentTemp();
+    // The reading, or the missing-value marker when the answer holds no number; raises the
+    // stop's or abort's code when either ended the read.
+    double ReadIntensity(InstrumentAnswers::UnreadableRun& readings);
+    double ReadCurrentTemp();  // asks again while the answer holds no number
     int32_t SetTempSetpoint(double t);
     int32_t ApproachStart(double t, double tolerance, bool up);
     int32_t WaitForTemp(double t, double tolerance);

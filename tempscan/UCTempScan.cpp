@@ -111,9 +111,27 @@ void UCTempScan::ReadMethodPage(HostMethod& method) {
 void UCTempScan::ValidatePage() {
     Check(MethodEntries::ValidateEntries());
     // A programme without points (or with absurdly many) is refused here, before anything of
-    // the method is written.
-    if (TrapErrors([&] { (void)Page().Programme().Count(); }) != 0)
+    // the method is written; the user is told its values and the rule they break.
+    const TempProgramme programme = Page().Programme();
+    std::string why;
+    if (programme.Step() == 0) {
+        why = "Step must not be 0";
+    } else {
+        try {
+            (void)programme.Count();
+        } catch (const RuntimeError& e) {
+            why = e.Text();
+        }
+    }
+    if (!why.empty()) {
+        NumUtil& num = ModMain::Num();
+        const std::string text = "Start " + num.NumToText(programme.Start(), "", true) + ", End " +
+                                 num.NumToText(programme.End(), "", true) + ", Step " +
+                                 num.NumToText(programme.Step(), "", true) + " (" +
+                                 (programme.Up() ? "increasing" : "decreasing") + "): " + why;
+        RunSteps::Quietly([&] { ModMain::Env().ShowError(text); });
         Check(ModMain::Messages().MessageCode(MethodEntries::InvalidEntry()));
+    }
     Page().CheckSendable(Require(setupDesc_, "SetupDesc"));
 }
 
@@ -158,9 +176,10 @@ void UCTempScan::LoadAcqDataBody(const AcqDataPtr& data) {
     acqData_ = data;
     AcqData& shown = Require(data, "AcqData");
     (void)Page();  // results_ exists with the page
-    // Data without curves shows even before any ordinate was chosen.
-    FieldDescPtr ordinate;
-    (void)TrapErrors([&] { ordinate = ShownOrdinateField(); });
+    // The run's own data keeps the run's ordinate, so a reload during a run never splits a
+    // sample over two columns. Data without curves shows even before any ordinate was chosen.
+    FieldDescPtr ordinate = data == RunAcqData() ? runOrdinate_ : nullptr;
+    if (!ordinate) (void)TrapErrors([&] { ordinate = ShownOrdinateField(); });
     Check(results_->LoadTempResults(shown, keepResults_, ordinate, [this] { ClearAcqData(); }));
 }
 

@@ -26,16 +26,16 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
     CZUNOProxy& Proxy() override;
     QVGraph& ResultGraph() override { return Graph(); }
     QVSpread& ResultTable() override { return Table(); }
-    AcqDataPtr CurrentAcqData() override { return runData_; }
-    // The run's data is also the data shown, until the host loads other data.
-    void SetCurrentAcqData(const AcqDataPtr& data) override { runData_ = acqData_ = data; }
-    AcqDataPtr ShownAcqData() override { return acqData_; }
+    AcqDataPtr CurrentAcqData() override { return RunAcqData(); }
+    void SetCurrentAcqData(const AcqDataPtr& data) override { TakeRunAcqData(data); }
+    AcqDataPtr ShownAcqData() override { return ShownAcqDataOfViews(); }
     PropertyListPtr InstrumentInfo() override { return instrumentInfo_; }
     FieldListPtr SetupDesc() override { return setupDesc_; }
     InstInfoPtr Instrument() override { return instInfo_; }
     using ModuleBase::KeepResults;
     bool KeepResults() override { return keepResults_; }
     FieldDescPtr ShownOrdinateField() override;
+    void SetRunOrdinate(const FieldDescPtr& ordinate) override { runOrdinate_ = ordinate; }
     void RaiseNewDataAvail() override { ModuleBase::RaiseNewDataAvail(); }
 
   protected:
@@ -61,9 +61,9 @@ class UCTempScan : public ModuleBase<ProxyVariant::TempScan>, public TempScanRun
   private:
     TempScanPage& Page() const;  // raises 91 when the creation did not get as far as the page
 
-    // The data of the run under way, kept apart from the shown data (acqData_), which the
-    // host's LoadAcqData replaces between and during samples.
-    AcqDataPtr runData_;
+    // The ordinate the run's samples are measured and stored in; the columns of the run's data
+    // take it, whatever the page shows.
+    FieldDescPtr runOrdinate_;
 
     std::unique_ptr<TempScanResults> results_;
     std::unique_ptr<TempScanPage> page_;

@@ -1,20 +1,26 @@
 // zuno-workbench: the reference host for the acquisition modules, on a simulated instrument.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <csignal>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
 #include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/Commands.h"
+#include "workbench/app/ServerCommand.h"
 #include "workbench/output/TerminalText.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerProcessUse.h"
+#include "workbench/services/TextCatalogImpl.h"
 #include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/web/Serve.h"
 
@@ -22,6 +28,9 @@ using namespace zuno;
 using namespace zuno::workbench;
 
 int main(int argc, char** argv) {
+    // A file that reaches the size limit is a write error to report, with what was committed
+    // kept, not a signal that ends the process mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Workbench for the ZUNO acquisition modules on a simulated instrument"};
     app.require_subcommand(0, 1);
     std::string moduleDir = ZUNO_DEFAULT_MODULE_DIR;
@@ -39,6 +48,12 @@ int main(int argc, char** argv) {
     serverCmd->add_option("action", serverAction, "start, stop or status")
         ->required()
         ->check(CLI::IsMember({"start", "stop", "status"}));
+    std::vector<std::string> serverInstrument;
+    serverCmd->add_option("--instrument", serverInstrument,
+                          "start: an instrument behaviour NAME=VALUE of the server it starts");
+    bool forceStop = false;
+    serverCmd->add_flag("--force", forceStop,
+                        "stop: stop the server even while a client holds the instrument's lock");
 
     auto* show = app.add_subcommand("show",
                                     "Load modules into one host, set them up and show "
@@ -65,7 +80,9 @@ int main(int argc, char** argv) {
         "method, data, table and pictures into a new run folder <date>_<time>_<module> under "
         "--out, never over an earlier run");
     RunOptions runOptions;
-    run->add_option("modules", names, "Modules to run")->capture_default_str();
+    auto* runModules =
+        run->add_option("modules", names, "Modules to run (with --method: the method's module)")
+            ->capture_default_str();
     run->add_option("--out", runOptions.outputDir,
                     "Parent folder of the run folders (made when missing)")
         ->capture_default_str();
@@ -111,7 +128,7 @@ int main(int argc, char** argv) {
         ->add_option("run", analyzePaths,
                      "Run folders or data files (.sqlite), or melts exported by another "
                      "program (.csv, see below); several together also make one "
-                     "concentration series")
+                     "concentration series; a folder of run folders evaluates each run")
         ->required();
     std::string meltModel, fitRange, extinction, pathLength;
     std::vector<std::string> concentrations;
@@ -141,7 +158,7 @@ int main(int argc, char** argv) {
                                         "measured it: table, graph and page");
     std::string dataFile;
     std::string dataOut = "workbench-output";
-    showData->add_option("file", dataFile, "The data file (.sqlite)")->required();
+    showData->add_option("file", dataFile, "The data file (.sqlite) or a run folder")->required();
     showData
         ->add_option("--out", dataOut,
                      "Parent folder of the new folder <date>_<time>_<module>-shown for the "
@@ -190,6 +207,14 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
+        // One rule for every command: a language is English or one the catalogues hold.
+        const std::vector<std::string> languages = TextCatalogImpl::Languages();
+        if (std::find(languages.begin(), languages.end(), language) == languages.end()) {
+            std::string known;
+            for (const std::string& l : languages) known += (known.empty() ? "" : ", ") + l;
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "--language " + language + ": not a language of the workbench (" + known + ")");
+        }
         if (*reg || *unreg) {
             WorkbenchHost host([](const std::string& line) {
                 std::cout << TerminalText::Escape(line) << std::endl;
@@ -215,15 +240,13 @@ int main(int argc, char** argv) {
         // every run, whatever ran on a shared server before.
         choice.ownServer = choice.process && *script;
         ServerProcessUse::Choose(choice);
-        if (*serverCmd)
-            return ServerControl::Run(serverAction, InstrumentServerProgram(), std::cout);
+        if (*serverCmd) return ServerCommand(serverAction, serverInstrument, forceStop);
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";
             analysis::AnalysisOptionText::Apply(analysisOptions, meltModel, fitRange,
                                                 concentrations, extinction, pathLength);
-            analysis::AnalyzeRuns(analyzePaths, analysisOptions, std::cout);
-            return 0;
+            return AnalyzeCommand(analyzePaths, analysisOptions);
         }
         if (*serve) return ServeModules(moduleDir, names, language, serveOptions);
         if (*showData) return ShowData(moduleDir, dataFile, dataMethod, dataOut, language);
@@ -235,11 +258,20 @@ int main(int argc, char** argv) {
             return RunScenario(scriptFile, std::cout, options);
         }
         runOptions.analysis = !noAnalysis;
+        runOptions.modulesGiven = runModules->count() > 0;
         return RunModules(moduleDir, names, language, runOptions);
     } catch (const RuntimeError& e) {
         std::cout << std::flush;
         std::cerr << "zuno-workbench: error " << e.Number() << ": "
                   << TerminalText::Escape(e.Text()) << std::endl;
+        return 1;
+    } catch (const std::filesystem::filesystem_error& e) {
+        // A folder or file the command could not make or read: name it and the reason.
+        std::cout << std::flush;
+        std::string what = e.path1().string();
+        if (!e.path2().empty()) what += ", " + e.path2().string();
+        std::cerr << "zuno-workbench: error: " << TerminalText::Escape(what) << ": "
+                  << TerminalText::Escape(e.code().message()) << std::endl;
         return 1;
     } catch (const std::exception& e) {
         // A file-system or library failure that no command turned into a run-time error.

@@ -81,6 +81,10 @@ double InstrumentNumber(std::string_view answer, std::string_view what) {
     return value;
 }
 
+std::string SetpointText(double celsius) { return ModMain::Num().NumToText(celsius, "0.0", false); }
+
+double SentSetpoint(double celsius) { return ModMain::Num().TextToNum(SetpointText(celsius)); }
+
 bool PatternCarries(double value, const std::string& pattern) {
     NumUtil& num = ModMain::Num();
     const double sent = num.TextToNum(num.NumToText(value, pattern, false));

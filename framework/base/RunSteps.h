@@ -56,6 +56,11 @@ int32_t TicksBetween(int32_t from, int32_t to);  // to - from, negative while to
 // is 36.2). An answer with no leading number raises 13 quoting the answer and what was asked.
 double InstrumentNumber(std::string_view answer, std::string_view what);
 
+// A temperature set point as the instrument takes it: one decimal and a decimal point. The wait
+// that follows is for the value sent, which is what the controller regulates to.
+std::string SetpointText(double celsius);
+double SentSetpoint(double celsius);
+
 // Whether a number reaches the instrument unchanged through the pattern of its command ("0.0",
 // "0"): the server relies on the patterns, so a value they would round must be refused before
 // it is stored. The noise of binary fractions (25.1 + 0.3) is no change.

@@ -123,6 +123,17 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
     void SaveTable();
     void RaiseNewDataAvail();
 
+    // The run's data and the shown data, kept apart: InitMeasurement's data (or, when it is
+    // given none, the data the module holds) is the run's until the next InitMeasurement, while
+    // LoadAcqData changes only what the views show. A host that shows other data between two
+    // samples therefore never gets a sample stored into it.
+    AcqDataPtr RunAcqData() const { return runData_; }
+    void TakeRunAcqData(const AcqDataPtr& given) {
+        if (given) acqData_ = given;
+        runData_ = acqData_;
+    }
+    AcqDataPtr ShownAcqDataOfViews() const { return acqData_; }
+
     template <class T>
     std::shared_ptr<T> Ctl(const std::string& name, int32_t index = -1) const {
         return controls_.Get<T>(name, index);
@@ -142,7 +153,8 @@ class ModuleBase : public Implements<AcqModule, UserControl, ConnectionPointCont
     FieldListPtr setupDesc_;
     PropertyListPtr instrumentInfo_;
     FieldListPtr ordinateFields_;
-    AcqDataPtr acqData_;
+    AcqDataPtr acqData_;  // the data the views show
+    AcqDataPtr runData_;  // the data the run under way stores into
     std::string moduleTitle_;
     int32_t canEditMethod_ = 0;
     bool keepResults_ = false;

@@ -51,6 +51,7 @@ ModuleBase<V>::~ModuleBase() {
     // Releases the proxy (which unlocks the instrument), the lists and the host's references.
     proxy_.reset();
     acqData_.reset();
+    runData_.reset();
     instInfo_.reset();
     LiveObjects::Remove();
 }
@@ -262,8 +263,12 @@ int32_t ModuleBase<V>::UpdateMethod(const HostMethodPtr& pMethod) {
 
 template <ProxyVariant V>
 void ModuleBase<V>::DefineOnlineResult(HostMethod& method) {
+    // A stored method may hold an empty position where the axes come from: it is refused by
+    // name instead of being read.
+    const std::string axes =
+        RunSteps::Require(method.DimDesc(1, 1), "The method's first grid descriptor").ID() + ";" +
+        RunSteps::Require(method.ResultValueType(1), "The method's first result definition").ID();
     method.SetOnlineResultCount(1);
-    const std::string axes = method.DimDesc(1, 1)->ID() + ";" + method.ResultValueType(1)->ID();
     auto axisSet = ModMain::App().NewResultAxes("", "Acq", "Any", axes);
     auto definition = ModMain::App().NewOnlineResult(ModMain::Catalog().Lookup("Online Result", ""),
                                                      axisSet, Graph().Format(), "");

@@ -23,10 +23,13 @@ class RunContext {
     virtual CZUNOProxyT<V>& Proxy() = 0;  // raises 91 when no instrument is assigned
     virtual QVGraph& ResultGraph() = 0;
     virtual QVSpread& ResultTable() = 0;
-    // The run's acquisition data, set by InitMeasurement; may be empty.
+    // The run's acquisition data, taken by InitMeasurement; may be empty.
     virtual AcqDataPtr CurrentAcqData() = 0;
+    // InitMeasurement's data becomes the run's (and the shown); without one the run stores into
+    // the data the module holds.
     virtual void SetCurrentAcqData(const AcqDataPtr& data) = 0;
     // The data the result views show: other than the run's once the host loaded other data.
+    // The views are left alone while they show other data.
     virtual AcqDataPtr ShownAcqData() { return CurrentAcqData(); }
     virtual PropertyListPtr InstrumentInfo() = 0;
     virtual FieldListPtr SetupDesc() = 0;

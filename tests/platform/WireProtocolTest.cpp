@@ -14,12 +14,12 @@ namespace {
 using testing::ErrorOf;
 
 TEST(WireProtocol, MessagesComeBackAsTheyWereWritten) {
-    const WireHello hello =
-        WireProtocol::DecodeHello(WireProtocol::Encode(WireHello{1, "ZUNO.Server"}));
+    const WireHello hello = WireProtocol::DecodeHello(
+        WireProtocol::Encode(WireHello{WireProtocol::kVersion, "ZUNO.Server"}));
     EXPECT_EQ(hello.className, "ZUNO.Server");
 
     const WireWelcome welcome = WireProtocol::DecodeWelcome(
-        WireProtocol::Encode(WireWelcome{1, true, 4242, "ZUNO.Server.1", ""}));
+        WireProtocol::Encode(WireWelcome{WireProtocol::kVersion, true, 4242, "ZUNO.Server.1", ""}));
     EXPECT_TRUE(welcome.accepted);
     EXPECT_EQ(welcome.pid, 4242);
     EXPECT_EQ(welcome.interfaceId, "ZUNO.Server.1");
@@ -55,14 +55,16 @@ TEST(WireProtocol, MessagesComeBackAsTheyWereWritten) {
 TEST(WireProtocol, AnOtherVersionDecodesItsVersionOnly) {
     WireWriter out;
     out.PutRaw(WireProtocol::kMagic);
-    out.PutU16(2);
+    const uint16_t later = WireProtocol::kVersion + 1;
+    out.PutU16(later);
     out.PutRaw("whatever a later version sends");
-    EXPECT_EQ(WireProtocol::DecodeHello(out.Bytes()).version, 2);
-    EXPECT_EQ(WireProtocol::DecodeWelcome(out.Bytes()).version, 2);
+    EXPECT_EQ(WireProtocol::DecodeHello(out.Bytes()).version, later);
+    EXPECT_EQ(WireProtocol::DecodeWelcome(out.Bytes()).version, later);
 }
 
 TEST(WireProtocol, MalformedBodiesAreRefused) {
-    const std::string hello = WireProtocol::Encode(WireHello{1, "ZUNO.Server"});
+    const std::string hello =
+        WireProtocol::Encode(WireHello{WireProtocol::kVersion, "ZUNO.Server"});
     std::string badBool = WireProtocol::Encode(WireReply{1, false, 0, "", ""});
     badBool[4] = 2;
     struct Case {

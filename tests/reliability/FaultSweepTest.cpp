@@ -76,7 +76,9 @@ bool MustReport(const std::string& step) {
 // - only an answer that is read can be garbled: the answer to a "Get", a status text, the
 //   end-of-data text. The answer of a "Set", "Enable" or "Run" is not read, and the simulation
 //   flag has no text;
-// - the temperature module's wait for a set point skips one garbled temperature and polls again.
+// - a garbled temperature is skipped and polled again;
+// - a garbled reading of the temperature module leaves its point without a value and the sample
+//   goes on (the autozero's reading still fails).
 bool MayPass(FaultKind kind, const ServerCall& call) {
     if (StartsWith(call.command, "Set SimFactor")) return true;
     if (call.operation == "ApplyCalibration") return true;
@@ -86,6 +88,8 @@ bool MayPass(FaultKind kind, const ServerCall& call) {
             return !IsCommand(call.operation);
         case FaultKind::Garbage:
             if (call.command == "Get TempCurr") return true;
+            if (call.command == "Get Intensity" && StartsWith(call.step, "MeasureSample"))
+                return true;
             if (IsCommand(call.operation)) return !StartsWith(call.command, "Get ");
             return call.operation == "SimulationActive";
         case FaultKind::ErrorAnswer:
@@ -186,7 +190,10 @@ class Sweep {
     void CheckInstrumentLeftUsable(const ModuleRun::Outcome& out, const std::string& where,
                                    const ServerCall* fault, const std::string& run = "") {
         auto finding = [&](const std::string& what) { Finding(where, run + what); };
-        if (out.correctionMeasured && out.baseCorrAfterCorrection != "On")
+        // The 3D module switches its correction on again after any background; the temperature
+        // module's failed autozero leaves it off, as there is no baseline to correct with.
+        const bool correctionDue = !module_.temperature || out.CodeOf("MeasureCorrection") == 0;
+        if (out.correctionMeasured && correctionDue && out.baseCorrAfterCorrection != "On")
             finding("\"BaseCorr\" is " + out.baseCorrAfterCorrection + " after MeasureCorrection");
         if (out.lockOwnerAfterExit != 0) finding("the instrument is locked after Exit");
         // A park set point that itself raised never reached the instrument.

@@ -105,8 +105,9 @@ class ServerProcessFixture : public ::testing::Test {
         const int fd = WireSocket::Connect(Socket());
         if (fd < 0) return -1;
         std::string body;
-        if (WireSocket::SendFrame(fd, WireProtocol::Encode(WireHello{1, className}),
-                                  WireSocket::After(10000)) == WireSocket::Outcome::Done &&
+        if (WireSocket::SendFrame(
+                fd, WireProtocol::Encode(WireHello{WireProtocol::kVersion, className}),
+                WireSocket::After(10000)) == WireSocket::Outcome::Done &&
             WireSocket::ReceiveFrame(fd, body, WireSocket::After(10000)) ==
                 WireSocket::Outcome::Done &&
             WireProtocol::DecodeWelcome(body).accepted)

@@ -241,7 +241,8 @@ TEST_F(ServerProcess, AClientOfAnotherProtocolVersionIsRefusedWithTheReason) {
               WireSocket::Outcome::Done);
     const WireWelcome welcome = WireProtocol::DecodeWelcome(body);
     EXPECT_FALSE(welcome.accepted);
-    EXPECT_NE(welcome.text.find("speaks wire protocol version 1, the client version 99"),
+    EXPECT_NE(welcome.text.find("speaks wire protocol version " +
+                                std::to_string(WireProtocol::kVersion) + ", the client version 99"),
               std::string::npos)
         << welcome.text;
     ::close(fd);
@@ -266,8 +267,10 @@ TEST_F(ServerProcess, AConnectionFromAnotherUserIsRefused) {
             if (fd >= 0) {
                 std::string body;
                 const bool sent =
-                    WireSocket::SendFrame(fd, WireProtocol::Encode(WireHello{1, ProgIds::kServer}),
-                                          WireSocket::After(3000)) == WireSocket::Outcome::Done;
+                    WireSocket::SendFrame(
+                        fd,
+                        WireProtocol::Encode(WireHello{WireProtocol::kVersion, ProgIds::kServer}),
+                        WireSocket::After(3000)) == WireSocket::Outcome::Done;
                 const bool greeted =
                     sent && WireSocket::ReceiveFrame(fd, body, WireSocket::After(3000)) ==
                                 WireSocket::Outcome::Done;
@@ -466,10 +469,12 @@ TEST_F(ServerProcess, AServerOutOfDescriptorsRestsMakesRoomAndRecovers) {
         const int fd = WireSocket::Connect(Socket());
         ASSERT_GE(fd, 0);
         std::string body;
-        ASSERT_EQ(WireSocket::SendFrame(
-                      fd, WireProtocol::Encode(WireHello{1, workbench::MonitorWire::kClass}),
-                      WireSocket::After(5000)),
-                  WireSocket::Outcome::Done);
+        ASSERT_EQ(
+            WireSocket::SendFrame(fd,
+                                  WireProtocol::Encode(WireHello{WireProtocol::kVersion,
+                                                                 workbench::MonitorWire::kClass}),
+                                  WireSocket::After(5000)),
+            WireSocket::Outcome::Done);
         if (WireSocket::ReceiveFrame(fd, body, WireSocket::After(1000)) ==
             WireSocket::Outcome::Done)
             monitors.push_back(fd);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "tests/server/ServerProcessFixture.h"
+#include "workbench/server/ServerMonitor.h"
 
 namespace zuno::testing {
 namespace {
@@ -152,19 +153,47 @@ TEST_F(WorkbenchServerCommands, AScriptGetsAServerOfItsOwnAndARunningServerKeeps
         EXPECT_EQ(e.path().filename().string().rfind("zuno-instrument-server.", 0), 0u)
             << e.path() << " left behind";
 
-    // Settings for the instrument go to a server the run starts, never to one that runs.
+    // Settings for the instrument go to a server the run starts, never to one that runs: the
+    // run is refused rather than run on settings it did not ask for.
     auto [run, runCode] =
         Workbench("--server process run ZUNOTempScan --out " + (dir_ / "out").string() +
                   " --set QVETempStart=25 --set QVETempEnd=26"
                   " --instrument temp-rate=20");
-    EXPECT_EQ(runCode, 0) << run;
-    EXPECT_NE(run.find("already running, its instrument keeps its settings"), std::string::npos)
-        << run;
+    EXPECT_EQ(runCode, 1) << run;
+    EXPECT_NE(run.find("runs already and keeps its own settings"), std::string::npos) << run;
+    EXPECT_EQ(run.find("InitMeasurement"), std::string::npos) << run;
 
     auto [refused, refusedCode] =
         Workbench("--server process script --instrument temp-rate=fast " + script);
     EXPECT_NE(refusedCode, 0) << refused;
     EXPECT_EQ(refused.find("instrument server:"), std::string::npos) << refused;
+    EXPECT_EQ(Workbench("server stop").second, 0);
+}
+
+// `server start --instrument` gives the server it starts its settings (and refuses them for one
+// that runs); `server stop` refuses to stop a server while a run holds its instrument.
+TEST_F(WorkbenchServerCommands, ServerStartTakesSettingsAndStopSparesAServerInUse) {
+    auto [started, code] = Workbench("server start --instrument temp-rate=20");
+    ASSERT_EQ(code, 0) << started;
+    EXPECT_EQ(workbench::ServerMonitor(server_).Settings().tempRate, 20) << started;
+    auto [again, againCode] = Workbench("server start --instrument temp-rate=5");
+    EXPECT_EQ(againCode, 1) << again;
+    EXPECT_NE(again.find("runs already and keeps its own settings"), std::string::npos) << again;
+    EXPECT_EQ(workbench::ServerMonitor(server_).Settings().tempRate, 20);
+
+    const pid_t pid = ServerPid();
+    FILE* running = Open(Run3D("busy", "--real-time --print-points"));
+    char line[512];
+    std::string before;
+    while (std::fgets(line, sizeof line, running) && std::string(line).rfind("point ", 0) != 0)
+        before += line;
+    ASSERT_FALSE(std::feof(running)) << before;
+    auto [refused, refusedCode] = Workbench("server stop");
+    EXPECT_EQ(refusedCode, 1) << refused;
+    EXPECT_NE(refused.find("is in use"), std::string::npos) << refused;
+    EXPECT_TRUE(Alive(pid));
+    auto [rest, runCode] = Finish(running);
+    EXPECT_EQ(runCode, 0) << rest;
     EXPECT_EQ(Workbench("server stop").second, 0);
 }
 
@@ -193,7 +222,8 @@ TEST_F(WorkbenchServerCommands, AListenerThatIsNotOurServerIsNeitherSignalledNor
         std::string says;
     } cases[] = {
         {"silent", std::nullopt, "does not answer the greeting"},
-        {"naming another process", greeting(1), "but names process " + std::to_string(victim)},
+        {"naming another process", greeting(WireProtocol::kVersion),
+         "but names process " + std::to_string(victim)},
         {"of another version", greeting(99), "speaks wire protocol version 99"},
     };
     for (const Case& c : cases) {

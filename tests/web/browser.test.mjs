@@ -149,8 +149,10 @@ function legend(page) {
 // A raw request, so the Host header and the method are exactly as given.
 function request(server, {method = "GET", path: p = "/api/state", headers = {}, body}) {
   return new Promise((resolve, reject) => {
+    // With its length, as a browser sends a body.
+    const length = body ? {"Content-Length": Buffer.byteLength(body)} : {};
     const req = http.request({host: "127.0.0.1", port: server.port, method, path: p,
-                              headers: {Host: `127.0.0.1:${server.port}`, ...headers}}, res => {
+                              headers: {Host: `127.0.0.1:${server.port}`, ...length, ...headers}}, res => {
       let text = "";
       res.on("data", c => { text += c; });
       res.on("end", () => resolve({status: res.statusCode, text}));
@@ -293,7 +295,7 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   await page.click("#run-stop");
   const ended = await runEnded(page);
   assert.ok(ended.folder, ended.text);
-  assert.match(ended.text, /Stopped by user.*stopped/);
+  assert.match(ended.text, /stopped by the user/);
   const seen = await page.evaluate(() => [...window.seen]);
   assert.ok(seen.some(n => n.startsWith("Sample A")), seen.join(", "));
   const folder = path.join(server.out, "runs", ended.folder);
@@ -314,10 +316,19 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
     await page.waitForSelector(`[data-control="${to}"]`, {state: "visible"});
     await page.waitForSelector(`[data-control="${from}"]`, {state: "hidden"});
   }
+  // Showing an earlier run reads only: the method being edited stays, and no folder is made.
+  await page.click('#pages button[data-page="1"]');
+  await page.waitForSelector('[data-field="QVEWLHigh"]', {state: "visible"});
+  assert.equal(await type(page, "QVEWLHigh", "550"), "550");
+  const runsBefore = fs.readdirSync(path.join(server.out, "runs")).sort();
   await page.click("#runs-open");
   await page.click(`#runs-list tr:has-text("${ended.folder}") button`);
   await page.waitForSelector("#note:not([hidden])");
   assert.match(await page.textContent("#note"), new RegExp(`${ended.folder} shown`));
+  assert.deepEqual(fs.readdirSync(path.join(server.out, "runs")).sort(), runsBefore);
+  await page.click('#pages button[data-page="1"]');
+  await page.waitForSelector('[data-field="QVEWLHigh"]', {state: "visible"});
+  assert.equal(await page.inputValue('[data-field="QVEWLHigh"]'), "550");
   assert.deepEqual(page.problems, []);
   await page.context().close();
   await server.finish();
@@ -349,17 +360,48 @@ test("a melting run with autozero asks about the expired baseline in a dialog, a
   assert.equal((log.match(/MeasureCorrection code 0/g) || []).length, 2, log);
   const names = await legend(page);
   assert.ok(names.some(n => n.includes("DNA 2")), names.join(", "));
+  // The evaluation `run` makes: its files in the run folder, its table on the page, and every
+  // file of the run to download.
+  const melted = path.join(server.out, "runs", ended.folder);
+  assert.ok(fs.existsSync(path.join(melted, "ZUNOTempScan-results.csv")), fs.readdirSync(melted).join(" "));
+  assert.match(await page.textContent("#results-text"), /DNA 2/);
+  await page.waitForSelector('#run-files button[data-file="ZUNOTempScan-results.csv"]');
+  const [csv] = await Promise.all([page.waitForEvent("download"),
+                                   page.click('#run-files button[data-file="ZUNOTempScan-results.csv"]')]);
+  assert.equal(fs.readFileSync(await csv.path(), "utf8"),
+               fs.readFileSync(path.join(melted, "ZUNOTempScan-results.csv"), "utf8"));
 
   // A longer melt is aborted: the run ends and keeps what it measured.
   assert.equal(await type(page, "QVETempEnd", "60"), "60.0");
   await samples(page, [["DNA 3", "50", 1]]);
+  await page.evaluate(() => {
+    window.firstHeads = null;
+    const box = document.querySelector("#live-table");
+    new MutationObserver(() => {
+      const ths = [...box.querySelectorAll("th")].map(th => th.textContent);
+      if (!window.firstHeads && ths.length && document.body.classList.contains("running")) window.firstHeads = ths;
+    }).observe(box, {childList: true, subtree: true});
+  });
   await page.click("#run-start");
   await page.waitForFunction(() => /point [1-9]/.test(document.querySelector("#status-progress").textContent));
+  // The second run's live table is this run's from the first one shown, and the bar shows its
+  // progress.
+  await page.waitForFunction(() => window.firstHeads && window.firstHeads.length > 0);
+  const heads = await page.evaluate(() => window.firstHeads);
+  assert.ok(heads.some(h => h.includes("DNA 3")), heads.join(", "));
+  assert.ok(await page.evaluate(() => document.querySelector("#run-progress").value > 0));
   await page.click("#run-abort");
   const aborted = await runEnded(page);
-  assert.match(aborted.text, /aborted/);
+  assert.match(aborted.text, /\(aborted by the user\)/);
+  assert.doesNotMatch(aborted.text, /code \d/);
   assert.ok(aborted.folder, aborted.text);
   assert.ok(fs.existsSync(path.join(server.out, "runs", aborted.folder, "ZUNOTempScan-data.sqlite")));
+  // A small window leaves the module's page its room, and nothing runs off to the side.
+  await page.setViewportSize({width: 800, height: 600});
+  await page.waitForSelector("body:not([data-fitting])");
+  const room = await page.evaluate(() => ({page: document.querySelector("#page-area").clientWidth,
+                                           overflow: document.documentElement.scrollWidth}));
+  assert.ok(room.page >= 500 && room.overflow <= 800, JSON.stringify(room));
   assert.deepEqual(page.problems, []);
   await page.context().close();
   await server.finish();
@@ -369,6 +411,9 @@ test("the German page writes and reads numbers with the decimal comma", async ()
   const server = await serve("german", ["ZUNOTempScan", "--speed", "0", "--language", "de"]);
   const page = await open(server);
   assert.equal(await page.inputValue('[data-field="QVETempStart"]'), "25,0");
+  // Slit and WL show what a run will use, not an empty invalid field.
+  assert.equal(await page.inputValue('[data-field="QVEWL"]'), "500");
+  assert.equal(await page.$$eval('[data-field="QVESlit"].invalid, [data-field="QVEWL"].invalid', f => f.length), 0);
   assert.equal(await type(page, "QVETempStep", "0,5"), "0,5");
   assert.equal(await type(page, "QVETempEnd", "27"), "27,0");
   await samples(page, [["Probe", "50", 1]]);
@@ -380,8 +425,43 @@ test("the German page writes and reads numbers with the decimal comma", async ()
   assert.ok(!ticks.some(t => /\d\.\d/.test(t)), ticks.join(" "));
   const cells = await page.$$eval("#live-table td", tds => tds.map(t => t.textContent));
   assert.ok(cells.includes("26,5"), cells.join(" "));
+  // The page's own controls speak German too.
+  assert.equal((await page.textContent("#run-start")).trim(), "Start");
+  assert.deepEqual(await page.$$eval("#samples thead th", ths => ths.map(th => th.textContent).slice(0, 2)),
+                   ["Probe", "Konz. [%]"]);
+  assert.match(await page.textContent("#run-result"), /^Ergebnisse in /);
+  assert.equal((await page.textContent("#run-abort")).trim(), "Abbrechen");
   await page.evaluate(() => { document.querySelector("#note").hidden = true; });
   await page.screenshot({path: path.join(screenshots, "web-german-page.png")});
+  // The graph is read point by point under the cursor, and zoomed by dragging.
+  const plot = await page.locator("#live-graph .u-over").boundingBox();
+  await page.mouse.move(plot.x + plot.width * 0.5, plot.y + plot.height * 0.5);
+  await page.waitForFunction(() => [...document.querySelectorAll("#live-graph .u-legend td.u-value")]
+    .some(td => /\d,\d/.test(td.textContent)));
+  const span = () => page.evaluate(() => { const s = document.querySelector("#live-graph").plot.scales.x; return s.max - s.min; });
+  const wide = await span();
+  await page.mouse.move(plot.x + plot.width * 0.3, plot.y + plot.height * 0.5);
+  await page.mouse.down();
+  await page.mouse.move(plot.x + plot.width * 0.6, plot.y + plot.height * 0.6, {steps: 5});
+  await page.mouse.up();
+  await page.waitForFunction(w => { const s = document.querySelector("#live-graph").plot.scales.x; return s.max - s.min < w * 0.8; }, wide);
+  // A curve of a single point is seen as a dot.
+  const inked = await page.evaluate(async () => {
+    const el = document.createElement("div");
+    el.style.cssText = "position:fixed;left:0;top:0;width:300px;height:200px";
+    document.body.append(el);
+    const axis = {caption: "x", unit: "", format: "0.0", min: 0, max: 2};
+    const p = ZunoChart.draw(el, {axes: [axis, {...axis, caption: "y"}], curves: [{name: "one", x: [1], y: [1]}]}, ",");
+    await new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const canvas = el.querySelector("canvas");
+    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let coloured = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i + 3] > 0 && pixels[i + 2] > pixels[i] + 60) coloured++;
+    p.destroy();
+    el.remove();
+    return coloured;
+  });
+  assert.ok(inked > 0, "the single point is drawn");
   assert.deepEqual(page.problems, []);
   await page.context().close();
 
@@ -398,5 +478,61 @@ test("the German page writes and reads numbers with the decimal comma", async ()
   for (const file of ["ZUNOTempScan-table.txt", "ZUNOTempScan-method.json"])
     assert.equal(fs.readFileSync(path.join(cli, cliRun, file), "utf8"),
                  fs.readFileSync(path.join(folder, file), "utf8"), file);
+  await server.finish();
+});
+
+test("a page opened during a run shows all of it, many tabs stay usable, and nothing is edited while it goes", async () => {
+  const server = await serve("tabs", ["ZUNOScan3D", "--speed", "30"]);
+  const page = await open(server);
+  await module(page, "ZUNOScan3D");
+  assert.equal(await type(page, "QVEWLHigh", "600"), "600");
+  assert.equal(await type(page, "QVEWLLow", "300"), "300");
+  assert.equal(await type(page, "QVEWLStep", "5"), "5.0");
+  await samples(page, [["Sample A", "40", 1], ["Sample B", "80", 1]]);
+  await page.click("#run-start");
+  await page.waitForSelector("body.running");
+  await page.waitForFunction(() => Number(document.querySelector("#live-graph").dataset.points || 0) > 0);
+  // The page shows that its entries take nothing now, as the server refuses them.
+  await page.waitForSelector('[data-field="QVEWLHigh"]:disabled');
+  const refused = await request(server, {method: "POST", path: "/api/action", headers: {"X-Zuno-Token": server.token},
+    body: JSON.stringify({module: "ZUNOScan3D", action: "edit", control: "QVEWLHigh", value: "500"})});
+  assert.equal(refused.status, 409);
+
+  // Seven more tabs of the same browser, opened during the run: each is usable and shows the
+  // run as the first one does.
+  const tabs = [];
+  for (let i = 0; i < 7; ++i) {
+    const tab = await page.context().newPage();
+    tab.setDefaultTimeout(bound);
+    await tab.goto(server.url);
+    await tab.waitForSelector("body.ready.live.running");
+    tabs.push(tab);
+  }
+  const late = tabs[tabs.length - 1];
+  await late.waitForFunction(() => Number(document.querySelector("#live-graph").dataset.points || 0) > 0);
+  assert.equal(await late.getAttribute('#modules button[aria-pressed="true"]', "data-module"), "ZUNOScan3D");
+  assert.deepEqual(await late.$$eval("#samples .s-name", inputs => inputs.map(i => i.value)), ["Sample A", "Sample B"]);
+  assert.ok(await late.isDisabled('[data-field="QVEWLHigh"]'));
+  // The tab still acts: it asks the server and draws what comes back.
+  const before = await drawn(late);
+  await late.click('#pages button[data-page="1"]');
+  await late.waitForFunction(n => Number(document.body.dataset.renders || 0) > n || document.querySelector("#note:not([hidden])"), before);
+
+  await page.waitForFunction(() => /sample 2/.test(document.querySelector("#status-progress").textContent), null, {timeout: 120_000});
+  await page.click("#run-stop");
+  const ended = await runEnded(page);
+  assert.ok(ended.folder, ended.text);
+  await runEnded(late);
+  // The late tab holds every point the first one does: what it loaded and what followed.
+  const points = p => p.evaluate(() => document.querySelector("#live-graph").dataset.points);
+  assert.equal(await points(late), await points(page));
+  assert.equal(await late.textContent("#run-result"), await page.textContent("#run-result"));
+  // Reopened after the run, a tab shows how it ended.
+  const again = await page.context().newPage();
+  await again.goto(server.url);
+  await again.waitForSelector("body.ready.live");
+  assert.equal(await again.textContent("#run-result"), await page.textContent("#run-result"));
+  for (const p of [page, ...tabs, again]) assert.deepEqual(p.problems || [], []);
+  await page.context().close();
   await server.finish();
 });

@@ -19,6 +19,7 @@
 #include "workbench/analysis/SeriesMelt.h"
 #include "workbench/analysis/SpectraAnalysis.h"
 #include "workbench/output/TerminalText.h"
+#include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench::analysis {
 namespace {
@@ -713,6 +714,8 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
         o.filePathLengths = imported.pathLength;
         fs::create_directories(o.folder);
         out << run.module << ": analysis of " << TerminalText::Escape(run.dataPath) << "\n";
+        const std::string unfinished = RunLock::Note(fs::path(run.dataPath).parent_path().string());
+        if (!unfinished.empty()) out << run.module << ": " << unfinished << "\n";
         std::string axisName;
         if (run.IsSeries()) {
             AnalyzeSeriesRun(o);

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -13,6 +15,7 @@
 #include "platform/Error.h"
 #include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
+#include "workbench/app/EntryCheck.h"
 #include "workbench/app/PagePrinter.h"
 #include "workbench/app/RunFolder.h"
 #include "workbench/app/RunProgress.h"
@@ -20,9 +23,11 @@
 #include "workbench/app/StatusLine.h"
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/output/TerminalText.h"
+#include "workbench/server/ServerProcessUse.h"
 #include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench {
 namespace {
@@ -34,16 +39,23 @@ std::string LibraryPath(const std::string& dir, const KnownModule& module) {
     return dir + "/" + module.libraryFile;
 }
 
-// Ctrl-C during a run becomes the host's stop request (a second one the user's abort), so the
-// module ends cleanly, the instrument is unlocked and what was measured is kept.
+// Ctrl-C or SIGTERM during a run becomes the host's stop request (a second one the user's abort),
+// so the module ends cleanly, the instrument is unlocked and what was measured is kept, in
+// simulated time as in real time. A third one ends the process at once.
 std::atomic<int> interrupts{0};
 
-extern "C" void OnInterrupt(int) { interrupts.fetch_add(1); }
+extern "C" void OnInterrupt(int) {
+    if (interrupts.fetch_add(1) >= 1) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+}
 
 void WatchInterrupts(WorkbenchHost& host) {
     std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     auto handled = std::make_shared<int>(0);
-    host.Services().clock.SetIdleHook([&host, handled] {
+    auto check = [&host, handled] {
         const int seen = interrupts.load();
         if (seen == *handled) return;
         *handled = seen;
@@ -54,7 +66,9 @@ void WatchInterrupts(WorkbenchHost& host) {
             host.Report("interrupt: abort requested");
             host.Services().app->RequestAbort();
         }
-    });
+    };
+    host.Services().clock.SetIdleHook(check);
+    host.Services().clock.SetAdvanceHook(check);
 }
 
 // A value typed on the command line: a number when it is one, a Boolean for true/false,
@@ -166,6 +180,56 @@ const KnownModule& Known(const std::string& name) {
     return *m;
 }
 
+constexpr const char* kDataSuffix = "-data.sqlite";
+
+// The data files of a folder, by name.
+std::vector<std::string> DataFilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.size() > std::strlen(kDataSuffix) &&
+            name.compare(name.size() - std::strlen(kDataSuffix), std::string::npos, kDataSuffix) ==
+                0)
+            files.push_back(e.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The known module a method file belongs to; raises naming the file when it belongs to none.
+const KnownModule& MethodOwner(const std::string& path) {
+    const std::string id = MethodFile::Load(path)->ModuleID();
+    const KnownModule* m = FindKnownModule(id);
+    if (!m) Raise(5, path + ": a method of no known module (\"" + id + "\")");
+    return *m;
+}
+
+void CheckMethodOwner(const std::string& path, const KnownModule& module) {
+    const KnownModule& owner = MethodOwner(path);
+    if (&owner != &module)
+        Raise(5, path + " is a method of " + owner.name + ", not of " + module.name +
+                     "; nothing was measured");
+}
+
+// Raises, naming the module, when an edit names no entry of its page or a value the entry
+// refuses, or when regions are given to a module without a region grid.
+void CheckEditsFit(const WorkbenchHost::ModuleInstance& m,
+                   const std::vector<std::pair<std::string, Variant>>& edits,
+                   const std::vector<std::vector<double>>& regions) {
+    const std::string who = m.module->name;
+    for (const auto& [name, value] : edits) {
+        auto entry = Query<QVEntryControl>(m.control->FindControl(name, -1));
+        if (!entry)
+            Raise(5, "--set " + name + "=" + value.AsText() + ": " + who + " has no entry " + name +
+                         "; nothing was measured");
+        const std::string refused = EntryCheck::RefusedValue(*entry, value);
+        if (!refused.empty()) Raise(380, who + ": " + refused + "; nothing was measured");
+    }
+    if (!regions.empty() && !Query<QVSpreadControl>(m.control->FindControl("QVSScan", -1)))
+        Raise(5, "--region: " + who +
+                     " has no regions (they are the 3D scan's); nothing was measured");
+}
+
 }  // namespace
 
 // Loads both modules into one host, sets each up as a measurement application would and shows
@@ -184,6 +248,7 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");
         PrintPage(host, instance);
+        PrintEntries(host, instance);
     }
     return 0;
 }
@@ -201,12 +266,10 @@ void ApplyBehaviours(const std::vector<std::string>& hostSettings,
     }
 }
 
-// The evaluation at a run's end. In simulation a standard holds its concentration (percent)
-// of the simulated strands, so that is its total strand concentration; a sample's is random.
-static analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
-                                                      const std::string& language,
-                                                      const std::vector<SampleEntry>& samples,
-                                                      const SimulatorSettings& instrument) {
+analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
+                                               const std::string& language,
+                                               const std::vector<SampleEntry>& samples,
+                                               const SimulatorSettings& instrument) {
     analysis::AnalysisOptions a;
     a.decimalComma = language == "de";
     analysis::AnalysisOptionText::Apply(a, options.meltModel, options.fitRange, {}, "", "");
@@ -224,7 +287,15 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     ApplyBehaviours(options.hostSettings, options.instrumentSettings, hostOptions,
                     instrumentSettings);
     std::vector<const KnownModule*> modules;
-    for (const std::string& name : names) modules.push_back(&Known(name));
+    if (!options.methodFile.empty()) {
+        // A method file belongs to one module: without modules named, that one runs.
+        const KnownModule& owner = MethodOwner(options.methodFile);
+        if (!options.modulesGiven) modules.push_back(&owner);
+    }
+    if (modules.empty())
+        for (const std::string& name : names) modules.push_back(&Known(name));
+    if (!options.methodFile.empty())
+        for (const KnownModule* m : modules) CheckMethodOwner(options.methodFile, *m);
     const auto edits = ParseSets(options.sets);
     const auto regions = ParseRegions(options.regions);
     const auto samples = ParseSamples(options.samples);
@@ -252,6 +323,13 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     host.Instrument().SetSettings(instrumentSettings);
     // Nothing reads the simulator's command log during a run: it keeps only the latest.
     host.Instrument().SetCommandLogLimit(4096);
+    if (host.ServerProcess() && !options.instrumentSettings.empty() &&
+        RemoteClass::Answers(host.ServerProcess()->Server()))
+        Raise(5, "--instrument: the instrument server on " +
+                     RemoteClass::SocketOf(host.ServerProcess()->Server()) +
+                     " runs already and keeps its own settings (stop it with `server stop`, or "
+                     "run without --instrument); nothing was measured");
+    status.SetClock([&host] { return host.Services().clock.Now(); });
     if (host.ServerProcess() && !options.instrumentSettings.empty())
         host.ServerProcess()->SetInstrumentSettings(instrumentSettings);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
@@ -260,16 +338,28 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     host.UserRights()->AllowAll(!options.noEditRight);
     host.UserConfig()->SetAutoClearResults(!options.keepResults);
     host.Services().clock.SetRealTime(options.realTime);
-    if (options.realTime) WatchInterrupts(host);
-    int result = 0;
+    WatchInterrupts(host);
+    // Every module is set up, and every edit checked against every module's page, before the
+    // first one measures: an option that fits one module only ends the command at once.
+    std::vector<WorkbenchHost::ModuleInstance> instances;
     for (const KnownModule* m : modules) {
+        host.RegisterLibrary(LibraryPath(moduleDir, *m));
+        instances.push_back(host.CreateModule(*m));
+        // A page that could not be built has no entries to edit: say why, not which is missing.
+        const std::string failed = host.Configure(instances.back(), 11475, 9285);
+        if (!failed.empty())
+            Raise(5, m->name + " could not be set up (" + failed +
+                         "): its page is not complete; nothing was measured");
+        CheckEditsFit(instances.back(), edits, regions);
+    }
+    int result = 0;
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const KnownModule* m = modules[i];
+        const WorkbenchHost::ModuleInstance& instance = instances[i];
         if (interrupts.load() > 0) {
             std::cout << m->name << ": not started, the user ended the run" << std::endl;
             continue;
         }
-        host.RegisterLibrary(LibraryPath(moduleDir, *m));
-        auto instance = host.CreateModule(*m);
-        host.Configure(instance, 11475, 9285);
         // The demonstration's own method is typed only over a new method the user may edit:
         // a loaded method, or one the user may not edit, runs as it is.
         const RunPlan demo = DefaultPlan(*m, options.outputDir);
@@ -277,6 +367,11 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         plan.samples = demo.samples;
         if (options.methodFile.empty() && !options.noEditRight) plan = demo;
         plan.edits.insert(plan.edits.end(), edits.begin(), edits.end());
+        // The demonstration's wavelength is set on the instrument panel, after the edits: a
+        // wavelength the user types replaces it.
+        for (const auto& [name, value] : edits)
+            if (name == "QVEWL")
+                std::erase_if(plan.panelSettings, [](const auto& s) { return s.first == "Wl"; });
         if (!regions.empty()) plan.regions = regions;
         if (!samples.empty()) plan.samples = samples;
         plan.methodFile = options.methodFile;
@@ -290,6 +385,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         plan.onDataReady = [&](const AcqDataImpl& data) { progress->Begin(data, sampleCount); };
         plan.onSampleStart = [&](int32_t sample) { progress->OnSampleStart(sample); };
         const bool printPoints = options.printPoints;
+        bool headerPrinted = false;
         plan.onPoint = [&, printPoints](ResType type, int32_t sample, int32_t point, int32_t scan,
                                         double v) {
             progress->OnPoint(sample, point, scan);
@@ -297,20 +393,45 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
                 lastStatus, [&] { return progress->Suffix(); }, progress->AtEnd());
             if (printPoints) {
                 status.Finish();
+                if (!headerPrinted)
+                    std::cout << "points of " << m->name
+                              << ": point RESULT-TYPE SAMPLE POINT SCAN VALUE" << std::endl;
+                headerPrinted = true;
                 std::cout << "point " << type << " " << sample << " " << point << " " << scan << " "
                           << Variant(v).AsText() << std::endl;
             }
         };
-        RunOutcome outcome = RunMeasurement(host, instance, plan);
+        RunOutcome outcome;
+        try {
+            outcome = RunMeasurement(host, instance, plan);
+        } catch (const RuntimeError&) {
+            // A run that ends in an error before its data file exists (that file cannot be
+            // made: the disk is full) keeps no folder either.
+            if (folder && DataFilesIn(folder->Path()).empty()) {
+                const std::string path = folder->Path();
+                folder.reset();
+                std::filesystem::remove_all(path);
+            }
+            throw;
+        }
         status.Finish();
         if (outcome.code != 0) result = 2;
         if (!outcome.measured) {
-            std::cout << m->name << ": nothing was measured" << std::endl;
+            // A run folder holds what was measured: the folder of a run that stored nothing
+            // goes, as it does when the method is refused before the folder is made.
+            if (folder) {
+                const std::string path = folder->Path();
+                folder.reset();
+                std::filesystem::remove_all(path);
+            }
+            std::cout << m->name << ": nothing was measured, no run folder is kept" << std::endl;
             continue;
         }
         std::cout << m->name << ": results in "
                   << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
                   << std::endl;
+        // The run has ended: its folder is no longer locked while the evaluation adds to it.
+        folder.reset();
         if (options.analysis && !outcome.dataPath.empty())
             analysis::AnalyzeAfterRun(outcome.dataPath, analysisOptions, std::cout);
     }
@@ -320,6 +441,15 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
 // Opens a data file and shows it with the module that measured it: the table, graph and page.
 int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
              const std::string& outputDir, const std::string& language) {
+    if (std::filesystem::is_directory(path)) {
+        // A run folder: its data file, or each of them.
+        const std::vector<std::string> files = DataFilesIn(path);
+        if (files.empty()) Raise(53, path + ": no data file (*-data.sqlite) in the folder");
+        int code = 0;
+        for (const std::string& file : files)
+            code = std::max(code, ShowData(moduleDir, file, methodFile, outputDir, language));
+        return code;
+    }
     const KnownModule* m = FindKnownModule(DataStore::ModuleIDOf(path));
     if (!m) Raise(321, path + ": the data was not measured by a known module");
     auto data = DataStore::Open(path, m->methodModuleId);
@@ -341,6 +471,7 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     }
     // Without a method file the data file's own copy of the method describes it (files of the
     // first version have none).
+    if (!method.empty()) CheckMethodOwner(method, *m);
     std::shared_ptr<HostMethodImpl> loaded = method.empty()
                                                  ? DataStore::StoredMethod(path)
                                                  : MethodFile::Load(method, m->methodModuleId);
@@ -357,7 +488,49 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     std::cout << m->name << ": shown in "
               << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
               << std::endl;
+    const std::string unfinished =
+        RunLock::Note(std::filesystem::path(path).parent_path().string());
+    if (!unfinished.empty()) std::cout << m->name << ": " << unfinished << std::endl;
     return shown.code == 0 ? 0 : 2;
+}
+
+int AnalyzeCommand(const std::vector<std::string>& paths,
+                   const analysis::AnalysisOptions& options) {
+    const std::string path = paths.size() == 1 ? paths.front() : std::string();
+    if (path.empty() || !std::filesystem::is_directory(path) || !DataFilesIn(path).empty()) {
+        analysis::AnalyzeRuns(paths, options, std::cout);
+        return 0;
+    }
+    // A folder of run folders: each run is evaluated, and a failure of one does not stop the
+    // others.
+    std::vector<std::string> runs;
+    for (const auto& e : std::filesystem::directory_iterator(path))
+        if (e.is_directory() && !DataFilesIn(e.path().string()).empty())
+            runs.push_back(e.path().string());
+    if (runs.empty())
+        Raise(53, path + ": no data file (*-data.sqlite) in the folder or in a run folder in it");
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::string> failed;
+    for (const std::string& run : runs) {
+        // With --out each run's files go into a folder of their own there.
+        analysis::AnalysisOptions own = options;
+        if (!own.outputDir.empty())
+            own.outputDir =
+                (std::filesystem::path(own.outputDir) / std::filesystem::path(run).filename())
+                    .string();
+        try {
+            analysis::AnalyzeRun(run, own, std::cout);
+        } catch (const RuntimeError& e) {
+            std::cout << TerminalText::Escape(run) << ": not evaluated: error " << e.Number()
+                      << ": " << TerminalText::Escape(e.Text()) << std::endl;
+            failed.push_back(run);
+        }
+    }
+    std::cout << "analyze: " << runs.size() - failed.size() << " of " << runs.size()
+              << " run(s) in " << TerminalText::Escape(path) << " evaluated";
+    if (!failed.empty()) std::cout << ", " << failed.size() << " could not be";
+    std::cout << std::endl;
+    return failed.empty() ? 0 : 1;
 }
 
 }  // namespace zuno::workbench

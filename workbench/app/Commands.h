@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/HostOptions.h"
+#include "workbench/app/RunSession.h"
 
 namespace zuno::workbench {
 
@@ -12,6 +14,7 @@ struct RunOptions {
     std::string outputDir = "workbench-output";
     std::vector<std::string> sets, regions, samples;
     std::string methodFile;
+    bool modulesGiven = false;  // the modules were named; else --method's own module runs
     bool realTime = false;
     bool printPoints = false;
     bool noEditRight = false;
@@ -26,6 +29,14 @@ struct RunOptions {
 void ApplyBehaviours(const std::vector<std::string>& hostSettings,
                      const std::vector<std::string>& instrumentSettings, HostOptions& host,
                      SimulatorSettings& instrument);
+
+// The evaluation at a run's end, for `run` and the browser's runs alike. In simulation a
+// standard holds its concentration (percent) of the simulated strands, so that is its total
+// strand concentration; a sample's is random.
+analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
+                                               const std::string& language,
+                                               const std::vector<SampleEntry>& samples,
+                                               const SimulatorSettings& instrument);
 
 // The workbench's commands. Each prints what happens on standard output and returns the
 // program's exit code: 0 when every operation succeeded, 2 when one returned an error code.
@@ -44,5 +55,9 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
 // Shows a data file with the module that measured it: the table, graph and page.
 int ShowData(const std::string& moduleDir, const std::string& path, const std::string& methodFile,
              const std::string& outputDir, const std::string& language);
+
+// Evaluates run folders and data files (analysis::AnalyzeRuns), or, given one folder of run
+// folders, every run in it with a summary line; 1 when one of those could not be evaluated.
+int AnalyzeCommand(const std::vector<std::string>& paths, const analysis::AnalysisOptions& options);
 
 }  // namespace zuno::workbench

@@ -1,5 +1,7 @@
 #include "workbench/app/PagePrinter.h"
 
+#include "workbench/app/EntryCheck.h"
+#include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 
 namespace zuno::workbench {
@@ -18,6 +20,24 @@ void PrintPage(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& instanc
                            std::to_string(c->Height());
         if (!c->Visible()) line += " hidden";
         if (!c->Enabled()) line += " disabled";
+        host.Report(line);
+    }
+}
+
+void PrintEntries(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& instance) {
+    const std::string prefix = instance.module->name + ": ";
+    UserControl& uc = *instance.control;
+    host.Report(prefix + "entries (--set NAME=VALUE):");
+    for (int32_t i = 1; i <= uc.ControlCount(); ++i) {
+        auto entry = Query<QVEntryControl>(uc.ControlAt(i));
+        if (!entry) continue;
+        std::string line =
+            prefix + "  " + EntryCheck::EntryName(*entry) + " = " + entry->DisplayText();
+        if (!entry->Unit().empty()) line += " " + entry->Unit();
+        const std::string allowed = EntryCheck::Allowed(entry->RangeText());
+        if (!allowed.empty()) line += " (" + allowed + ")";
+        if (!entry->Visible()) line += " [hidden]";
+        if (!entry->Enabled()) line += " [disabled]";
         host.Report(line);
     }
 }

@@ -11,11 +11,11 @@
 #include <filesystem>
 
 #include "platform/Error.h"
+#include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench {
 namespace {
 
-constexpr const char* kLockFile = "/run.lock";
 constexpr int kMaxSuffix = 1000;
 
 std::string Stamp() {
@@ -52,7 +52,7 @@ std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std
             if (errno == EEXIST) continue;
             Raise(75, "Cannot make the run folder " + path + ": " + Reason(errno));
         }
-        const std::string lockPath = path + kLockFile;
+        const std::string lockPath = path + "/" + RunLock::kFileName;
         const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -70,18 +70,13 @@ std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std
 }
 
 RunFolder::~RunFolder() {
-    const std::string lockPath = path_ + kLockFile;
+    const std::string lockPath = path_ + "/" + RunLock::kFileName;
     unlink(lockPath.c_str());
     close(lockFd_);
 }
 
 bool RunFolder::Locked(const std::string& path) {
-    const std::string lockPath = path + kLockFile;
-    const int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return locked;
+    return RunLock::StateOf(path) == RunLock::State::Writing;
 }
 
 }  // namespace zuno::workbench

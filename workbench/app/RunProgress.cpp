@@ -25,24 +25,40 @@ void RunProgress::Begin(const AcqDataImpl& data, int32_t samples) {
     scans_ = data.Grid().DimCount() >= 2 ? data.DimLength(2) : 0;
     sample_ = 0;
     done_ = 0;
-    units_ = 0;
+    units_ = sampleUnits_ = 0;
+    spacingSum_ = firstUnitSum_ = sampleSum_ = 0;
+    spacings_ = firstUnits_ = samplesDone_ = 0;
+    sampleStartTick_ = lastUnitTick_ = startTick_;
 }
 
 void RunProgress::OnSampleStart(int32_t sample) {
     sample_ = sample;
     done_ = 0;
+    sampleUnits_ = 0;
+    sampleStartTick_ = clock_.Now();
 }
 
+int32_t RunProgress::UnitsPerSample() const { return scans_ > 0 && points_ > 0 ? scans_ : points_; }
+
 void RunProgress::OnPoint(int32_t sample, int32_t /*point*/, int32_t /*scan*/) {
-    if (sample != sample_) {
-        sample_ = sample;
-        done_ = 0;
-    }
+    if (sample != sample_) OnSampleStart(sample);
     ++done_;
     const int32_t perUnit = scans_ > 0 && points_ > 0 ? points_ : 1;
     if (done_ % perUnit != 0) return;
-    lastUnitTick_ = clock_.Now();
-    if (units_++ == 0) firstUnitTick_ = lastUnitTick_;
+    const int64_t now = clock_.Now();
+    if (sampleUnits_ == 0) {
+        firstUnitSum_ += now - sampleStartTick_;
+        ++firstUnits_;
+    } else {
+        spacingSum_ += now - lastUnitTick_;
+        ++spacings_;
+    }
+    lastUnitTick_ = now;
+    ++units_;
+    if (++sampleUnits_ == UnitsPerSample()) {
+        sampleSum_ += now - sampleStartTick_;
+        ++samplesDone_;
+    }
 }
 
 int32_t RunProgress::PerSample() const {
@@ -75,16 +91,40 @@ std::string RunProgress::Suffix() const {
         if (c == '.') c = separator_;
     std::string times =
         Clock(seconds) + " " + Word("simulated") + ", " + realText + " s " + Word("real");
-    const int32_t unitsPerSample = scans_ > 0 && points_ > 0 ? scans_ : points_;
-    const int64_t total = static_cast<int64_t>(unitsPerSample) * samples_;
-    if (units_ >= 2 && units_ <= total) {
-        const double pace = static_cast<double>(lastUnitTick_ - firstUnitTick_) / (units_ - 1);
-        const double leftTicks = pace * static_cast<double>(total - units_) -
-                                 static_cast<double>(clock_.Now() - lastUnitTick_);
-        const auto left = static_cast<int64_t>(std::max(0.0, leftTicks) / 100 + 0.5);
-        times += ", " + Clock(left) + " " + Word("to go");
-    }
+    if (const int64_t left = TicksToGo(); left >= 0)
+        times += ", " + Clock((left + 50) / 100) + " " + Word("to go");
     return "[" + where + " | " + times + "]";
+}
+
+int64_t RunProgress::TicksToGo() const {
+    const int32_t perSample = UnitsPerSample();
+    if (perSample <= 0 || samples_ <= 0) return -1;
+    const int64_t now = clock_.Now();
+    const double spacing =
+        spacings_ > 0 ? static_cast<double>(spacingSum_) / spacings_ : (perSample == 1 ? 0 : -1);
+    const double firstUnit =
+        firstUnits_ > 0 ? static_cast<double>(firstUnitSum_) / firstUnits_ : -1;
+    double sampleLength = -1;
+    if (samplesDone_ > 0)
+        sampleLength = static_cast<double>(sampleSum_) / samplesDone_;
+    else if (spacing >= 0 && firstUnit >= 0)
+        sampleLength = firstUnit + spacing * (perSample - 1);
+    // This sample's rest: the units to come at the spacing, or, before its first unit, all of it.
+    double rest = 0;
+    if (sampleUnits_ >= perSample) {
+        rest = 0;
+    } else if (sampleUnits_ > 0) {
+        if (spacing < 0) return -1;
+        rest = spacing * (perSample - sampleUnits_) - static_cast<double>(now - lastUnitTick_);
+    } else {
+        if (sampleLength < 0) return -1;
+        rest = sampleLength - static_cast<double>(now - sampleStartTick_);
+    }
+    const int32_t current = sample_ > 0 ? sample_ : 1;
+    const int32_t later = std::max(0, samples_ - current);
+    if (later > 0 && sampleLength < 0) return -1;
+    const double left = std::max(0.0, rest) + later * std::max(0.0, sampleLength);
+    return static_cast<int64_t>(left);
 }
 
 }  // namespace zuno::workbench

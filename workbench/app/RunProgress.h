@@ -27,14 +27,18 @@ class RunProgress {
     // Every value of the last sample is stored.
     bool AtEnd() const;
     // "[sample 2/3, point 14/71 | 00:23:10 simulated, 0.2 s real, 00:40:00 to go]", or ""
-    // before Begin. The time to go follows from the pace of the completed units (scans of
-    // two-dimensional data, else points) after the first one, which includes the set-up; it is
-    // left out until two units are complete.
+    // before Begin. The time to go follows from the measured durations of the units (scans of
+    // two-dimensional data, else points): the units still to come in this sample at the mean
+    // spacing of the units measured within a sample, and each sample still to come as long as
+    // the samples measured (or, before one is complete, its first unit as long as the first one
+    // measured and the rest at that spacing). It is left out until the spacing is known.
     std::string Suffix() const;
 
   private:
     std::string Word(const char* english) const { return catalog_.Lookup(english, english); }
-    int32_t PerSample() const;  // values stored for one sample
+    int32_t PerSample() const;       // values stored for one sample
+    int32_t UnitsPerSample() const;  // scans, else points, of one sample
+    int64_t TicksToGo() const;       // the estimate, or -1 while it cannot be made
 
     const VirtualClock& clock_;
     const TextCatalog& catalog_;
@@ -45,7 +49,12 @@ class RunProgress {
     int32_t samples_ = 0, points_ = 0, scans_ = 0;
     int32_t sample_ = 0, done_ = 0;  // the sample being measured and its stored values
     int32_t units_ = 0;              // units completed in the whole run
-    int64_t firstUnitTick_ = 0, lastUnitTick_ = 0;
+    int32_t sampleUnits_ = 0;        // units completed in the sample being measured
+    int64_t sampleStartTick_ = 0, lastUnitTick_ = 0;
+    // Measured durations, in ticks: the spacing of units within a sample, the time from a
+    // sample's start to its first unit, and whole samples.
+    int64_t spacingSum_ = 0, firstUnitSum_ = 0, sampleSum_ = 0;
+    int32_t spacings_ = 0, firstUnits_ = 0, samplesDone_ = 0;
 };
 
 }  // namespace zuno::workbench

@@ -1,6 +1,7 @@
 #include "workbench/app/RunSession.h"
 
 #include <filesystem>
+#include <map>
 
 #include "platform/Error.h"
 #include "platform/Services.h"
@@ -73,8 +74,17 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         return code == 0;
     };
 
-    // What the module refused, named entry by entry and parameter by parameter.
+    // What the module refused, named entry by entry and parameter by parameter, or in the
+    // module's own words when it said why.
     std::shared_ptr<HostMethodImpl> stored;
+    std::vector<std::string> moduleErrors;
+    const int errorObserver = host.Services().env->AddErrorObserver(
+        [&moduleErrors](const std::string& text) { moduleErrors.push_back(text); });
+    struct ObserverEnd {
+        HostEnvImpl& env;
+        int id;
+        ~ObserverEnd() { env.RemoveObserver(id); }
+    } observerEnd{*host.Services().env, errorObserver};
     auto reportRefused = [&] {
         std::vector<std::string> lines;
         if (stored) lines = EntryCheck::InvalidParams(*stored);
@@ -82,6 +92,8 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             lines.push_back(line);
         for (const std::string& line : lines) host.Report(who + "invalid " + line);
         if (!lines.empty()) return;
+        for (const std::string& text : moduleErrors) host.Report(who + "refused: " + text);
+        if (!moduleErrors.empty()) return;
         host.Report(who +
                     "every entry is within its range: the module's own checks refused "
                     "the values together");
@@ -122,6 +134,18 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         }
     }
 
+    // An edit the page did not keep (an option a later edit turned back, a value the
+    // instrument panel or a handler replaced) would run another method than the one asked for.
+    std::map<std::string, Variant> asked;
+    for (const auto& [name, value] : plan.edits) asked[name] = value;
+    for (const auto& [name, value] : asked) {
+        auto entry = Find<QVEntryControl>(m, name);
+        if (!(entry->Value() == value))
+            Raise(5, EntryCheck::EntryName(*entry) + ": the page did not keep " + value.AsText() +
+                         ", it shows " + entry->Value().AsText() +
+                         " (another edit or the page changed it); nothing was measured");
+    }
+
     outcome.method = std::make_shared<HostMethodImpl>();
     outcome.method->SetName(plan.dataName + " method");
     if (!step("UpdateMethod", acq.UpdateMethod(outcome.method))) {
@@ -141,14 +165,20 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (size_t i = 0; i < plan.samples.size(); ++i)
         outcome.data->AddResult(plan.samples[i].type, static_cast<int32_t>(i + 1),
                                 plan.samples[i].name);
-    if (plan.onPoint) outcome.data->SetStoreObserver(plan.onPoint);
+    // Whether anything was measured is what the data got, not how far the run came.
+    auto storedValues = std::make_shared<int64_t>(0);
+    outcome.data->SetStoreObserver(
+        [storedValues, onPoint = plan.onPoint](ResType type, int32_t sample, int32_t point,
+                                               int32_t scan, double value) {
+            ++*storedValues;
+            if (onPoint) onPoint(type, sample, point, scan, value);
+        });
     if (plan.onDataReady) plan.onDataReady(*outcome.data);
     outcome.dataPath = base + "-data.sqlite";
     // The data file keeps the method it was measured with, so that it describes itself.
     auto store = DataStore::Create(outcome.dataPath, outcome.data, *outcome.method);
     host.Report(who + "data " + outcome.dataPath);
 
-    outcome.measured = true;
     // A module taken on without the host's reactions runs as the plainest host runs it.
     HostReactions plain(acq, host.Services(), host.InstrumentInfo(),
                         [&](const std::string& line) { host.Report(who + line); });
@@ -159,6 +189,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         HostReactions& run;
         ~Unhook() { run.SetBeforeNewData(nullptr); }
     } unhook{run};
+    size_t started = 0;
     if (step("InitMeasurement", run.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
             const SampleEntry& s = plan.samples[i];
@@ -167,6 +198,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
                             " sample(s) not started");
                 break;
             }
+            started = i + 1;
             if (plan.onSampleStart) plan.onSampleStart(static_cast<int32_t>(i + 1));
             if (acq.CorrectionRequired(outcome.method, outcome.data)) {
                 host.Report(who + "CorrectionRequired: yes");
@@ -184,9 +216,15 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         }
     }
     step("ExitMeasurement", run.ExitMeasurement(outcome.method));
-    // Another process may hold the data file's lock past the store's bound: the points stay in
-    // the data (and the store writes them when the lock goes), so the run still shows them.
+    // Another process may hold the data file's lock past the store's bound, or the disk may be
+    // full: the points stay in the data (and the store writes them when it can), so the run
+    // still shows them.
     try {
+        // The samples the run never came to are taken out of the data: the data holds what was
+        // measured, and a module shows the data's last result, which would be an empty one. The
+        // store writes the change at once, so it may raise as Sync does.
+        for (size_t i = plan.samples.size(); i > started; --i)
+            outcome.data->RemoveLastEmptyResult(plan.samples[i - 1].type, static_cast<int32_t>(i));
         store->Sync();
     } catch (const RuntimeError& e) {
         host.Report(who + "data file: " + e.Text());
@@ -194,6 +232,13 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             outcome.code = e.Number();
             outcome.failedStep = "writing the data file";
         }
+    }
+    outcome.measured = *storedValues > 0;
+    // A run that stored nothing (its lock or its method refused at the start) has no table,
+    // graph or page to show: they would present an empty run as a result.
+    if (!outcome.measured) {
+        host.Report(who + "no value was stored: no table, graph or page");
+        return outcome;
     }
     RunOutcome shown = ShowStoredResults(host, m, outcome.data, outputDir, outcome.method.get());
     if (shown.code != 0 && outcome.code == 0) {

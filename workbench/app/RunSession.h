@@ -53,7 +53,7 @@ struct RunPlan {
 struct RunOutcome {
     int32_t code = 0;        // the first operation that failed, or 0
     std::string failedStep;  // its name
-    bool measured = false;   // InitMeasurement was reached: the run folder holds data
+    bool measured = false;   // a value was stored: the run folder holds data and its outputs
     std::shared_ptr<HostMethodImpl> method;
     std::shared_ptr<AcqDataImpl> data;
     std::string methodPath;  // the method as stored (method file)

@@ -136,7 +136,10 @@ std::string SpectraMapSvg(const SpectraMap& map, const PlotLabels& labels, int w
     const int plotW = std::max(1, width - left - right), plotH = std::max(1, height - top - bottom);
     const MapRanges ranges = RangesOf(map);
     const Range &rx = ranges.x, &ry = ranges.y, &rz = ranges.z;
-    const std::vector<uint8_t> pixels = SpectraMapPixels(map, plotW, plotH);
+    // No finer than the series: a short series is a small picture, drawn large.
+    const int imageW = std::max(1, std::min(plotW, static_cast<int>(map.x.size())));
+    const int imageH = std::max(1, std::min(plotH, static_cast<int>(map.y.size())));
+    const std::vector<uint8_t> pixels = SpectraMapPixels(map, imageW, imageH);
     const auto palette = Palette();
     std::vector<uint8_t> scale(kLevels);
     for (int i = 0; i < kLevels; ++i)
@@ -152,7 +155,7 @@ std::string SpectraMapSvg(const SpectraMap& map, const PlotLabels& labels, int w
     if (!labels.title.empty())
         svg << "<text x=\"" << width / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">"
             << XmlText::Escape(labels.title) << "</text>\n";
-    svg << Image(left, top, plotW, plotH, PngImage::Indexed(plotW, plotH, pixels, palette));
+    svg << Image(left, top, plotW, plotH, PngImage::Indexed(imageW, imageH, pixels, palette));
     svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << plotW << "\" height=\""
         << plotH << "\" fill=\"none\" stroke=\"black\"/>\n";
 

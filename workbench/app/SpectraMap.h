@@ -12,8 +12,8 @@ namespace zuno::workbench {
 // (wavelengths) across, the scans' time or temperature upwards and each value as a colour,
 // with the colour scale beside the map. Each pixel shows the mean of the values that fall into
 // it (or, where the series is coarser than the picture, the nearest value); missing values
-// show grey. The map is an embedded picture of the plot's size, so its file stays small however
-// long the series is.
+// show grey. The map is an embedded picture no finer than the plot or the series, so its file
+// stays small however long the series is.
 struct SpectraMap {
     std::vector<double> x;  // the points' values, e.g. wavelengths
     std::vector<double> y;  // the scans' values, e.g. times

@@ -3,6 +3,15 @@
 #include <cctype>
 
 namespace zuno::workbench {
+namespace {
+
+constexpr int64_t kRepeatTicks = 10 * 60 * 100;  // ten minutes
+
+std::string Joined(const std::string& text, const std::string& progress) {
+    return text.empty() ? progress : progress.empty() ? text : text + " " + progress;
+}
+
+}  // namespace
 
 std::string StatusLine::Shape(const std::string& text) {
     std::string shape = text;
@@ -17,10 +26,7 @@ void StatusLine::Show(const std::string& text, const Progress& progress, bool mi
         const Clock::time_point now = now_();
         const bool news = !shown_ || shape != lastShape_ || milestone;
         if (!news && now - lastRewrite_ < kRewriteEvery) return;
-        const std::string suffix = progress ? progress() : std::string();
-        const std::string line = text.empty()     ? suffix
-                                 : suffix.empty() ? text
-                                                  : text + " " + suffix;
+        const std::string line = Joined(text, progress ? progress() : std::string());
         if (line.empty()) return;
         out_ << "\r\033[K" << line << std::flush;
         open_ = shown_ = true;
@@ -30,14 +36,12 @@ void StatusLine::Show(const std::string& text, const Progress& progress, bool mi
     }
     if (text.empty() && !milestone) return;
     const std::string shape = Shape(text);
-    if (shape == lastShape_ && !milestone) return;
+    const int64_t now = ticks_ ? ticks_() : 0;
+    const bool due = ticks_ && now - lastPrinted_ >= kRepeatTicks;
+    if (shape == lastShape_ && !milestone && !due) return;
     lastShape_ = shape;
-    const std::string suffix = progress ? progress() : std::string();
-    out_ << "status: "
-         << (text.empty()     ? suffix
-             : suffix.empty() ? text
-                              : text + " " + suffix)
-         << std::endl;
+    lastPrinted_ = now;
+    out_ << "status: " << Joined(text, progress ? progress() : std::string()) << std::endl;
 }
 
 void StatusLine::Finish() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -13,8 +14,10 @@ namespace zuno::workbench {
 // one that only counts on waits for its tenth of a second, and is skipped if another comes
 // first. Elsewhere (a log, a pipe) a status is printed only when its text differs from the last
 // one in more than its numbers, so a countdown gives one line instead of one per second, and
-// every line is flushed as it is written. An empty status text shows no line in a log. The
-// progress text is asked for only when a line is written.
+// every line is flushed as it is written. A status that stays the same but for its numbers is
+// printed again after every ten minutes of the run's time, so a wait that does not end shows in
+// the log as it goes on. An empty status text shows no line in a log. The progress text is
+// asked for only when a line is written.
 class StatusLine {
   public:
     using Clock = std::chrono::steady_clock;
@@ -23,6 +26,9 @@ class StatusLine {
     StatusLine(std::ostream& out, bool terminal,
                std::function<Clock::time_point()> now = Clock::now)
         : out_(out), terminal_(terminal), now_(std::move(now)) {}
+    // The run's clock in hundredths of a second; without it a repeated status is never printed
+    // again.
+    void SetClock(std::function<int64_t()> ticks) { ticks_ = std::move(ticks); }
     ~StatusLine() { Finish(); }
 
     // A milestone (the last value of a run) is printed in a log even when only its numbers
@@ -38,11 +44,13 @@ class StatusLine {
 
     std::ostream& out_;
     bool terminal_;
-    std::function<Clock::time_point()> now_;
+    std::function<Clock::time_point()> now_;  // real time, for the terminal's rewrites
     bool open_ = false;
     bool shown_ = false;  // a line was written on the terminal
     Clock::time_point lastRewrite_;
     std::string lastShape_;
+    std::function<int64_t()> ticks_;
+    int64_t lastPrinted_ = 0;  // when the last line was printed in a log
 };
 
 }  // namespace zuno::workbench

@@ -74,8 +74,13 @@ void WorkbenchHost::RegisterLibrary(const std::string& path) {
 }
 
 void WorkbenchHost::UnregisterLibrary(const std::string& path) {
+    const size_t before = RegistryFile::Read().size();
     const int32_t result = ServerLibrary::Unregister(path);
     if (result != ResultCodes::kOk) RaiseRegistrationFailed(path, "unregistration", result);
+    // The library removes its classes; when the registry holds none of them it was not there.
+    if (RegistryFile::Read().size() == before)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              path + ": not registered in " + RegistryFile::Path() + ", nothing was removed");
     Report("unregistered " + path);
 }
 
@@ -115,14 +120,17 @@ WorkbenchHost::ModuleInstance WorkbenchHost::Adopt(const KnownModule& module,
     return instance;
 }
 
-void WorkbenchHost::Configure(const ModuleInstance& instance, int32_t width, int32_t height) {
+std::string WorkbenchHost::Configure(const ModuleInstance& instance, int32_t width,
+                                     int32_t height) {
     const std::string prefix = instance.module->name + ": ";
     AcqModule& m = *instance.acq;
     Report(prefix + "SetupModule " + DescribeCode(services_, m.SetupModule(userCfg_, rights_)));
     Report(prefix + "SetInstrument " + DescribeCode(services_, m.SetInstrument(1, instInfo_)));
     m.LocalizeControl();
     Report(prefix + "LocalizeControl");
-    Report(prefix + "UpdateConfigDisplay " + DescribeCode(services_, m.UpdateConfigDisplay()));
+    const int32_t built = m.UpdateConfigDisplay();
+    const std::string display = "UpdateConfigDisplay " + DescribeCode(services_, built);
+    Report(prefix + display);
     auto pages = m.AvailPages();
     for (int32_t i = 1; i <= pages->Count(); ++i)
         Report(prefix + "page \"" + pages->Item(i) + "\"");
@@ -130,6 +138,7 @@ void WorkbenchHost::Configure(const ModuleInstance& instance, int32_t width, int
     m.DisplayPage(1, false);
     instance.host->Displayed(1, false);
     Report(prefix + "DisplayPage(1, unlocked)");
+    return built == 0 ? std::string() : display;
 }
 
 }  // namespace zuno::workbench

@@ -61,8 +61,9 @@ class WorkbenchHost {
     ModuleInstance Adopt(const KnownModule& module, const AcqModulePtr& acq);
 
     // Sets the module up as a host does after creating it: rights and settings, the instrument,
-    // the user's language, the configuration, the pages, its size and the first page.
-    void Configure(const ModuleInstance& instance, int32_t width, int32_t height);
+    // the user's language, the configuration, the pages, its size and the first page. How the
+    // page's set-up failed ("UpdateConfigDisplay code 429 (Cannot create object)"), or "".
+    std::string Configure(const ModuleInstance& instance, int32_t width, int32_t height);
 
     void Report(const std::string& line) { trace_(line); }
 

@@ -120,6 +120,18 @@ int32_t AcqDataImpl::AddResult(ResType type, int32_t sampleNo, const std::string
     return index;
 }
 
+bool AcqDataImpl::RemoveLastEmptyResult(ResType type, int32_t sample) {
+    if (results_.empty()) return false;
+    const Result& last = results_.back();
+    if (last.type != type || last.sampleNo != sample || last.measured) return false;
+    if (std::any_of(last.values.begin(), last.values.end(),
+                    [](double v) { return v != Missing::kNumber; }))
+        return false;
+    results_.pop_back();
+    Changed(Change::Results);
+    return true;
+}
+
 int32_t AcqDataImpl::ResultCount(ResType type) const {
     return static_cast<int32_t>(std::count_if(results_.begin(), results_.end(),
                                               [&](const Result& r) { return r.type == type; }));

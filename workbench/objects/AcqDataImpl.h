@@ -85,6 +85,9 @@ class AcqDataImpl : public Implements<AcqData> {
     // results of its type.
     int32_t AddResult(ResType type, int32_t sampleNo, const std::string& name);
     bool Measured(ResType type, int32_t sample) const;
+    // Takes back the result of (type, sample) that was added last and holds no value: a sample
+    // of the host's list that the run never came to. False, changing nothing, for any other.
+    bool RemoveLastEmptyResult(ResType type, int32_t sample);
     // Called after each stored value, for the host's durable storage.
     void SetStoreObserver(StoreObserver observer) { observer_ = std::move(observer); }
     // Called after the name, the grid, a result's name or measured flag, the correction count

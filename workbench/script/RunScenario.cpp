@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/Error.h"
+#include "workbench/output/TerminalText.h"
 #include "workbench/script/ScenarioRunner.h"
 #include "workbench/script/ScriptParser.h"
 
@@ -14,11 +15,12 @@ int RunScenario(const std::string& path, std::ostream& trace, const ScenarioOpti
         ScenarioContext ctx(path, trace, options);
         ScenarioRunner(ctx).Run(lines);
     } catch (const RuntimeError& e) {
-        trace << "script error: " << e.Text() << "\n";
+        trace << "script error: " << TerminalText::Escape(e.Text()) << "\n";
         return 1;
     } catch (const std::exception& e) {
         // A fault of ours, not of the script; still a clear end rather than a crash.
-        trace << "script error: " << path << ": internal error: " << e.what() << "\n";
+        trace << "script error: " << TerminalText::Escape(path)
+              << ": internal error: " << TerminalText::Escape(e.what()) << "\n";
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
+#include "workbench/output/TerminalText.h"
 #include "workbench/script/ScenarioActions.h"
 #include "workbench/script/ScenarioCalls.h"
 #include "workbench/script/ScenarioProbes.h"
@@ -26,10 +27,12 @@ double Number(const ScriptToken& token) {
     return value;
 }
 
+// The line as written; a control byte in an unquoted word is shown as its escape, as quoted
+// texts are.
 std::string Echo(const ScriptLine& line) {
-    std::string text = "@" + std::to_string(line.number) + " " + line.verb;
+    std::string text = "@" + std::to_string(line.number) + " " + TerminalText::Escape(line.verb);
     for (const ScriptToken& t : line.args)
-        text += " " + (t.quoted ? ScenarioTrace::Quote(t.text) : t.text);
+        text += " " + (t.quoted ? ScenarioTrace::Quote(t.text) : TerminalText::Escape(t.text));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "workbench/script/ScriptParser.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -421,6 +422,9 @@ std::vector<ScriptLine> Parse(const std::string& text, const std::string& fileNa
 }
 
 std::vector<ScriptLine> ParseFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        Raise(ErrorNumbers::kFileNotFound, path + ": a folder, not a script file");
     std::ifstream in(path, std::ios::binary);
     if (!in) Raise(ErrorNumbers::kFileNotFound, path + ": cannot open the script");
     std::ostringstream text;

@@ -1,5 +1,8 @@
 #include "workbench/services/TextCatalogImpl.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
@@ -46,5 +49,15 @@ void TextCatalogImpl::UseEnglish() {
 }
 
 std::string TextCatalogImpl::DefaultDir() { return ZUNO_CATALOG_DIR; }
+
+std::vector<std::string> TextCatalogImpl::Languages(const std::string& dir) {
+    std::vector<std::string> stems;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".catalog") stems.push_back(entry.path().stem().string());
+    std::sort(stems.begin(), stems.end());
+    stems.insert(stems.begin(), "en");
+    return stems;
+}
 
 }  // namespace zuno::workbench

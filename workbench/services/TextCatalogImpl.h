@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/TextCatalog.h"
 #include "workbench/services/LocalizationDictionaryImpl.h"
@@ -29,6 +30,8 @@ class TextCatalogImpl : public Implements<TextCatalog> {
     void UseEnglish();
     // The folder of the catalogues shipped with the workbench.
     static std::string DefaultDir();
+    // The languages there are: English, built in, and one per catalogue file ("de").
+    static std::vector<std::string> Languages(const std::string& dir = DefaultDir());
 
   private:
     std::string language_;

@@ -6,6 +6,7 @@
 namespace zuno::workbench {
 
 void VirtualClock::AdvanceTo(int64_t target) {
+    if (advanceHook_) advanceHook_();
     while (true) {
         auto next = actions_.begin();
         if (next == actions_.end() || next->first > target) break;

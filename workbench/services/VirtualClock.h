@@ -11,7 +11,7 @@ namespace zuno::workbench {
 // hour-long programme runs in milliseconds. In real-time mode waiting sleeps for real as well.
 // Single-threaded, like the host.
 class VirtualClock {
-public:
+  public:
     // Ticks since the clock started; never wraps (the host's 32-bit TickCount is derived).
     int64_t Now() const { return now_; }
 
@@ -29,12 +29,16 @@ public:
     // Called about ten times a second while a real-time wait sleeps: the host's chance to notice
     // the user (an interrupt that becomes its stop request).
     void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Called at every advance, in simulated time as in real time: a run that does not wait for
+    // real notices the user there.
+    void SetAdvanceHook(std::function<void()> hook) { advanceHook_ = std::move(hook); }
 
-private:
+  private:
     void SleepFor(int64_t ticks);
 
     int64_t now_ = 0;
     std::function<void()> idleHook_;
+    std::function<void()> advanceHook_;
     bool realTime_ = false;
     std::multimap<int64_t, std::function<void()>> actions_;
 };

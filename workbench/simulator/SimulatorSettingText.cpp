@@ -12,16 +12,6 @@
 namespace zuno::workbench::SimulatorSettingText {
 namespace {
 
-double Number(const std::string& name, const std::string& text) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value) || value < 0)
-        Refuse(name + " needs a number not below 0, not '" + text + "'", "e.g. " + name + "=0.5");
-    return value;
-}
-
 int32_t Count(const std::string& name, const std::string& text) {
     int32_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -41,7 +31,8 @@ double SignedNumber(const std::string& name, const std::string& text) {
     return value;
 }
 
-// A number in [low; high], for the sample's truth.
+// A number in [low; high]: what the simulated instrument and its samples can physically be. A
+// value outside would make a wait that never ends or readings that mean nothing.
 double Within(const std::string& name, const std::string& text, double low, double high) {
     const double value = SignedNumber(name, text);
     if (!(value >= low && value <= high))
@@ -67,23 +58,23 @@ double Positive(const std::string& name, const std::string& text, double high) {
 
 void Apply(SimulatorSettings& s, const std::string& name, const std::string& value) {
     if (name == "temp-noise") {
-        s.tempNoise = Number(name, value);
+        s.tempNoise = Within(name, value, 0, 5);
     } else if (name == "temp-rate") {
-        s.tempRate = Number(name, value);
+        s.tempRate = Positive(name, value, 100);
     } else if (name == "temp-lag") {
-        s.tempLag = Number(name, value);
+        s.tempLag = Within(name, value, 0, 3600);
     } else if (name == "ambient") {
-        s.ambient = SignedNumber(name, value);
+        s.ambient = Within(name, value, -20, 60);
     } else if (name == "simulation") {
         s.simulation = Pick<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "mono-speed") {
-        s.monochromatorSpeed = Number(name, value);
+        s.monochromatorSpeed = Positive(name, value, 100000);
     } else if (name == "ordinate-noise") {
-        s.ordinateNoise = Number(name, value);
+        s.ordinateNoise = Within(name, value, 0, 1);
     } else if (name == "temp-overshoot") {
-        s.tempOvershoot = Number(name, value);
+        s.tempOvershoot = Within(name, value, 0, 1);
     } else if (name == "temp-settle") {
-        s.tempSettle = Number(name, value);
+        s.tempSettle = Within(name, value, 0, 3600);
     } else if (name == "scan-bursts") {
         s.scanBurstPolls = Count(name, value);
     } else if (name == "fault-every") {
@@ -112,7 +103,7 @@ void Apply(SimulatorSettings& s, const std::string& name, const std::string& val
             Refuse("seed=" + value, "seed=a whole number");
         s.seed = seed;
     } else if (name == "stop-delay") {
-        s.stopDelay = Number(name, value);
+        s.stopDelay = Within(name, value, 0, 3600);
     } else if (name == "ignore-stop") {
         s.ignoreStop = Pick<bool>(name, value, {{"on", true}, {"off", false}});
     } else if (name == "resolution") {
@@ -153,23 +144,26 @@ void Apply(SimulatorSettings& s, const std::string& name, const std::string& val
 
 std::string Help() {
     return "Instrument behaviours (NAME=VALUE):\n"
-           "  temp-noise=C               noise of the temperature reading (default 0.02; read\n"
-           "                             to the sensor's 0.1 C)\n"
-           "  temp-rate=C/MIN            the cell holder's ramp (default 10)\n"
-           "  temp-lag=S                 the sample's lag behind the block (default 10)\n"
-           "  ambient=C                  the temperature at power-on (default 22)\n"
+           "  temp-noise=C               noise of the temperature reading (default 0.02, up to 5;\n"
+           "                             read to the sensor's 0.1 C)\n"
+           "  temp-rate=C/MIN            the cell holder's ramp (default 10, above 0 to 100)\n"
+           "  temp-lag=S                 the sample's lag behind the block (default 10, up to "
+           "3600)\n"
+           "  ambient=C                  the temperature at power-on (default 22, -20 to 60)\n"
            "  simulation=on|off          what the server says of simulation (default on)\n"
-           "  mono-speed=NM/MIN          how fast the monochromator moves (default 5000)\n"
-           "  ordinate-noise=A           ordinate noise at 1 s integration (default 0.0002)\n"
+           "  mono-speed=NM/MIN          how fast the monochromator moves (default 5000,\n"
+           "                             above 0 to 100000)\n"
+           "  ordinate-noise=A           ordinate noise at 1 s integration (default 0.0002,\n"
+           "                             up to 1)\n"
            "  temp-overshoot=FRACTION    the controller swings past a new set point by this part\n"
-           "                             of the step (default 0)\n"
-           "  temp-settle=S              how fast the swing dies away (default 20)\n"
+           "                             of the step (default 0, up to 1)\n"
+           "  temp-settle=S              how fast the swing dies away (default 20, up to 3600)\n"
            "  scan-bursts=N              up to N reads in a row deliver no scan values, the next\n"
            "                             all at once (default 0)\n"
            "  fault-every=N              about one server call in N meets a fault (default 0)\n"
            "  fault-kinds=error,garbage,failed  which faults (default all three)\n"
            "  seed=N                     the seed of noise, bursts and faults\n"
-           "  stop-delay=S               a stop takes S seconds to act (default 0)\n"
+           "  stop-delay=S               a stop takes S seconds to act (default 0, up to 3600)\n"
            "  ignore-stop=on|off         the server ignores stop (default off)\n"
            "  resolution=strict|any      refuse values finer than the instrument carries\n"
            "                             (default any)\n"

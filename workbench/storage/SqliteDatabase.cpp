@@ -1,6 +1,8 @@
 #include "workbench/storage/SqliteDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
 #include <filesystem>
 
@@ -65,9 +67,41 @@ SqliteDatabase::Statement& SqliteDatabase::Cached(const std::string& sql) {
 
 void SqliteDatabase::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
 
+namespace {
+
+// Why the system refuses to write to the database at path, when it is a full disk or the
+// process's file-size limit; "" for any other reason. The library's own error number is not
+// kept reliably across its clean-up, so the conditions are looked at directly.
+std::string WriteRefusal(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::absolute(path, ec).parent_path();
+    struct statvfs disk {};
+    if (statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0) return "disk full";
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        constexpr uintmax_t kSlack = 1 << 16;  // a write of a few pages crosses the limit
+        for (const std::string& file : {path, path + "-wal", path + "-journal"}) {
+            const uintmax_t size = fs::file_size(file, ec);
+            if (!ec && size + kSlack >= limit.rlim_cur)
+                return "file too large: the file-size limit is " + std::to_string(limit.rlim_cur) +
+                       " bytes";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 void SqliteDatabase::Fail(int code, const std::string& what) const {
     lastFailureWasLock_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     bool badFile = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    // The library says "disk I/O error" for a write the system refused: name the reason.
+    if (code == SQLITE_FULL || code == SQLITE_IOERR) {
+        const std::string reason = WriteRefusal(path_);
+        if (!reason.empty())
+            Raise(ErrorNumbers::kPathFileAccessError, path_ + ": " + what + " (" + reason + ")");
+    }
     Raise(badFile ? ErrorNumbers::kBadFileFormat : ErrorNumbers::kPathFileAccessError,
           path_ + ": " + (badFile ? "not a data file (" : what + " (") + sqlite3_errmsg(db_) + ")");
 }

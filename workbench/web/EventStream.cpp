@@ -12,6 +12,7 @@ void EventStream::Publish(const std::string& type, const std::string& json) {
         events_.push_back({last_, "id: " + std::to_string(last_) + "\nevent: " + type +
                                       "\ndata: " + json + "\n\n"});
         while (events_.size() > kKept) events_.pop_front();
+        lastOf_[type] = json;
     }
     wake_.notify_all();
 }
@@ -19,6 +20,12 @@ void EventStream::Publish(const std::string& type, const std::string& json) {
 int64_t EventStream::Last() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_;
+}
+
+std::string EventStream::LastOf(const std::string& type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = lastOf_.find(type);
+    return it == lastOf_.end() ? std::string() : it->second;
 }
 
 std::string EventStream::Next(int64_t& after, int waitMs) {

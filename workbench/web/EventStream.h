@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,8 @@ class EventStream {
     void Publish(const std::string& type, const std::string& json);
     // The number of the last event published (0 before the first).
     int64_t Last() const;
+    // The JSON of the last event of a type, "" before one.
+    std::string LastOf(const std::string& type) const;
     // The server-sent-events text of every event after `after`, waiting at most `waitMs` for
     // one; `after` moves to the last one returned. "" when none came or the stream closed.
     std::string Next(int64_t& after, int waitMs);
@@ -33,6 +36,7 @@ class EventStream {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Event> events_;
+    std::map<std::string, std::string> lastOf_;
     int64_t last_ = 0;
     bool closed_ = false;
 };

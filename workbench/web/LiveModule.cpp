@@ -1,9 +1,13 @@
 #include "workbench/web/LiveModule.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/Error.h"
+#include "workbench/analysis/RunAnalysis.h"
+#include "workbench/app/Commands.h"
 #include "workbench/app/EntryCheck.h"
 #include "workbench/app/RunFolder.h"
 #include "workbench/controls/QVGraphControl.h"
@@ -44,7 +48,23 @@ json LiveModule::Page() const {
     json page = PageJson::Page(*instance_.control, Separator());
     page["module"] = Name();
     page["running"] = running_;
+    // While a run goes the server refuses every edit: the page shows it so, instead of letting
+    // a field keep a value the module never took.
+    if (running_)
+        for (json& control : page["controls"]) control["reachable"] = false;
     return page;
+}
+
+json LiveModule::Live() {
+    if (running_) Flush();
+    json live = {{"module", Name()}, {"running", running_}};
+    if (auto graph = View<QVGraphControl>(instance_, "QVGResult"))
+        live["graph"] = PageJson::Graph(*graph);
+    auto table = View<QVSpreadControl>(instance_, "QVSResult");
+    if (table && (tableFresh_ || !running_)) live["table"] = PageJson::Table(*table, Separator());
+    live["progress"] = ProgressSuffix();
+    if (running_) live["samples"] = runSamples_;
+    return live;
 }
 
 json LiveModule::Act(const json& action) {
@@ -107,6 +127,8 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
     sent_.clear();
     startTick_ = host_.Services().clock.Now();
     startReal_ = lastFlush_ = Clock::now();
+    lastRun_ = json::object();
+    tableFresh_ = false;
 
     RunPlan plan;
     plan.keepPage = true;
@@ -124,7 +146,15 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         progress_->OnPoint(sample, point, scan);
         OnPoint();
     };
-    events_.Publish("run", PageJson::Dump({{"module", Name()}, {"state", "running"}}));
+    // The sample list goes along, so a page opened during the run shows what is measured.
+    json list = json::array();
+    for (const SampleEntry& s : samples)
+        list.push_back({{"name", s.name}, {"concentration", s.concentration}, {"type", s.type}});
+    runSamples_ = list;
+    events_.Publish(
+        "run",
+        PageJson::Dump(
+            {{"module", Name()}, {"state", "running"}, {"samples", list}, {"page", Page()}}));
 
     json ended = {{"module", Name()}, {"state", "ended"}};
     try {
@@ -136,6 +166,23 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         ended["stopped"] = host_.Services().env->StopRequested() || ended_;
         ended["aborted"] = host_.Services().app->Aborted();
         if (folder) ended["folder"] = std::filesystem::path(folder->Path()).filename().string();
+        // The evaluation `run` makes after a measurement, into the run folder; what it prints
+        // is the page's results table.
+        if (outcome.measured && !outcome.dataPath.empty()) {
+            std::ostringstream printed;
+            try {
+                analysis::AnalyzeAfterRun(
+                    outcome.dataPath,
+                    AnalysisOptionsOfRun(RunOptions{}, Separator() == ',' ? "de" : "en", samples,
+                                         SimulatorSettings{}),
+                    printed);
+            } catch (const RuntimeError& e) {
+                printed << "evaluation: " << e.Text() << "\n";
+            } catch (const std::exception& e) {
+                printed << "evaluation: " << e.what() << "\n";
+            }
+            ended["results"] = printed.str();
+        }
     } catch (const RuntimeError& e) {
         ended["code"] = e.Number();
         ended["text"] = e.Text();
@@ -148,6 +195,8 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
     }
     running_ = false;
     Flush();
+    ended["samples"] = list;
+    lastRun_ = ended;
     ended["page"] = Page();
     events_.Publish("run", PageJson::Dump(ended));
     return ended;
@@ -180,7 +229,10 @@ void LiveModule::Breathe() {
 }
 
 void LiveModule::OnTrace(const std::string& line) {
-    if (running_ && line.find("event NewDataAvail") != std::string::npos) Flush();
+    if (running_ && line.find("event NewDataAvail") != std::string::npos) {
+        tableFresh_ = true;
+        Flush();
+    }
 }
 
 void LiveModule::Flush() {
@@ -215,7 +267,9 @@ void LiveModule::Flush() {
                                                      {"axes", full["axes"]},
                                                      {"curves", curves}}));
     }
-    if (auto table = View<QVSpreadControl>(instance_, "QVSResult"))
+    // The result table holds the last run's columns until the module tells of this run's data.
+    auto table = View<QVSpreadControl>(instance_, "QVSResult");
+    if (table && (tableFresh_ || !running_))
         events_.Publish("table", PageJson::Dump({{"module", Name()},
                                                  {"table", PageJson::Table(*table, Separator())}}));
     events_.Publish("progress",
@@ -225,19 +279,41 @@ void LiveModule::Flush() {
 json LiveModule::ShowStored(const std::string& dataPath) {
     auto data = DataStore::Open(dataPath, instance_.module->methodModuleId);
     const std::string suffix = "-data.sqlite";
-    const std::string method = dataPath.substr(0, dataPath.size() - suffix.size()) + "-method.json";
-    if (std::filesystem::exists(method)) {
-        const int32_t code =
-            instance_.acq->LoadMethod(MethodFile::Load(method, instance_.module->methodModuleId));
-        host_.Report(Name() + ": LoadMethod " + method + " " +
+    const std::string methodPath =
+        dataPath.substr(0, dataPath.size() - suffix.size()) + "-method.json";
+    std::shared_ptr<HostMethodImpl> stored;
+    if (std::filesystem::exists(methodPath))
+        stored = MethodFile::Load(methodPath, instance_.module->methodModuleId);
+    if (!stored) stored = DataStore::StoredMethod(dataPath);
+    // Showing reads only: the method being edited is kept and put back afterwards, and the
+    // pictures the showing draws go into a scratch folder that is removed again.
+    auto edited = std::make_shared<HostMethodImpl>();
+    const bool keep = instance_.acq->UpdateMethod(edited) == 0;
+    if (stored && keep) {
+        const int32_t code = instance_.acq->LoadMethod(stored);
+        host_.Report(Name() + ": LoadMethod " + methodPath + " " +
                      DescribeCode(host_.Services(), code));
     }
-    const auto folder = RunFolder::Claim(settings_.outputDir, Name() + "-shown");
-    RunOutcome shown = ShowStoredResults(host_, instance_, data, folder->Path());
+    std::string scratch = (std::filesystem::temp_directory_path() / "zuno-shown-XXXXXX").string();
+    if (!::mkdtemp(scratch.data())) Raise(75, "cannot make a scratch folder for showing a run");
+    RunOutcome shown;
+    try {
+        shown = ShowStoredResults(host_, instance_, data, scratch, stored.get());
+    } catch (...) {
+        std::filesystem::remove_all(scratch);
+        throw;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    if (stored && keep) {
+        // The method comes back without touching the results shown.
+        const int32_t code = instance_.acq->LoadMethod(edited);
+        host_.Report(Name() + ": LoadMethod (the method being edited) " +
+                     DescribeCode(host_.Services(), code));
+    }
     sent_.clear();
     return {{"code", shown.code},
             {"text", DescribeCode(host_.Services(), shown.code)},
-            {"folder", std::filesystem::path(folder->Path()).filename().string()},
             {"page", Page()}};
 }
 

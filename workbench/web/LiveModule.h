@@ -40,6 +40,11 @@ class LiveModule {
     void Reserve() { running_ = true; }
 
     nlohmann::json Page() const;
+    // What the live views hold now, for a page opened at any moment: the graph and table, the
+    // progress; what was sent before is published first, so the events after this are news.
+    nlohmann::json Live();
+    // How the last run ended ({} before one), as its end event told it, without the page.
+    const nlohmann::json& LastRun() const { return lastRun_; }
     nlohmann::json Act(const nlohmann::json& action);
     void DisplayPage(int32_t page);
     void Resize(int32_t width, int32_t height);
@@ -63,8 +68,8 @@ class LiveModule {
     // While a run waits: serves the browser's requests and sends the views' news when due.
     void Breathe();
 
-    // Shows a stored run's data on the result page, as show-data does; its pictures go into a
-    // folder of its own beside the runs.
+    // Shows a stored run's data on the result page, as show-data does, with the method it was
+    // measured with; the method being edited is kept, and nothing is written.
     nlohmann::json ShowStored(const std::string& dataPath);
 
   private:
@@ -81,12 +86,15 @@ class LiveModule {
     LiveRunSettings settings_;
     bool running_ = false;
     bool ended_ = false;
+    bool tableFresh_ = false;  // the result table shows this run's data
     int32_t runs_ = 0;
     std::unique_ptr<RunProgress> progress_;
     int64_t startTick_ = 0;
     std::chrono::steady_clock::time_point startReal_, lastFlush_;
     // What the browser's graph holds: per curve its name and the points sent.
     std::vector<std::pair<std::string, size_t>> sent_;
+    nlohmann::json lastRun_ = nlohmann::json::object();
+    nlohmann::json runSamples_ = nlohmann::json::array();
 };
 
 }  // namespace zuno::workbench

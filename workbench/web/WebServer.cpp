@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "platform/Error.h"
 #include "workbench/app/RunFolder.h"
+#include "workbench/web/GuardedHttpServer.h"
 #include "workbench/web/PageJson.h"
 
 namespace zuno::workbench {
@@ -24,6 +27,9 @@ namespace fs = std::filesystem;
 struct Busy {};
 
 constexpr size_t kMaxBody = 1 << 20;  // a method file is a few kilobytes
+constexpr size_t kMaxStreams = 8;
+constexpr uintmax_t kMaxDownload = uintmax_t{1}
+                                   << 30;  // one per browser is enough: its tabs share it
 constexpr size_t kMaxSamples = 200;
 constexpr size_t kMaxSampleName = 200;
 
@@ -38,6 +44,14 @@ std::string ReadFile(const std::string& path) {
 void Send(httplib::Response& res, int status, const json& body) {
     res.status = status;
     res.set_content(PageJson::Dump(body), "application/json; charset=utf-8");
+}
+
+// A request refused before its body was read: the connection ends with the answer, and the
+// client is told so, since what it still sends is no request.
+void Refuse(httplib::Response& res, int status, const json& body) {
+    GuardedHttpServer::CloseCurrentConnection();
+    res.set_header("Connection", "close");
+    Send(res, status, body);
 }
 
 json Body(const httplib::Request& req) {
@@ -102,10 +116,8 @@ WebServer::WebServer(Setup setup, AccessToken token, HostThread& thread, EventSt
       events_(events),
       platform_(std::move(platform)),
       modules_(modules),
-      server_(std::make_unique<httplib::Server>()) {
-    // Event streams hold a thread each while they are open.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
-    server_->set_payload_max_length(kMaxBody);
+      server_(
+          std::make_unique<GuardedHttpServer>(GuardedHttpServer::Limits{.bodyBytes = kMaxBody})) {
     Routes();
 }
 
@@ -133,6 +145,15 @@ void WebServer::Stop() {
     if (listener_.joinable()) listener_.join();
 }
 
+std::filesystem::path WebServer::RunFolderNamed(const std::string& run) const {
+    if (!PlainName(run)) throw std::invalid_argument("not a run folder: " + run);
+    const fs::path folder = fs::path(setup_.outputDir) / run;
+    std::error_code ec;
+    if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
+        throw std::invalid_argument("no run folder " + run);
+    return folder;
+}
+
 LiveModule& WebServer::Module(const std::string& name) {
     for (auto& m : modules_)
         if (m->Name() == name) return *m;
@@ -151,21 +172,31 @@ void WebServer::Routes() {
         const std::string host = req.get_header_value("Host");
         const std::string port = ":" + std::to_string(port_);
         if (host != "127.0.0.1" + port && host != "localhost" + port) {
-            Send(res, 403, {{"error", "refused: not addressed to the loopback"}});
+            Refuse(res, 403, {{"error", "refused: not addressed to the loopback"}});
             return Handled::Handled;
         }
         const bool post = req.method == "POST";
         if (req.method != "GET" && !post) {
-            Send(res, 405, {{"error", "only GET and POST"}});
+            Refuse(res, 405, {{"error", "only GET and POST"}});
             return Handled::Handled;
         }
-        // A change needs the header, which a form or a link of another site cannot send.
+        // A change needs the header, which a form or a link of another site cannot send; the
+        // address carries the token only for what the browser fetches by address.
+        const bool byAddress =
+            !post && (req.path == "/" || req.path == "/api/events" ||
+                      req.path.rfind("/static/", 0) == 0 || req.path.rfind("/vendor/", 0) == 0);
         const std::string offered = req.has_header("X-Zuno-Token")
                                         ? req.get_header_value("X-Zuno-Token")
-                                    : post ? std::string()
-                                           : req.get_param_value("token");
+                                    : byAddress ? req.get_param_value("token")
+                                                : std::string();
         if (!token_.Matches(offered)) {
-            Send(res, 403, {{"error", "refused: the access token is missing or wrong"}});
+            Refuse(res, 403, {{"error", "refused: the access token is missing or wrong"}});
+            return Handled::Handled;
+        }
+        GuardedHttpServer::TrustCurrentConnection();
+        // A body without its length up front could grow without bound before it is refused.
+        if (req.has_header("Transfer-Encoding")) {
+            Refuse(res, 411, {{"error", "a request's body needs its Content-Length"}});
             return Handled::Handled;
         }
         return Handled::Unhandled;
@@ -245,24 +276,73 @@ void WebServer::Routes() {
                      Send(res, 200, state);
                  }));
 
+    // Everything a page opened now needs to show the run as it stands, and the number of the
+    // last event it covers: the page reads the event stream from there on.
+    server_->Get("/api/live", api([this](const Request&, Response& res) {
+                     json live = thread_.Call([&] {
+                         json modules = json::array();
+                         for (auto& m : modules_) {
+                             json one = m->Live();
+                             one["lastRun"] = m->LastRun();
+                             modules.push_back(one);
+                         }
+                         return json{{"modules", modules}, {"after", events_.Last()}};
+                     });
+                     const std::string status = events_.LastOf("status");
+                     live["status"] = status.empty() ? json(nullptr) : json::parse(status);
+                     Send(res, 200, live);
+                 }));
+
     server_->Get("/api/page", api([this](const Request& req, Response& res) {
                      LiveModule& m = Module(req.get_param_value("module"));
                      Send(res, 200, thread_.Call([&] { return m.Page(); }));
                  }));
 
-    server_->Get("/api/events", [this](const Request&, Response& res) {
-        auto after = std::make_shared<int64_t>(events_.Last());
+    // The events after `after` (a state the page loaded) or from now on.
+    server_->Get("/api/events", [this](const Request& req, Response& res) {
+        const int64_t last = events_.Last();
+        int64_t from = last;
+        if (req.has_param("after")) {
+            const std::string text = req.get_param_value("after");
+            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), from);
+            if (ec != std::errc() || ptr != text.data() + text.size() || from < 0 || from > last)
+                return Send(res, 400, {{"error", "after names an event that was published"}});
+        }
+        auto after = std::make_shared<int64_t>(from);
+        auto giveWay = std::make_shared<std::atomic<bool>>(false);
+        {
+            std::lock_guard<std::mutex> lock(streamsMutex_);
+            streams_.push_back(giveWay);
+            while (streams_.size() > kMaxStreams) {
+                streams_.front()->store(true);
+                streams_.pop_front();
+            }
+        }
+        auto quiet = std::make_shared<std::chrono::steady_clock::time_point>(
+            std::chrono::steady_clock::now());
         res.set_header("X-Accel-Buffering", "no");
-        res.set_chunked_content_provider("text/event-stream",
-                                         [this, after](size_t, httplib::DataSink& sink) {
-                                             std::string text = events_.Next(*after, 10000);
-                                             if (events_.Closed()) {
-                                                 sink.done();
-                                                 return false;
-                                             }
-                                             if (text.empty()) text = ": still here\n\n";
-                                             return sink.write(text.data(), text.size());
-                                         });
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [this, after, giveWay, quiet](size_t, httplib::DataSink& sink) {
+                std::string text = events_.Next(*after, 1000);
+                if (events_.Closed() || giveWay->load()) {
+                    sink.done();
+                    return false;
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (text.empty()) {
+                    // A comment now and then, so a reader that went away is noticed.
+                    if (now - *quiet < std::chrono::seconds(5)) return true;
+                    text = ": still here\n\n";
+                }
+                *quiet = now;
+                return sink.write(text.data(), text.size());
+            },
+            [this, giveWay](bool) {
+                std::lock_guard<std::mutex> lock(streamsMutex_);
+                streams_.erase(std::remove(streams_.begin(), streams_.end(), giveWay),
+                               streams_.end());
+            });
     });
 
     server_->Post("/api/action", api([this, idle, busy](const Request& req, Response& res) {
@@ -307,9 +387,7 @@ void WebServer::Routes() {
     });
     simple("/api/show", [this](const Request& req) {
         const std::string run = Field(Body(req), "run");
-        if (!PlainName(run)) throw std::invalid_argument("not a run folder: " + run);
-        const fs::path folder = fs::path(setup_.outputDir) / run;
-        if (!fs::is_directory(folder)) throw std::invalid_argument("no run folder " + run);
+        const fs::path folder = RunFolderNamed(run);
         for (auto& m : modules_) {
             const fs::path data = folder / (m->Name() + "-data.sqlite");
             if (fs::is_regular_file(data)) {
@@ -340,6 +418,35 @@ void WebServer::Routes() {
                       [](const json& a, const json& b) { return a["run"] > b["run"]; });
             Send(res, 200, {{"runs", runs}});
         }));
+
+    // A run folder's files, for the user to download.
+    server_->Get(
+        "/api/files", api([this](const Request& req, Response& res) {
+            const fs::path folder = RunFolderNamed(req.get_param_value("run"));
+            json files = json::array();
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (PlainName(name) && entry.symlink_status().type() == fs::file_type::regular)
+                    files.push_back({{"name", name}, {"size", entry.file_size()}});
+            }
+            std::sort(files.begin(), files.end(),
+                      [](const json& a, const json& b) { return a["name"] < b["name"]; });
+            Send(res, 200, {{"run", req.get_param_value("run")}, {"files", files}});
+        }));
+    server_->Get("/api/file", api([this](const Request& req, Response& res) {
+                     const fs::path folder = RunFolderNamed(req.get_param_value("run"));
+                     const std::string name = req.get_param_value("name");
+                     if (!PlainName(name))
+                         throw std::invalid_argument("not a file of a run: " + name);
+                     const fs::path file = folder / name;
+                     std::error_code ec;
+                     if (fs::symlink_status(file, ec).type() != fs::file_type::regular)
+                         throw std::invalid_argument("no file " + name + " in the run");
+                     if (fs::file_size(file) > kMaxDownload)
+                         return Send(res, 413, {{"error", name + " is too large to download"}});
+                     res.set_header("Content-Disposition", "attachment");
+                     res.set_content(ReadFile(file.string()), "application/octet-stream");
+                 }));
 
     server_->Post("/api/run", api([this](const Request& req, Response& res) {
                       const json body = Body(req);

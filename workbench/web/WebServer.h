@@ -1,6 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <deque>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,18 +15,18 @@
 #include "workbench/web/LiveModule.h"
 #include "workbench/web/WebPlatform.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace zuno::workbench {
+
+class GuardedHttpServer;
 
 // The workbench's HTTP server on the loopback interface: the page and its files, the live
 // modules' pages and actions, runs, methods, the runs kept, and the event stream. Every request
-// must carry the access token (the X-Zuno-Token header, or the token query parameter for what
-// a browser fetches by address: the page, its files and the event stream); a request that
+// must carry the access token: the X-Zuno-Token header, or the token query parameter only for
+// what a browser fetches by address (the page, its files and the event stream); a request that
 // changes anything must be a POST with the header. A Host header other than the loopback
 // address is refused too, so a name that another site points at the loopback gets nowhere.
+// Bodies are bounded however they are sent, and open event streams are bounded in number, the
+// oldest giving way to a newer one (a tab reloaded leaves its old stream behind for a while).
 class WebServer {
   public:
     struct Setup {
@@ -46,6 +50,8 @@ class WebServer {
   private:
     void Routes();
     LiveModule& Module(const std::string& name);
+    // One folder right under the output folder, as the runs list names it (no link).
+    std::filesystem::path RunFolderNamed(const std::string& run) const;
 
     Setup setup_;
     AccessToken token_;
@@ -53,7 +59,10 @@ class WebServer {
     EventStream& events_;
     std::shared_ptr<WebPlatform> platform_;
     std::vector<std::unique_ptr<LiveModule>>& modules_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedHttpServer> server_;
+    std::mutex streamsMutex_;
+    std::deque<std::shared_ptr<std::atomic<bool>>>
+        streams_;  // open ones, oldest first; true: give way
     std::thread listener_;
     int port_ = 0;
 };

@@ -69,6 +69,18 @@ TEST_F(PageTest, DefaultsAfterClearMethod) {
     EXPECT_EQ(ScanColumnIds().size(), 13u);
 }
 
+// As on the panel itself, a slit outside the instrument's list never reaches the panel.
+TEST_F(PageTest, ASlitOutsideTheInstrumentsListIsRefusedNamingTheEntry) {
+    const Variant before = Panel().Setting("Slit");
+    ASSERT_TRUE(E("QVESlit").UserEdit(Variant(3.0)));
+    EXPECT_EQ(Panel().Setting("Slit"), before);
+    EXPECT_EQ(E("QVESlit").Value(), before);
+    EXPECT_EQ(
+        host_->Services().env->LastError().rfind("Slit 3 nm is outside the instrument's range", 0),
+        0u)
+        << host_->Services().env->LastError();
+}
+
 TEST_F(PageTest, EntriesAreRegisteredInOrderWithTheirRanges) {
     const char* ids[] = {"Ordinate", "WLStart", "WLEnd",     "WLStep",
                          "WLSpeed",  "Slit",    "ScanParam", "ShowCorrction"};

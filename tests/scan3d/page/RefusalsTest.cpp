@@ -108,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                     10,
                     480,
                     nullptr},
+        // The instrument scans down from High, the grid is anchored at Low.
+        RefusalCase{"StepNotDividingTheRange",
+                    "Time",
+                    {{0, 120, 10}},
+                    500,
+                    400,
+                    3,
+                    480,
+                    "Step 3: does not divide High - Low 100"},
         // A grid from Low upwards to a High below it.
         RefusalCase{"LowEqualToHigh",
                     "Time",
@@ -126,6 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
                     480,
                     "Low 500 is not below High 400"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// 0 + 3 x 0.3 is not exactly 0.9: touching regions still share their point.
+TEST_F(PageTest, TouchingRegionsShareTheirPointDespiteRounding) {
+    SetRegions({{0, 0.9, 0.3}, {0.9, 1.5, 0.3}});
+    HostMethodPtr method = WrittenMethod();
+    const std::vector<double> points = Dim(*method, 2);
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_DOUBLE_EQ(points[3], 0.9);
+    EXPECT_DOUBLE_EQ(points[4], 1.2);
+}
 
 TEST_F(PageTest, ARegionRoundedDownKeepsItsPointsAsWritten) {
     SetRegions({{0, 100, 30}, {100, 200, 50}});

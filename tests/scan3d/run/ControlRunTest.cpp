@@ -1,8 +1,9 @@
 // The run through the control's public operations, as a host drives it.
 
+#include "host/MissingValues.h"
 #include "tests/scan3d/page/PageFixture.h"
 #include "workbench/objects/FieldDescImpl.h"
-#include "host/MissingValues.h"
+#include "workbench/simulator/FaultPlan.h"
 
 namespace zuno::scan3d::testing {
 namespace {
@@ -60,6 +61,66 @@ TEST_F(ControlRunTest, AStopDuringAScanStoresThePartMeasured) {
     ASSERT_EQ(m_->LoadAcqData(data), 0);
     ASSERT_EQ(Graph().CurveCount(), 2);  // both scans of the method, the second empty
     EXPECT_EQ(Graph().CurveName(1), data->ResultName(3, 1) + "(0)");
+}
+
+// The instrument complains about the stop instead of ending the data: what arrived is still
+// kept and the sample ends with the stop's code, not the instrument's.
+TEST_F(ControlRunTest, AStoppedScanEndedByAnInstrumentErrorKeepsWhatArrived) {
+    SetRegions({{0, 10, 10}});
+    HostMethodPtr method;
+    auto data = Prepared(method);
+    workbench::HostServices& services = host_->Services();
+    services.clock.Schedule(services.clock.Now() + 600, [&] {
+        services.env->RequestStop();
+        host_->Instrument().Faults().Add(
+            workbench::Fault::FailWith("Get Scan.Intensity", "E150:Lamp failure"));
+    });
+    Events().clear();
+
+    EXPECT_EQ(m_->MeasureSample(method, 3, 1, Sample("S1")), StopCode());
+    EXPECT_EQ(NewDataEvents(), 1);
+    EXPECT_TRUE(data->Measured(3, 1));
+    EXPECT_GE(host_->Instrument().CallCount("StopInstrument"), 1);
+    int32_t stored = 0;
+    for (const auto& result : data->Results())
+        for (int32_t p = 1; p <= result.points; ++p)
+            stored += result.At(p, 1) != zuno::Missing::kNumber ? 1 : 0;
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 11);
+}
+
+// The host shows other data between two samples: the second sample still goes into the run's
+// data, and the views of the other data stay as the host made them.
+TEST_F(ControlRunTest, OtherDataShownBetweenSamplesTakesNoneOfTheRunsScans) {
+    SetRegions({{0, 10, 10}});
+    HostMethodPtr method;
+    auto data = Prepared(method);
+    ASSERT_EQ(m_->MeasureSample(method, 3, 1, Sample("S1")), 0);
+    auto other = std::make_shared<AcqDataImpl>();
+    other->SetDataName("Old");
+    other->InitFromMethod(*method);
+    ASSERT_EQ(m_->LoadAcqData(other), 0);
+    const int32_t curves = Graph().CurveCount();
+
+    ASSERT_EQ(m_->MeasureSample(method, 3, 2, Sample("S2")), 0);
+    EXPECT_TRUE(data->Measured(3, 2));
+    EXPECT_EQ(data->ResultCount(3), 2);
+    EXPECT_EQ(other->ResultCount(3), 0);
+    EXPECT_EQ(Graph().CurveCount(), curves);
+}
+
+// A host that hands the data only through LoadAcqData and then starts the run without any.
+TEST_F(ControlRunTest, ARunStartedWithoutDataMeasuresIntoTheDataTheModuleHolds) {
+    SetRegions({{0, 10, 10}});
+    HostMethodPtr method = WrittenMethod();
+    auto data = std::make_shared<AcqDataImpl>();
+    data->SetDataName("D1");
+    data->InitFromMethod(*method);
+    ASSERT_EQ(m_->LoadAcqData(data), 0);
+
+    ASSERT_EQ(m_->InitMeasurement(method, nullptr), 0);
+    EXPECT_EQ(m_->MeasureSample(method, 3, 1, Sample("S1")), 0);
+    EXPECT_TRUE(data->Measured(3, 1));
 }
 
 // |current - target| <= tolerance never holds for a negative tolerance.

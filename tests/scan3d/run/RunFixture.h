@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/base/ModMain.h"
+#include "host/MissingValues.h"
 #include "host/ProgIds.h"
 #include "platform/DateTime.h"
 #include "platform/Services.h"
@@ -22,7 +23,6 @@
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
 #include "workbench/objects/ResultDefImpl.h"
-#include "host/MissingValues.h"
 
 namespace zuno::scan3d::testing {
 
@@ -43,7 +43,10 @@ class TestContext : public Scan3DRunContext {
     QVGraph& ResultGraph() override { return *graph; }
     QVSpread& ResultTable() override { return *table; }
     AcqDataPtr CurrentAcqData() override { return data; }
-    void SetCurrentAcqData(const AcqDataPtr& d) override { data = d; }
+    // As the control: without data the one held stays the run's.
+    void SetCurrentAcqData(const AcqDataPtr& d) override {
+        if (d) data = d;
+    }
     PropertyListPtr InstrumentInfo() override { return instrumentInfo; }
     FieldListPtr SetupDesc() override { return setupDesc; }
     InstInfoPtr Instrument() override { return instrument; }
@@ -164,8 +167,8 @@ class RunTest : public ::testing::Test {
             method->SetDimValue(1, 1, k, shape.low + (k - 1) * shape.step);
         const bool temp = shape.kind == "Temp";
         method->SetDimDescCount(2, temp ? 2 : 1);
-        method->SetDimDesc(2, 1,
-                           FieldDescImpl::Make(shape.kind, ValueType::Number, shape.kind, shape.unit));
+        method->SetDimDesc(
+            2, 1, FieldDescImpl::Make(shape.kind, ValueType::Number, shape.kind, shape.unit));
         if (temp) method->SetDimDesc(2, 2, FieldDescImpl::Make("EquilTime", ValueType::Number));
         const auto scans = static_cast<int32_t>(shape.points.size());
         method->SetDimLength(2, scans);

@@ -199,6 +199,53 @@ TEST_F(TempScanControlRun, TheSamplesColumnIsOfTheMethodsOrdinateNotThePagesUnsa
     EXPECT_EQ(Table().ColDesc(2)->Format(), "0.00000");
 }
 
+// A host that reloads on NewDataAvail rebuilt the columns under the page's ordinate while the run
+// wrote under the method's: one sample split over "T(S1)" and "A(S1)", absorbance labelled %T.
+TEST_F(TempScanControlRun, AReloadedRunKeepsTheColumnsOfTheOrdinateItMeasures) {
+    Edit("QVEOrdinate", "A");
+    auto method = SavedMethod(29.0, 120.0);
+    Edit("QVEOrdinate", "%T");
+    auto data = Declare(*method, {"Buffer", "DNA"});
+    auto host = std::make_shared<ReloadingHost>(*module_, data);
+    module_->Events().Advise(host);
+
+    ASSERT_EQ(module_->InitMeasurement(method, data), 0);
+    ASSERT_EQ(module_->MeasureSample(method, 3, 1, Sample("Buffer")), 0);
+    ASSERT_EQ(module_->MeasureSample(method, 3, 2, Sample("DNA")), 0);
+    EXPECT_EQ(module_->ExitMeasurement(method), 0);
+
+    EXPECT_GE(host->reloads, 3);
+    ASSERT_EQ(Table().ColCount(), 3);
+    for (int32_t sample : {1, 2}) {
+        const FieldDescPtr column = Table().ColDesc(sample + 1);
+        EXPECT_EQ(column->ID(), "AS" + std::to_string(sample));
+        EXPECT_EQ(column->Format(), "0.00000");
+        const auto* stored = Stored(*data, sample);
+        ASSERT_NE(stored, nullptr);
+        for (int32_t r = 1; r <= 5; ++r)
+            EXPECT_EQ(Table().Cell(sample + 1, r).AsDouble(), stored->At(r, 1)) << r;
+    }
+    // Other data is shown under the page's ordinate.
+    auto other = Declare(*method, {"Old"}, "Run6");
+    ASSERT_EQ(module_->LoadAcqData(other), 0);
+    EXPECT_EQ(Table().ColDesc(2)->ID(), "TS1");
+}
+
+// A host that hands the data only through LoadAcqData and then starts the run without any.
+TEST_F(TempScanControlRun, ARunStartedWithoutDataMeasuresIntoTheDataTheModuleHolds) {
+    auto method = SavedMethod(27.0, 0.0);
+    auto data = Declare(*method, {"Buffer"});
+    ASSERT_EQ(module_->LoadAcqData(data), 0);
+
+    ASSERT_EQ(module_->InitMeasurement(method, nullptr), 0);
+    ASSERT_EQ(module_->MeasureSample(method, 3, 1, Sample("Buffer")), 0);
+    EXPECT_EQ(module_->ExitMeasurement(method), 0);
+    const auto* stored = Stored(*data, 1);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->measured);
+    for (int32_t r = 1; r <= 3; ++r) EXPECT_NE(stored->At(r, 1), Missing()) << r;
+}
+
 TEST_F(TempScanControlRun, FailuresOfTheRunComeBackAsCodes) {
     auto method = NewMethod();
     ASSERT_EQ(module_->UpdateMethod(method), 0);

@@ -232,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
     Instrument, Sendable,
     ::testing::Values(SendableCase{"QuarterDegreeStep", "QVETempStep", 0.25, "Step 0.25 °C"},
                       SendableCase{"StartBetweenTenths", "QVETempStart", 25.25, "Start 25.25 °C"},
-                      SendableCase{"EndBetweenTenths", "QVETempEnd", 49.95, "End 49.95 °C"},
+                      // End only bounds the programme: 25 ... 49 go out unchanged.
+                      SendableCase{"EndBetweenTenths", "QVETempEnd", 49.95, nullptr},
+                      SendableCase{"EndBetweenHundredths", "QVETempEnd", 50.25, nullptr},
                       SendableCase{"ParkBetweenTenths", "QVEPark", 37.55, "Park 37.55 °C"},
                       SendableCase{"WavelengthBetweenTenths", "QVEWL", 260.25, "WL 260.25 nm"},
                       SendableCase{"HalfDegreeStep", "QVETempStep", 0.5, nullptr},

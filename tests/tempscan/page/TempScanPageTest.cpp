@@ -194,6 +194,15 @@ TEST_F(TempScanPage, PanelSettingsReachTheInstrumentEntries) {
     EXPECT_EQ(Panel().Setting("IntTime"), Variant(0.5));
 }
 
+// A new method once showed Slit and WL empty and invalid, while a run used the panel's values.
+TEST_F(TempScanPage, ANewMethodShowsTheSlitAndWavelengthARunUses) {
+    module_->ClearMethod();
+    for (const auto& [entry, setting] : {std::pair{"QVESlit", "Slit"}, std::pair{"QVEWL", "Wl"}}) {
+        EXPECT_FALSE(Entry(entry).Value().IsEmpty()) << entry;
+        EXPECT_EQ(Entry(entry).Value(), Panel().Setting(setting)) << entry;
+    }
+}
+
 // The page once showed WL 600 while the method stored the panel's 500 and the run measured there.
 TEST_F(TempScanPage, SlitAndWavelengthEditsReachThePanelAndTheMethod) {
     Edit("QVEWL", 600.0);
@@ -204,6 +213,31 @@ TEST_F(TempScanPage, SlitAndWavelengthEditsReachThePanelAndTheMethod) {
     ASSERT_EQ(module_->UpdateMethod(method), 0);
     EXPECT_EQ(method->GetParam("Wl", Variant()), Variant(600.0));
     EXPECT_EQ(method->GetParam("Slit", Variant()), Variant(1.0));
+}
+
+// The panel's own edit refuses a value outside the instrument's range; the page's entries, which
+// reach the panel from code, once let Wl 5000 nm into the method.
+TEST_F(TempScanPage, WavelengthAndSlitOutsideTheInstrumentsRangeAreRefusedNamingTheEntry) {
+    const struct {
+        const char* entry;
+        const char* setting;
+        Variant value;
+        const char* refusal;
+    } cases[] = {{"QVEWL", "Wl", Variant(5000.0), "WL 5000 nm is outside the instrument's range"},
+                 {"QVESlit", "Slit", Variant(3.0), "Slit 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        errors_.clear();
+        const Variant before = Panel().Setting(c.setting);
+        Edit(c.entry, c.value);
+        EXPECT_EQ(Panel().Setting(c.setting), before);
+        EXPECT_EQ(Entry(c.entry).Value(), before) << "the entry shows the panel's value again";
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0].rfind(c.refusal, 0), 0u) << errors_[0];
+        auto method = NewMethod();
+        ASSERT_EQ(module_->UpdateMethod(method), 0);
+        EXPECT_EQ(method->GetParam(c.setting, Variant()), before);
+    }
 }
 
 // The measurement always runs the stepped programme: the scan mode is shown, not edited.

@@ -96,7 +96,8 @@ TEST_F(Autozero, AMethodWithoutWavelengthStoresTheMissingMarkerAndStillRuns) {
     EXPECT_EQ(data->CorrectionTime(1), clock_->now);
 }
 
-// A failed autozero must not leave the instrument's own correction off for the samples after it.
+// A failed autozero leaves no valid baseline: the record keeps no time, and the instrument's
+// own correction stays off rather than being switched on over a baseline never taken.
 struct FailedExitCase {
     // A row prints as its name in test names and failures.
     friend void PrintTo(const FailedExitCase& c, std::ostream* os) { *os << c.name; }
@@ -104,12 +105,14 @@ struct FailedExitCase {
     Fault fault;
     bool typeMismatch;
     std::vector<std::string> baseCorr;
-    bool timeStaysMissing = true;  // false: the reading was complete before the failure
+    const char* baseCorrAfter;
+    std::vector<std::string> simFactor;  // as the autozero left it
+    bool timeStaysMissing = true;        // false: the reading was complete before the failure
 };
 
 class FailedExit : public Autozero, public ::testing::WithParamInterface<FailedExitCase> {};
 
-TEST_P(FailedExit, SwitchesTheInstrumentsCorrectionOnAgain) {
+TEST_P(FailedExit, EndsWhereItFailedWithTheCorrectionOff) {
     const FailedExitCase& c = GetParam();
     auto method = MakeMethod({.temps = {25.0}});
     auto data = MakeData(*method);
@@ -123,7 +126,8 @@ TEST_P(FailedExit, SwitchesTheInstrumentsCorrectionOnAgain) {
         EXPECT_EQ(code, ErrorNumbers::kTypeMismatch);
     }
     EXPECT_EQ(Sent("Set BaseCorr ="), c.baseCorr);
-    EXPECT_EQ(instrument().PropertyText("BaseCorr"), "On");
+    EXPECT_EQ(instrument().PropertyText("BaseCorr"), c.baseCorrAfter);
+    EXPECT_EQ(Sent("Set SimFactor ="), c.simFactor);
     if (c.timeStaysMissing) {
         EXPECT_EQ(data->CorrectionTime(1), zuno::Missing::kDate) << "no valid time";
     }
@@ -134,20 +138,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedExitCase{"FailedReading",
                                      Fault::FailWith("Get Intensity", "E197:Lamp off"),
                                      false,
-                                     {"Off", "On"}},
+                                     {"Off"},
+                                     "Off",
+                                     {"0.5"}},
                       FailedExitCase{"GarbageReading",
                                      Fault::Garbage("Get Intensity", "n/a"),
                                      true,
-                                     {"Off", "On"}},
+                                     {"Off"},
+                                     "Off",
+                                     {"0.5"}},
                       FailedExitCase{"RefusedSwitchOn",
                                      Fault::FailWith("Set BaseCorr =On", "E196:Busy").Once(),
                                      false,
-                                     {"Off", "On", "On"},
+                                     {"Off", "On"},
+                                     "Off",
+                                     {"0.5", "1"},
                                      false},
                       FailedExitCase{"RefusedSwitchOff",
                                      Fault::FailWith("Set BaseCorr =Off", "E195:Busy"),
                                      false,
-                                     {"Off", "On"}}),
+                                     {"Off"},
+                                     "Off",  // as the set-up left it
+                                     {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The question goes through the control's own CorrectionRequired, with the module's texts.

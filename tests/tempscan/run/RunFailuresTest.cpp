@@ -1,6 +1,7 @@
 // A run that the instrument, the host or the method makes fail: it ends with a code, keeps what
 // was stored and never waits longer than a stop or an abort allows.
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -66,8 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
         PointFaultCase{"GarbageTemperature", Fault::Garbage("Get TempCurr", "ERR;ERR"),
                        ErrorNumbers::kTypeMismatch},
         PointFaultCase{"EmptyTemperature", Fault::Garbage("Get TempCurr", ""),
-                       ErrorNumbers::kTypeMismatch},
-        PointFaultCase{"GarbageReading", Fault::Garbage("Get Intensity", "OK,0.5"),
                        ErrorNumbers::kTypeMismatch},
         PointFaultCase{"RefusedSetPoint",
                        Fault::FailWith("Set TempSet", "E199:Peltier fault").Prefix(), 0, "E199",
@@ -139,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Host, InterruptedReading, ::testing::Bool(), [](const a
     return std::string(info.param ? "UserAbort" : "HostStop");
 });
 
-// Garbled temperatures while waiting for a set point: one is skipped and the wait polls again,
-// only ten in a row end the sample. The approach decides on its one reading and refuses garbage.
+// Garbled temperatures while waiting for a set point or deciding the approach: one is skipped
+// and the wait polls again, only ten in a row end the sample.
 struct GarbledCase {
     friend void PrintTo(const GarbledCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
@@ -172,7 +171,57 @@ INSTANTIATE_TEST_SUITE_P(
                       GarbledCase{"NineInARow", {{2, 9}}, 0, 2},
                       GarbledCase{"TwoRunsOfNine", {{2, 9}, {12, 9}}, 0, 2},
                       GarbledCase{"TenInARow", {{2, 10}}, ErrorNumbers::kTypeMismatch, 0},
-                      GarbledCase{"AtTheApproach", {{1, 1}}, ErrorNumbers::kTypeMismatch, 0}),
+                      GarbledCase{"AtTheApproach", {{1, 1}}, 0, 2},
+                      GarbledCase{"TenAtTheApproach", {{1, 10}}, ErrorNumbers::kTypeMismatch, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reading that holds no number is no measurement: its point keeps no value, the status line
+// says so, and the sample goes on; only ten in a row end it.
+struct ReadingCase {
+    friend void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    int32_t from;   // the first garbled "Get Intensity"
+    int32_t times;  // how many in a row; -1 for every one from there on
+    int32_t points;
+    int32_t code;
+    int32_t stored;
+    std::vector<int32_t> missing;  // the points stored without a value
+};
+
+class UnreadableReading : public RunFixture, public ::testing::WithParamInterface<ReadingCase> {};
+
+TEST_P(UnreadableReading, LeavesItsPointWithoutAValue) {
+    const ReadingCase& c = GetParam();
+    BringSampleTo(24.0);
+    Fault fault = Fault::Garbage("Get Intensity", "OK,0.5").From(c.from);
+    if (c.times > 0) fault.Times(c.times);
+    instrument().Faults().Add(fault);
+    std::vector<double> temps;
+    for (int32_t i = 0; i < c.points; ++i) temps.push_back(25 + i);
+    auto method = MakeMethod({.temps = temps});
+    auto data = MakeData(*method);
+
+    EXPECT_EQ(MeasureOne(*method, data), c.code);
+    EXPECT_EQ(data->Measured(1, 1), c.code == 0);
+    EXPECT_EQ(context_->storedPoints, c.stored);
+    for (int32_t p = 1; p <= c.stored; ++p) {
+        const bool unread = std::find(c.missing.begin(), c.missing.end(), p) != c.missing.end();
+        EXPECT_EQ(StoredAt(*data, p) == Missing(), unread) << "point " << p;
+        EXPECT_EQ(context_->ResultTable().Cell(2, p).AsDouble() == Missing(), unread)
+            << "row " << p;
+    }
+    EXPECT_EQ(StatusesStartingWith("The instrument's reading is no number: \"OK,0.5\"").size(),
+              c.missing.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instrument, UnreadableReading,
+    ::testing::Values(
+        ReadingCase{"One", 2, 1, 3, 0, 3, {2}},
+        ReadingCase{"NineInARow", 1, 9, 10, 0, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        // The tenth unreadable one, at point 11, ends the sample unstored.
+        ReadingCase{
+            "TenInARow", 2, -1, 12, ErrorNumbers::kTypeMismatch, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A locked instrument refuses every other client, so an unlock that fails is tried again; the

@@ -11,6 +11,7 @@
 
 #include "framework/base/ModMain.h"
 #include "framework/module/ResultViewSetup.h"
+#include "host/MissingValues.h"
 #include "host/ProgIds.h"
 #include "instrument/ProxyTempScan.h"
 #include "platform/DateTime.h"
@@ -21,7 +22,6 @@
 #include "workbench/app/WorkbenchHost.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
-#include "host/MissingValues.h"
 #include "workbench/simulator/SimulatedServer.h"
 
 namespace zuno::tempscan::testing {
@@ -47,7 +47,10 @@ class TestRunContext : public TempScanRunContext {
     QVGraph& ResultGraph() override { return *graph_; }
     QVSpread& ResultTable() override { return *table_; }
     AcqDataPtr CurrentAcqData() override { return data_; }
-    void SetCurrentAcqData(const AcqDataPtr& data) override { data_ = data; }
+    // As the control: without data the one held stays the run's.
+    void SetCurrentAcqData(const AcqDataPtr& data) override {
+        if (data) data_ = data;
+    }
     PropertyListPtr InstrumentInfo() override { return instrumentInfo_; }
     FieldListPtr SetupDesc() override { return setupDesc_; }
     InstInfoPtr Instrument() override { return instrument_; }

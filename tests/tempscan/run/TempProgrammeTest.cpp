@@ -71,6 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
         ApproachCase{"InsideItDecreasing", false, {50, 49}, 50.5, {"51.0", "50.0", "49.0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The approach target T + 2A goes out with one decimal: with a tolerance of 0.02 the unrounded
+// 50.04 lies outside the band of the 50.0 sent, and the wait never ended.
+TEST_F(TempProgramme, TheApproachWaitsForTheSetPointItSent) {
+    host_->InstrumentInfo()->SetConfigValue("TempAcc", "0.02");
+    BringSampleTo(50.0);
+    auto method = MakeMethod({.temps = {50, 49}, .up = false});
+    auto data = MakeData(*method);
+    const int64_t start = clock().Now();
+    clock().Schedule(start + 100 * 3600, [&] { services().env->RequestStop(); });
+
+    EXPECT_EQ(MeasureOne(*method, data), 0);
+    EXPECT_EQ(Sent("Set TempSet ="), (std::vector<std::string>{"50.0", "50.0", "49.0"}));
+    EXPECT_EQ(context_->storedPoints, 2);
+    EXPECT_LT(clock().Now() - start, 100 * 3600);
+}
+
 // ---- Answers of the instrument ------------------------------------------------------------------
 
 TEST_F(TempProgramme, TheTemperatureAnswerShowsBothFieldsAndComparesTheFirst) {

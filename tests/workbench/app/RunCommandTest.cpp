@@ -1,6 +1,8 @@
 // `zuno-workbench run` as a lab user meets it: the method that runs, the run folders, the
 // messages for values that cannot be right, and what ends up on the terminal.
 
+#include <sys/file.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +221,237 @@ TEST_F(RunCommand, ARefusedMethodNamesItsEntriesAndMeasuresNothing) {
         << backwards.out;
     EXPECT_TRUE(Contains(backwards.out, "ZUNOScan3D: nothing was measured")) << backwards.out;
     EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
+// A run the instrument refuses at its start (every call fails) stores nothing: it leaves no
+// table, graph, page or evaluation, and no run folder.
+TEST_F(RunCommand, ARunThatStoredNothingLeavesNoOutputs) {
+    const Result r = RunInto({"run", "ZUNOTempScan", "--instrument", "fault-every=1",
+                              "--instrument", "fault-kinds=failed"},
+                             Path("runs"));
+    EXPECT_EQ(r.status, 2) << r.All();
+    EXPECT_TRUE(Contains(r.out, "ZUNOTempScan: nothing was measured")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "-table.txt")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "analysis of")) << r.out;
+    EXPECT_TRUE(RunFolders(Path("runs")).empty());
+}
+
+// The data of a run that was killed (its lock file left behind) or is still going (its lock
+// held) is evaluated and shown, but never as if the run were complete.
+TEST_F(RunCommand, AnalyzeAndShowDataSayWhenARunDidNotEnd) {
+    const Result first = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("runs"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string folder = OnlyRunFolder(Path("runs"), "ZUNOTempScan");
+    const std::string data = folder + "/ZUNOTempScan-data.sqlite";
+    const std::string lock = folder + "/run.lock";
+    const auto both = [&] {
+        return Run({"analyze", folder}).All() +
+               Run({"show-data", data, "--out", Path("shown")}).All();
+    };
+    EXPECT_FALSE(Contains(both(), "run.lock"));
+
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    std::ofstream(lock) << "12345\n";
+    const std::string killed = both();
+    EXPECT_EQ(count(killed, "ZUNOTempScan: the run did not end"), 2u) << killed;
+
+    const int fd = open(lock.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const std::string going = both();
+    close(fd);
+    EXPECT_EQ(count(going, "ZUNOTempScan: the run is still measuring"), 2u) << going;
+}
+
+// In a run of both modules an option that fits one of them only is refused before either
+// measures, naming the module it does not fit.
+TEST_F(RunCommand, AnOptionThatFitsOneModuleOnlyIsRefusedBeforeAnythingIsMeasured) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"--set", "QVEWLHigh=500"}, "ZUNOTempScan has no entry QVEWLHigh"},
+             Case{{"--set", "QVETempEnd=30"}, "ZUNOScan3D has no entry QVETempEnd"},
+             Case{{"--region", "0,20,10"}, "--region: ZUNOTempScan has no regions"},
+         }) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"run"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = RunInto(args, Path("runs"));
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+        EXPECT_FALSE(Contains(r.out, "InitMeasurement")) << r.out;
+        EXPECT_TRUE(RunFolders(Path("runs")).empty());
+    }
+}
+
+// A method file runs with its own module when none is named, and is refused, naming both
+// modules, when another one is.
+TEST_F(RunCommand, AMethodFileRunsWithTheModuleItBelongsTo) {
+    const Result first = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("first"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string method =
+        OnlyRunFolder(Path("first"), "ZUNOTempScan") + "/ZUNOTempScan-method.json";
+
+    const Result own = RunInto({"run", "--method", method}, Path("own"));
+    EXPECT_EQ(own.status, 0) << own.All();
+    EXPECT_FALSE(Contains(own.out, "ZUNOScan3D")) << own.out;
+    OnlyRunFolder(Path("own"), "ZUNOTempScan");
+
+    const Result other = RunInto({"run", "ZUNOScan3D", "--method", method}, Path("other"));
+    EXPECT_EQ(other.status, 1) << other.All();
+    EXPECT_TRUE(Contains(other.err, "is a method of ZUNOTempScan, not of ZUNOScan3D")) << other.err;
+    EXPECT_TRUE(RunFolders(Path("other")).empty());
+}
+
+// An edit the page does not keep ends the run before it measures; a wavelength typed on the
+// page is the one measured at, not the demonstration's panel setting.
+TEST_F(RunCommand, AnEditThePageDoesNotKeepIsAnError) {
+    const Result turned =
+        RunInto({"run", "ZUNOTempScan", "--set", "QVETempDown=true", "--set", "QVETempUp=false"},
+                Path("turned"));
+    EXPECT_EQ(turned.status, 1) << turned.All();
+    EXPECT_TRUE(Contains(turned.err, "QVETempUp (Increasing): the page did not keep False"))
+        << turned.err;
+    EXPECT_TRUE(RunFolders(Path("turned")).empty());
+
+    const Result typed = RunInto(
+        {"run", "ZUNOTempScan", "--set", "QVEWL=230", "--set", "QVETempEnd=30"}, Path("typed"));
+    ASSERT_EQ(typed.status, 0) << typed.All();
+    auto method = MethodOf(OnlyRunFolder(Path("typed"), "ZUNOTempScan"), "ZUNOTempScan");
+    EXPECT_EQ(method->GetParam("Wl", {}), Variant(230.0));
+}
+
+// Careless commands get a message that names what is wrong and a failing status.
+TEST_F(RunCommand, CarelessCommandsAreRefusedInWords) {
+    const std::string library =
+        std::string(ZUNO_WORKBENCH).substr(0, std::string(ZUNO_WORKBENCH).rfind("/workbench/")) +
+        "/modules/libZUNOTempScan.so";
+    const Result first = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=30"}, Path("runs"));
+    ASSERT_EQ(first.status, 0) << first.All();
+    const std::string run = OnlyRunFolder(Path("runs"), "ZUNOTempScan");
+    ASSERT_EQ(Run({"register", library}).status, 0);
+    ASSERT_EQ(Run({"unregister", library}).status, 0);
+    fs::create_directories(Path("folder"));
+    std::ofstream(Path("bytes.zs")) << "edit QVE\x1b[31mX 5\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"unregister", library}, "not registered in " + registry_},
+             Case{{"script", Path("folder")}, "a folder, not a script file"},
+             Case{{"script", Path("bytes.zs")}, "edit QVE\\x1b[31mX 5"},
+             Case{{"analyze", run, "--language", "fr"}, "--language fr: not a language"},
+             Case{{"run", "ZUNOTempScan", "--language", "fr"}, "--language fr: not a language"},
+             Case{{"analyze", run, "--out", "/proc/zuno"}, "/proc/zuno: No such file or directory"},
+         }) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << r.All();
+        EXPECT_TRUE(Contains(r.All(), c.message)) << r.All();
+        EXPECT_FALSE(Contains(r.All(), "\x1b")) << "a raw control byte";
+    }
+}
+
+// A temperature programme the module refuses as a whole is named with its values and the rule
+// it breaks; a page that could not be built is reported as such, not as a missing entry.
+TEST_F(RunCommand, ARefusedProgrammeOrPageIsNamedWithItsReason) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"--set", "QVETempStart=200"},
+                  2,
+                  "refused: Start 200, End 95, Step 1 (increasing): The temperature programme "
+                  "has no point"},
+             Case{{"--set", "QVETempStep=0"}, 2, "Step 0 (increasing): Step must not be 0"},
+             Case{{"--host", "lack-class=QVControls.QVEntry"},
+                  1,
+                  "ZUNOTempScan could not be set up (UpdateConfigDisplay code 429"},
+         }) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"run", "ZUNOTempScan"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = RunInto(args, Path("runs"));
+        EXPECT_EQ(r.status, c.status) << r.All();
+        EXPECT_TRUE(Contains(r.All(), c.message)) << r.All();
+        EXPECT_FALSE(Contains(r.All(), "refused the values together")) << r.All();
+        EXPECT_TRUE(RunFolders(Path("runs")).empty());
+    }
+}
+
+// A file-size limit is a write error like a full disk: the run is not killed, it names the file
+// and the reason, keeps what was committed and leaves no temporary or journal files.
+TEST_F(RunCommand, AFileSizeLimitIsReportedAndWhatWasCommittedIsKept) {
+    const std::vector<std::string> longRun = {
+        "run", "ZUNOScan3D", "--set", "QVETimeUnit=sec", "--region", "0,600,10", "--no-analysis"};
+    struct Case {
+        rlim_t limit;
+        int status;
+    };
+    for (const Case& c : {Case{40 << 10, 1}, Case{300 << 10, 2}}) {
+        SCOPED_TRACE(c.limit);
+        const std::string out = Path("runs-" + std::to_string(c.limit));
+        fileSizeLimit_ = c.limit;
+        const Result r = RunInto(longRun, out);
+        fileSizeLimit_ = 0;
+        EXPECT_EQ(r.status, c.status) << r.All();
+        EXPECT_TRUE(Contains(r.All(), "ZUNOScan3D-data.sqlite")) << r.All();
+        EXPECT_TRUE(Contains(r.All(), "(file too large: the file-size limit is")) << r.All();
+        for (const std::string& folder : RunFolders(out))
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                EXPECT_EQ(name.find(".new-"), std::string::npos) << name;
+                EXPECT_EQ(name.find("-wal"), std::string::npos) << name;
+                EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+            }
+        if (c.status == 1) EXPECT_TRUE(RunFolders(out).empty()) << "no data file, no folder";
+        if (c.status == 2) {
+            auto data =
+                DataStore::Open(OnlyRunFolder(out, "ZUNOScan3D") + "/ZUNOScan3D-data.sqlite");
+            EXPECT_GE(data->ResultCount(1), 1);
+        }
+    }
+}
+
+// What a user reaches for next: the entries --set takes, a run folder for show-data, a folder
+// of runs for analyze, and a header above the printed points.
+TEST_F(RunCommand, ShowDataAnalyzeAndShowServeRunFoldersAndSayWhatTheyTake) {
+    const Result shown = Run({"show", "ZUNOScan3D"});
+    ASSERT_EQ(shown.status, 0) << shown.All();
+    EXPECT_TRUE(Contains(shown.out, "QVEWLHigh (High) = 500 nm (allowed from 190 to 1100)"))
+        << shown.out;
+
+    for (const std::string end : {"30", "32"}) {
+        const Result r = RunInto({"run", "ZUNOTempScan", "--set", "QVETempEnd=" + end,
+                                  "--no-analysis", "--print-points"},
+                                 Path("runs"));
+        ASSERT_EQ(r.status, 0) << r.All();
+        const size_t header = r.out.find("point RESULT-TYPE SAMPLE POINT SCAN VALUE\n");
+        ASSERT_NE(header, std::string::npos) << r.out;
+        EXPECT_LT(header, r.out.find("\npoint 1 1 1")) << "the header comes first";
+    }
+    const std::vector<std::string> runs = RunFolders(Path("runs"));
+    ASSERT_EQ(runs.size(), 2u);
+
+    const Result folder = Run({"show-data", runs[0], "--out", Path("shown")});
+    EXPECT_EQ(folder.status, 0) << folder.All();
+    EXPECT_EQ(RunFolders(Path("shown")).size(), 1u);
+
+    const Result all = Run({"analyze", Path("runs")});
+    EXPECT_EQ(all.status, 0) << all.All();
+    EXPECT_TRUE(Contains(all.out, "analyze: 2 of 2 run(s) in " + Path("runs") + " evaluated"))
+        << all.out;
+    for (const std::string& run : runs) EXPECT_TRUE(fs::exists(run + "/ZUNOTempScan-results.csv"));
 }
 
 // Without the right to edit methods the method runs as it is: nothing is typed on the page,

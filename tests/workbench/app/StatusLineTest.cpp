@@ -1,13 +1,38 @@
+// The status line: on a terminal at most ten rewrites a second; in a log a countdown gives one
+// line, but a wait that goes on shows again.
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "workbench/app/StatusLine.h"
 
-using namespace zuno::workbench;
+namespace zuno::workbench {
+namespace {
+
 using namespace std::chrono_literals;
 
-namespace {
+size_t Lines(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+TEST(StatusLineTest, AStatusThatDiffersOnlyInItsNumbersIsRepeatedEveryTenMinutes) {
+    std::ostringstream log;
+    int64_t now = 0;
+    StatusLine status(log, false);
+    status.SetClock([&now] { return now; });
+    // An hour of a wait that never ends, a status every second.
+    for (int second = 0; second < 3600; ++second) {
+        now = second * 100;
+        status.Show("waiting for 95.0 C, now " + std::to_string(25 + second % 3) + ".0 C", nullptr);
+    }
+    EXPECT_EQ(Lines(log.str()), 6u) << log.str();
+    status.Show("measuring", nullptr);
+    EXPECT_EQ(Lines(log.str()), 7u) << "a new text is printed at once";
+}
 
 // A status line on a clock the test moves, counting how often the progress is asked for.
 struct Shown {
@@ -30,9 +55,7 @@ struct Shown {
     }
 };
 
-}  // namespace
-
-TEST(StatusLine, OnATerminalCountingOnIsShownAtMostTenTimesASecond) {
+TEST(StatusLineTest, OnATerminalCountingOnIsShownAtMostTenTimesASecond) {
     Shown s(true);
     for (int i = 0; i < 1000; ++i) {  // a thousand points in one second
         s.Show("Measuring");
@@ -51,7 +74,7 @@ TEST(StatusLine, OnATerminalCountingOnIsShownAtMostTenTimesASecond) {
     EXPECT_EQ(s.out.str().back(), '\n');
 }
 
-TEST(StatusLine, InALogOnlyANewStatusOrAMilestoneIsPrinted) {
+TEST(StatusLineTest, InALogOnlyANewStatusOrAMilestoneIsPrinted) {
     Shown s(false);
     s.Show("Waiting 5 s");
     s.Show("Waiting 4 s");
@@ -62,3 +85,6 @@ TEST(StatusLine, InALogOnlyANewStatusOrAMilestoneIsPrinted) {
               "status: Waiting 5 s [point 1]\nstatus: Measuring [point 2]\n"
               "status: Measuring [point 3]\n");
 }
+
+}  // namespace
+}  // namespace zuno::workbench

@@ -42,20 +42,29 @@ class WorkbenchProcess : public ::testing::Test {
 
     // Starts the run; its standard output comes through out_.
     void Start(bool printPoints = true) {
+        StartWith({"--real-time", printPoints ? "--print-points" : "--keep-results", "--set",
+                   "QVEWLHigh=400", "--set", "QVEWLLow=300", "--set", "QVEWLSpeed=2880", "--set",
+                   "QVETimeUnit=sec", "--region", "0,4,2"});
+    }
+
+    // Starts `run ZUNOScan3D --out <dir>/runs` with these options.
+    void StartWith(const std::vector<std::string>& options) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
+        const std::string registry = (dir_ / "registry").string();
+        const std::string out = (dir_ / "runs").string();
+        std::vector<std::string> args{ZUNO_WORKBENCH, "run", "ZUNOScan3D", "--out", out};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         child_ = fork();
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
-            const std::string registry = (dir_ / "registry").string();
             setenv("ZUNO_REGISTRY", registry.c_str(), 1);
-            const std::string out = (dir_ / "runs").string();
-            execl(ZUNO_WORKBENCH, ZUNO_WORKBENCH, "run", "ZUNOScan3D", "--real-time",
-                  printPoints ? "--print-points" : "--keep-results", "--out", out.c_str(), "--set",
-                  "QVEWLHigh=400", "--set", "QVEWLLow=300", "--set", "QVEWLSpeed=2880", "--set",
-                  "QVETimeUnit=sec", "--region", "0,4,2", static_cast<char*>(nullptr));
+            execv(ZUNO_WORKBENCH, argv.data());
             _exit(127);
         }
         close(pipeFds[1]);
@@ -155,6 +164,36 @@ TEST_F(WorkbenchProcess, CtrlCStopsTheRunCleanlyAndKeepsTheData) {
     EXPECT_TRUE(fs::exists(RunFolder() / "ZUNOScan3D-table.txt"));
     auto data = DataStore::Open((RunFolder() / "ZUNOScan3D-data.sqlite").string());
     EXPECT_GE(data->ResultCount(1), 1);
+}
+
+// Without --real-time the run goes at the simulator's pace, and a SIGTERM or Ctrl-C still
+// stops it cleanly: the outputs are written and neither the lock nor the data file's journal
+// is left behind. The run prints far more than a pipe holds, so it is still measuring (blocked
+// on its output) when the signal comes.
+TEST_F(WorkbenchProcess, SignalsStopARunInSimulatedTimeCleanly) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir_ / "runs");
+        StartWith({"--print-points", "--no-analysis", "--set", "QVEWLHigh=400", "--set",
+                   "QVEWLLow=300", "--set", "QVEWLStep=1", "--set", "QVETimeUnit=sec", "--region",
+                   "0,600,10"});
+        ASSERT_EQ(ReadPoints(10).size(), 10u);
+        kill(child_, signal);
+        const std::string rest = ReadRest();
+        const int status = Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << rest;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << "a stopped run: " << rest;
+        EXPECT_NE(rest.find("interrupt: stop requested"), std::string::npos) << rest;
+        EXPECT_NE(rest.find("ExitMeasurement code 0"), std::string::npos) << rest;
+        EXPECT_EQ(rest.find("MeasureSample Sample B"), std::string::npos) << rest;
+        const fs::path folder = RunFolder();
+        EXPECT_TRUE(fs::exists(folder / "ZUNOScan3D-table.txt"));
+        EXPECT_TRUE(fs::exists(folder / "ZUNOScan3D-graph.svg"));
+        EXPECT_FALSE(fs::exists(folder / "run.lock"));
+        EXPECT_FALSE(fs::exists(folder / "ZUNOScan3D-data.sqlite-wal"));
+        auto data = DataStore::Open((folder / "ZUNOScan3D-data.sqlite").string());
+        EXPECT_GE(data->ResultCount(1), 1);
+    }
 }
 
 // The user's abort ends the run: the sample being measured ends, no further sample starts, and

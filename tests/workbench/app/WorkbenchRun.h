@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,10 @@ class WorkbenchRun : public ::testing::Test {
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
             setenv("ZUNO_REGISTRY", registry_.c_str(), 1);
+            if (fileSizeLimit_ > 0) {
+                const rlimit limit{fileSizeLimit_, fileSizeLimit_};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv{const_cast<char*>(ZUNO_WORKBENCH)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -94,4 +99,5 @@ class WorkbenchRun : public ::testing::Test {
 
     std::filesystem::path dir_;
     std::string registry_;
+    rlim_t fileSizeLimit_ = 0;  // bytes the program may write to one file, 0 for no limit
 };

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,32 @@ TEST_F(ModulePagePicture, NoSampleStartsOnceTheUserEndedTheRun) {
     EXPECT_TRUE(outcome.measured);
     EXPECT_EQ(lastSample, 1) << "the second sample never started";
     EXPECT_FALSE(outcome.graphPath.empty());
+}
+
+// A 3D run stopped in its first of two samples: the data keeps the first sample only, so the
+// page, the graph and the saved table show what was measured, not the sample that never began.
+TEST_F(ModulePagePicture, ASampleTheRunNeverCameToIsNotInTheDataNorShown) {
+    auto m = Open<scan3d::UCScan3D>(11475, 9285);
+    const WorkbenchHost::ModuleInstance instance{FindKnownModule("ZUNOScan3D"), m, m, nullptr};
+    RunPlan plan;
+    plan.samples = {{"First"}, {"Never"}};
+    plan.outputDir = ::testing::TempDir() + "/never-started";
+    int64_t points = 0;
+    plan.onPoint = [&](ResType, int32_t, int32_t, int32_t, double) {
+        if (++points == 20) host_->Services().env->RequestStop();
+    };
+    plan.userEnded = [&] { return points >= 20; };
+    const RunOutcome outcome = RunMeasurement(*host_, instance, plan);
+    ASSERT_TRUE(outcome.measured) << outcome.failedStep;
+    ASSERT_EQ(outcome.data->Results().size(), 1u);
+    EXPECT_EQ(outcome.data->Results()[0].name, "First");
+    // The saved table's first row holds the first scan's value beside its wavelength.
+    std::ifstream in(outcome.tablePath);
+    std::string header, row;
+    ASSERT_TRUE(std::getline(in, header) && std::getline(in, row)) << outcome.tablePath;
+    const size_t tab = row.find('\t');
+    ASSERT_NE(tab, std::string::npos) << row;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(row[tab + 1]))) << header << "\n" << row;
 }
 
 // The tick labels of one axis of a graph picture, in order.

@@ -88,6 +88,13 @@ TEST(ScriptParser, MalformedLinesNameFileLineAndProblem) {
         {"instrument fault-every -3", "fault-every needs a whole number"},
         {"instrument fault-kinds error,smoke", "fault-kinds=error,garbage,failed"},
         {"instrument temp-noise loud", "temp-noise needs a number"},
+        // Values the instrument cannot physically have are refused with their range.
+        {"instrument temp-noise 1e6", "temp-noise=1e6 is out of range (temp-noise from 0 to 5)"},
+        {"instrument temp-lag 1e9", "temp-lag from 0 to 3600"},
+        {"instrument temp-rate 0", "temp-rate above 0, up to 100"},
+        {"instrument mono-speed 0", "mono-speed above 0"},
+        {"instrument ambient -300", "ambient from -20 to 60"},
+        {"instrument ordinate-noise 7", "ordinate-noise from 0 to 1"},
         {"instrument ignore-stop yes", "ignore-stop=on|off"},
         {"instrument warp 9", "Unknown instrument setting 'warp'"},
     };

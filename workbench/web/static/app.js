@@ -8,6 +8,38 @@ const state = {modules: [], current: null, pages: {}, graphs: {}, tables: {}, la
                running: false, question: null};
 const $ = id => document.getElementById(id);
 
+// The page's own words in the user's language (the module's texts come in it already).
+const WORDS = {
+  de: {
+    "Save method…": "Methode speichern…", "Load method…": "Methode laden…", "Earlier runs": "Frühere Messungen",
+    "Run": "Messung", "Sample": "Probe", "Conc. [%]": "Konz. [%]", "Result type": "Ergebnistyp",
+    "Add sample": "Probe hinzufügen", "Start": "Start", "Stop": "Stopp", "Abort": "Abbrechen",
+    "Events": "Ereignisse", "Run folder": "Messordner", "Module": "Modul", "Close": "Schließen",
+    "Open": "Öffnen", "Yes": "Ja", "No": "Nein", "Question": "Frage", "Results": "Ergebnisse",
+    "Files": "Dateien", "Results in": "Ergebnisse in", "Nothing was measured": "Nichts wurde gemessen",
+    "stopped by the user": "vom Benutzer gestoppt", "aborted by the user": "vom Benutzer abgebrochen",
+    "3 sample": "3 Probe", "1 standard": "1 Standard", "Remove sample": "Probe entfernen",
+    "Sample name": "Probenname", "Concentration": "Konzentration",
+    "Save table…": "Tabelle speichern…", "Print": "Drucken", "Graph": "Grafik", "Table": "Tabelle",
+    "Copy": "Kopieren", "(being written)": "(wird geschrieben)", "shown": "angezeigt",
+    "Method saved as": "Methode gespeichert als", "Every sample needs a name and a concentration":
+      "Jede Probe braucht einen Namen und eine Konzentration",
+    "Copied to the clipboard": "In die Zwischenablage kopiert",
+    "Copied, but the browser kept its clipboard closed": "Kopiert, doch der Browser hielt seine Zwischenablage geschlossen",
+    "A run is in progress: the page shows the method as it is": "Eine Messung läuft: die Seite zeigt die Methode, wie sie ist",
+  },
+};
+function t(english) { return (WORDS[state.language] || {})[english] || english; }
+
+function translatePage() {
+  for (const el of document.querySelectorAll("[data-t]")) {
+    const text = t(el.dataset.t);
+    if (el.dataset.tAttr) el.setAttribute(el.dataset.tAttr, text);
+    else if (el.firstChild && el.firstChild.nodeType === Node.TEXT_NODE) el.firstChild.nodeValue = text;
+    else el.textContent = text;
+  }
+}
+
 // ---- Requests -------------------------------------------------------------------------------
 
 async function api(path, body, raw) {
@@ -19,7 +51,7 @@ async function api(path, body, raw) {
   }
   const res = await fetch(path, init);
   const answer = await res.json().catch(() => ({}));
-  if (!res.ok) throw new Error(answer.error || res.statusText);
+  if (!res.ok) throw Object.assign(new Error(answer.error || res.statusText), {status: res.status});
   return answer;
 }
 
@@ -61,7 +93,14 @@ async function act(action) {
     render();
     return answer;
   } catch (e) {
-    note(e.message);
+    if (e.status === 409) {
+      // A run holds the module: nothing was taken, and the page shows so.
+      note(t("A run is in progress: the page shows the method as it is"));
+      try { await loadPage(module); } catch (_) { /* the note says enough */ }
+      render();
+    } else {
+      note(e.message);
+    }
     return null;
   }
 }
@@ -137,28 +176,28 @@ function gridElement(c, module) {
   const el = document.createElement("div");
   el.className = "grid";
   const table = document.createElement("table");
-  const t = c.table;
+  const tab = c.table;
   const head = table.createTHead().insertRow();
-  if (t.rowCaptions) head.append(document.createElement("th"));
-  for (const col of t.columns) {
+  if (tab.rowCaptions) head.append(document.createElement("th"));
+  for (const col of tab.columns) {
     const th = document.createElement("th");
     th.textContent = col.unit ? `${col.caption} [${col.unit}]` : col.caption;
     th.style.width = px(col.width);
     head.append(th);
   }
   const body = table.createTBody();
-  t.rows.forEach((row, r) => {
+  tab.rows.forEach((row, r) => {
     const tr = body.insertRow();
-    if (r + 1 === t.selectedRow) tr.className = "selected";
-    if (t.rowCaptions) { const th = document.createElement("th"); th.textContent = r + 1; tr.append(th); }
+    if (r + 1 === tab.selectedRow) tr.className = "selected";
+    if (tab.rowCaptions) { const th = document.createElement("th"); th.textContent = r + 1; tr.append(th); }
     row.forEach((text, k) => {
       const td = tr.insertCell();
       td.textContent = text;
-      td.dataset.cell = `${t.columns[k].col},${r + 1}`;
+      td.dataset.cell = `${tab.columns[k].col},${r + 1}`;
       // A click selects the row; a double click types into the cell, as in a spreadsheet, so
       // the selection waits a moment to see whether a second click follows.
       td.addEventListener("click", () => {
-        if (!c.reachable || t.selectedRow === r + 1) return;
+        if (!c.reachable || tab.selectedRow === r + 1) return;
         clearTimeout(el.selectTimer);
         el.selectTimer = setTimeout(() => act({action: "select-row", control: c.id, row: r + 1}), 300);
       });
@@ -175,7 +214,7 @@ function gridElement(c, module) {
         const send = () => {
           if (done) return;
           done = true;
-          if (input.value !== text) act({action: "cell", control: c.id, col: t.columns[k].col, row: r + 1, value: input.value});
+          if (input.value !== text) act({action: "cell", control: c.id, col: tab.columns[k].col, row: r + 1, value: input.value});
           else render();
         };
         input.addEventListener("keydown", e => { if (e.key === "Enter") send(); if (e.key === "Escape") { done = true; render(); } });
@@ -187,17 +226,17 @@ function gridElement(c, module) {
   el.addEventListener("contextmenu", e => {
     e.preventDefault();
     showMenu(e.clientX, e.clientY, [
-      {caption: "Save table…", run: () => download(`${module}-table.txt`, tableText(t), "text/plain")},
-      {caption: "Print", run: () => act({action: "request", control: c.id, what: "print"})},
-      {caption: "Graph", run: () => act({action: "request", control: c.id, what: "graph"})},
+      {caption: t("Save table…"), run: () => download(`${module}-table.txt`, tableText(tab), "text/plain")},
+      {caption: t("Print"), run: () => act({action: "request", control: c.id, what: "print"})},
+      {caption: t("Graph"), run: () => act({action: "request", control: c.id, what: "graph"})},
     ]);
   });
   return el;
 }
 
-function tableText(t) {
-  const lines = [t.columns.map(col => col.unit ? `${col.caption} [${col.unit}]` : col.caption).join("\t")];
-  for (const row of t.rows) lines.push(row.join("\t"));
+function tableText(tab) {
+  const lines = [tab.columns.map(col => col.unit ? `${col.caption} [${col.unit}]` : col.caption).join("\t")];
+  for (const row of tab.rows) lines.push(row.join("\t"));
   return lines.join("\n") + "\n";
 }
 
@@ -207,9 +246,9 @@ function graphElement(c) {
   el.addEventListener("contextmenu", e => {
     e.preventDefault();
     showMenu(e.clientX, e.clientY, [
-      {caption: "Table", run: () => act({action: "request", control: c.id, what: "table"})},
-      {caption: "Print", run: () => act({action: "request", control: c.id, what: "print"})},
-      {caption: "Copy", run: () => act({action: "request", control: c.id, what: "copy"})},
+      {caption: t("Table"), run: () => act({action: "request", control: c.id, what: "table"})},
+      {caption: t("Print"), run: () => act({action: "request", control: c.id, what: "print"})},
+      {caption: t("Copy"), run: () => act({action: "request", control: c.id, what: "copy"})},
     ]);
   });
   return el;
@@ -371,19 +410,21 @@ function renderLive() {
   const page = state.pages[module];
   if (!page) return;
   ZunoChart.draw($("live-graph"), liveGraph(module), page.decimalSeparator);
-  const t = state.tables[module] || (page.controls.find(k => k.id === "QVSResult") || {}).table;
+  // During a run the table is the run's own, once the module has told of its data.
+  const tab = state.tables[module] ||
+    (state.running ? null : (page.controls.find(k => k.id === "QVSResult") || {}).table);
   const box = $("live-table");
   box.textContent = "";
-  if (!t) return;
+  if (!tab) return;
   const table = document.createElement("table");
   const head = table.createTHead().insertRow();
-  for (const col of t.columns) {
+  for (const col of tab.columns) {
     const th = document.createElement("th");
     th.textContent = col.unit ? `${col.caption} [${col.unit}]` : col.caption;
     head.append(th);
   }
   const body = table.createTBody();
-  for (const row of t.rows) {
+  for (const row of tab.rows) {
     const tr = body.insertRow();
     for (const text of row) tr.insertCell().textContent = text;
   }
@@ -447,10 +488,16 @@ window.addEventListener("resize", fit);
 
 function addSample(name, conc, type) {
   const tr = $("samples").tBodies[0].insertRow();
-  tr.innerHTML = `<td><input class="s-name" aria-label="Sample name"></td>
-    <td><input class="s-conc" inputmode="decimal" aria-label="Concentration"></td>
-    <td><select class="s-type" aria-label="Result type"><option value="3">3 sample</option><option value="1">1 standard</option></select></td>
-    <td><button type="button" class="s-remove" aria-label="Remove sample">×</button></td>`;
+  tr.innerHTML = `<td><input class="s-name"></td>
+    <td><input class="s-conc" inputmode="decimal"></td>
+    <td><select class="s-type"><option value="3"></option><option value="1"></option></select></td>
+    <td><button type="button" class="s-remove">×</button></td>`;
+  tr.querySelector(".s-name").setAttribute("aria-label", t("Sample name"));
+  tr.querySelector(".s-conc").setAttribute("aria-label", t("Concentration"));
+  tr.querySelector(".s-type").setAttribute("aria-label", t("Result type"));
+  tr.querySelector(".s-remove").setAttribute("aria-label", t("Remove sample"));
+  tr.querySelector('.s-type option[value="3"]').textContent = t("3 sample");
+  tr.querySelector('.s-type option[value="1"]').textContent = t("1 standard");
   tr.querySelector(".s-name").value = name;
   tr.querySelector(".s-conc").value = conc;
   tr.querySelector(".s-type").value = String(type);
@@ -469,7 +516,7 @@ async function startRun() {
   for (const tr of $("samples").tBodies[0].rows) {
     const concentration = readNumber(tr.querySelector(".s-conc").value);
     const name = tr.querySelector(".s-name").value.trim();
-    if (!name || !isFinite(concentration)) { note("Every sample needs a name and a concentration"); return; }
+    if (!name || !isFinite(concentration)) { note(t("Every sample needs a name and a concentration")); return; }
     samples.push({name, concentration, type: Number(tr.querySelector(".s-type").value)});
   }
   try {
@@ -477,20 +524,86 @@ async function startRun() {
   } catch (e) { note(e.message); }
 }
 
+// A new run starts its live views empty; the server's events fill them.
 function setRunning(running, module) {
   state.running = running;
   $("run-start").disabled = running;
   $("run-stop").disabled = !running;
   $("run-abort").disabled = !running;
+  for (const id of ["method-save", "method-load", "runs-open", "sample-add"]) $(id).disabled = running;
+  $("method-load").closest("label").classList.toggle("disabled", running);
+  for (const el of $("samples").querySelectorAll("input, select, button")) el.disabled = running;
   document.body.classList.toggle("running", running);
-  if (running && module) { state.graphs[module] = {axes: liveGraph(module).axes, curves: []}; }
+  if (running && module) {
+    state.graphs[module] = {axes: liveGraph(module).axes, curves: []};
+    delete state.tables[module];
+  }
+}
+
+// The samples of the run as the server measures them.
+function showSamples(list) {
+  if (!list || !list.length) return;
+  $("samples").tBodies[0].textContent = "";
+  const sep = (state.pages[state.current] || {}).decimalSeparator || ".";
+  for (const s of list) addSample(s.name, String(s.concentration).replace(".", sep), s.type);
+}
+
+// "[sample 2/3, point 14/71 | …]": how far the run is, whatever the words' language.
+function showProgress(text) {
+  $("status-progress").textContent = text || "";
+  const bar = $("run-progress");
+  const pairs = [...(text || "").matchAll(/(\d+)\/(\d+)/g)].map(m => [Number(m[1]), Number(m[2])]);
+  if (pairs.length < 2 || !pairs[0][1] || !pairs[1][1]) { bar.removeAttribute("value"); return; }
+  const [[sample, samples], [done, all]] = pairs;
+  bar.value = Math.min(1, (sample - 1 + done / all) / samples);
+}
+
+// How a run ended, in the user's words: the user's stop or abort is named as such.
+function showEnded(ev) {
+  const result = $("run-result");
+  result.dataset.code = ev.code;
+  result.dataset.folder = ev.folder || "";
+  const how = ev.aborted ? t("aborted by the user") : ev.stopped ? t("stopped by the user") : ev.text;
+  result.textContent = (ev.measured ? `${t("Results in")} ${ev.folder}` : t("Nothing was measured")) + ` (${how})`;
+  $("results").hidden = !ev.results;
+  $("results-text").textContent = ev.results || "";
+  showFiles(ev.measured ? ev.folder : null);
+}
+
+// The run folder's files, each downloaded through a request that carries the token in its
+// header.
+async function showFiles(run) {
+  const box = $("run-files");
+  box.textContent = "";
+  box.hidden = !run;
+  if (!run) return;
+  try {
+    const {files} = await api(`/api/files?run=${encodeURIComponent(run)}`);
+    for (const f of files) {
+      const b = document.createElement("button");
+      b.type = "button";
+      b.textContent = f.name;
+      b.dataset.file = f.name;
+      b.addEventListener("click", async () => {
+        try {
+          const res = await fetch(`/api/file?run=${encodeURIComponent(run)}&name=${encodeURIComponent(f.name)}`,
+                                  {headers: {"X-Zuno-Token": token}});
+          if (!res.ok) throw new Error((await res.json().catch(() => ({}))).error || res.statusText);
+          downloadBlob(f.name, await res.blob());
+        } catch (e) { note(e.message); }
+      });
+      box.append(b);
+    }
+  } catch (e) { note(e.message); }
 }
 
 // ---- Methods and earlier runs ----------------------------------------------------------------
 
-function download(name, text, type) {
+function download(name, text, type) { downloadBlob(name, new Blob([text], {type})); }
+
+function downloadBlob(name, blob) {
   const a = document.createElement("a");
-  a.href = URL.createObjectURL(new Blob([text], {type}));
+  a.href = URL.createObjectURL(blob);
   a.download = name;
   document.body.append(a);
   a.click();
@@ -502,7 +615,7 @@ $("method-save").addEventListener("click", async () => {
   try {
     const answer = await api("/api/method/save", {module: state.current});
     download(answer.file, answer.text, "application/json");
-    note(`Method saved as ${answer.file}`);
+    note(`${t("Method saved as")} ${answer.file}`);
   } catch (e) { note(e.message); }
 });
 
@@ -526,10 +639,10 @@ $("runs-open").addEventListener("click", async () => {
     for (const r of runs) {
       const tr = body.insertRow();
       tr.insertCell().textContent = r.run;
-      tr.insertCell().textContent = r.module + (r.writing ? " (being written)" : "");
+      tr.insertCell().textContent = r.module + (r.writing ? " " + t("(being written)") : "");
       const b = document.createElement("button");
       b.type = "button";
-      b.textContent = "Open";
+      b.textContent = t("Open");
       b.addEventListener("click", async () => {
         $("runs").close();
         try {
@@ -539,7 +652,7 @@ $("runs-open").addEventListener("click", async () => {
           delete state.graphs[shown.module];
           delete state.tables[shown.module];
           render();
-          note(`${r.run} shown (${shown.text})`);
+          note(`${r.run} ${t("shown")} (${shown.text})`);
         } catch (e) { note(e.message); }
       });
       tr.insertCell().append(b);
@@ -552,7 +665,7 @@ $("runs-open").addEventListener("click", async () => {
 
 function ask(q) {
   state.question = q;
-  $("question-title").textContent = q.title || "Question";
+  $("question-title").textContent = q.title || t("Question");
   $("question-text").textContent = q.text;
   if (!$("question").open) $("question").showModal();
 }
@@ -592,64 +705,121 @@ function redrawSoon() {
   });
 }
 
-function listen() {
-  const events = new EventSource(`/api/events?token=${token}`);
-  const on = (type, handler) => events.addEventListener(type, e => handler(JSON.parse(e.data)));
-  on("status", ev => {
-    $("status-text").textContent = ev.text;
-    $("status-progress").textContent = ev.progress;
-  });
-  on("progress", ev => { $("status-progress").textContent = ev.progress; });
-  on("trace", ev => log(ev.line));
-  on("note", ev => note(ev.text));
-  on("graph", ev => { applyGraph(ev); if (ev.module === state.current) redrawSoon(); });
-  on("table", ev => { state.tables[ev.module] = ev.table; if (ev.module === state.current) redrawSoon(); });
-  on("question", ask);
-  on("answered", ev => {
+// What each event does to the page. Events arrive once each, in order, after the state the
+// page loaded (state.after).
+const handlers = {
+  status: ev => { $("status-text").textContent = ev.text; showProgress(ev.progress); },
+  progress: ev => showProgress(ev.progress),
+  trace: ev => log(ev.line),
+  note: ev => note(ev.text),
+  graph: ev => { applyGraph(ev); if (ev.module === state.current) redrawSoon(); },
+  table: ev => { state.tables[ev.module] = ev.table; if (ev.module === state.current) redrawSoon(); },
+  question: ask,
+  answered: ev => {
     if (state.question && state.question.id === ev.id) { state.question = null; $("question").close(); }
-  });
-  on("clipboard", async ev => {
+  },
+  clipboard: async ev => {
     document.body.dataset.clipboard = ev.text;
     try {
       await navigator.clipboard.writeText(ev.text);
-      note("Copied to the clipboard");
+      note(t("Copied to the clipboard"));
     } catch (e) {
-      note("Copied, but the browser kept its clipboard closed");
+      note(t("Copied, but the browser kept its clipboard closed"));
     }
-  });
-  on("run", async ev => {
+  },
+  run: async ev => {
     if (ev.state === "running") {
       setRunning(true, ev.module);
       $("run-result").textContent = "";
+      delete $("run-result").dataset.code;
+      $("results").hidden = true;
+      showFiles(null);
+      showSamples(ev.samples);
+      if (ev.page) state.pages[ev.module] = ev.page;
       if (state.current !== ev.module) await selectModule(ev.module);
+      else render();
       return;
     }
     setRunning(false);
-    const result = $("run-result");
-    result.dataset.code = ev.code;
-    result.dataset.folder = ev.folder || "";
-    result.textContent = (ev.measured ? `Results in ${ev.folder}` : "Nothing was measured") +
-      ` (${ev.text}${ev.stopped ? ", stopped" : ""}${ev.aborted ? ", aborted" : ""})`;
+    showEnded(ev);
     if (ev.page) { state.pages[ev.module] = ev.page; }
     if (ev.module === state.current) render();
+  },
+};
+const EVENT_TYPES = [...Object.keys(handlers), "reload"];
+
+// Events wait in order until the page has loaded the state they follow.
+let eventChain = Promise.resolve();
+function handle(type, id, data) {
+  if (type === "reload") { location.reload(); return; }
+  if (state.after === undefined) { (state.early = state.early || []).push([type, id, data]); return; }
+  if (id <= state.lastId) return;  // already covered by the state loaded, or seen
+  state.lastId = id;
+  eventChain = eventChain.then(() => handlers[type](JSON.parse(data))).catch(e => note(e.message));
+}
+
+// The tabs of one browser share one event stream: the tab that holds the lock reads it and
+// passes each event on to the others, so many tabs hold one connection, not one each.
+function listen() {
+  const name = "zuno-events-" + location.port;
+  const channel = new BroadcastChannel(name);
+  channel.onmessage = m => handle(m.data.type, m.data.id, m.data.data);
+  const read = () => new Promise(() => {
+    const events = new EventSource(`/api/events?token=${token}&after=${state.lastId}`);
+    for (const type of EVENT_TYPES) {
+      events.addEventListener(type, e => {
+        const id = Number(e.lastEventId || 0);
+        channel.postMessage({type, id, data: e.data});
+        handle(type, id, e.data);
+      });
+    }
+    events.addEventListener("open", () => { document.body.dataset.reader = "1"; });
   });
-  on("reload", () => location.reload());
-  events.addEventListener("open", () => document.body.classList.add("live"));
+  if (navigator.locks) navigator.locks.request(name, read);
+  else read();
+  document.body.classList.add("live");
+}
+
+// The whole state of the runs as it stands, for a page opened at any moment.
+async function restore() {
+  const live = await api("/api/live");
+  let running = null;
+  for (const m of live.modules) {
+    if (m.running) {
+      running = m;
+      if (m.graph) state.graphs[m.module] = m.graph;
+      if (m.table) state.tables[m.module] = m.table;
+    }
+  }
+  const last = live.modules.find(m => m.lastRun && m.lastRun.state === "ended");
+  if (running) {
+    setRunning(true);
+    showSamples(running.samples);
+    showProgress(running.progress);
+  } else if (last) {
+    showEnded(last.lastRun);
+  }
+  if (live.status) { $("status-text").textContent = live.status.text; if (running) showProgress(live.status.progress || running.progress); }
+  state.lastId = live.after;
+  state.after = live.after;
+  for (const [type, id, data] of state.early || []) handle(type, id, data);
+  delete state.early;
+  return running ? running.module : null;
 }
 
 // ---- Start -----------------------------------------------------------------------------------
 
-$("sample-add").addEventListener("click", () => addSample(`Sample ${$("samples").tBodies[0].rows.length + 1}`, "50", 3));
+$("sample-add").addEventListener("click", () => addSample(`${t("Sample")} ${$("samples").tBodies[0].rows.length + 1}`, "50", 3));
 $("run-start").addEventListener("click", startRun);
 $("run-stop").addEventListener("click", () => api("/api/stop", {}).catch(e => note(e.message)));
 $("run-abort").addEventListener("click", () => api("/api/abort", {}).catch(e => note(e.message)));
 
 (async () => {
-  listen();
   const s = await api("/api/state");
   state.modules = s.modules;
   state.language = s.language;
   document.documentElement.lang = s.language;
+  translatePage();
   for (const m of s.modules) {
     const b = document.createElement("button");
     b.type = "button";
@@ -658,10 +828,10 @@ $("run-abort").addEventListener("click", () => api("/api/abort", {}).catch(e => 
     b.addEventListener("click", () => selectModule(m.name));
     $("modules").append(b);
   }
-  addSample("Sample 1", s.language === "de" ? "50" : "50", 3);
-  const running = s.modules.find(m => m.running);
-  await selectModule(running ? running.name : s.modules[0].name);
-  if (running) setRunning(true);
+  addSample(`${t("Sample")} 1`, "50", 3);
+  const running = await restore();
+  listen();
+  await selectModule(running || s.modules[0].name);
   if (s.question) ask(s.question);
   document.body.classList.add("ready");
 })().catch(e => note(e.message));

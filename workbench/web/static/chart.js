@@ -48,31 +48,51 @@ const ZunoChart = (() => {
     return [lo, hi];
   }
 
-  // graph: {axes: [x, y], curves: [{name, x, y}]}
+  // graph: {axes: [x, y], curves: [{name, x, y}]}. The user may zoom in by dragging (a double
+  // click shows all again) and read each point under the cursor in the legend; new points of
+  // the same curves go into the plot drawn, which keeps the user's zoom.
   function draw(element, graph, sep) {
-    element.textContent = "";
     const width = Math.max(120, element.clientWidth || parseInt(element.style.width) || 400);
     const height = Math.max(100, element.clientHeight || parseInt(element.style.height) || 300);
-    const curves = graph.curves.filter(c => c.x.length > 0);
+    const curves = graph.curves.filter(c => c && c.x.length > 0);
     const tables = curves.map(c => [c.x, c.y]);
     const data = tables.length ? uPlot.join(tables) : [[], []];
     const xs = [], ys = [];
     for (const c of curves) { xs.push(...c.x); ys.push(...c.y); }
     const [x, y] = graph.axes;
-    const series = [{}];
+    // A curve of one point shows it as a dot; a line needs two.
+    const shape = JSON.stringify([graph.axes, curves.map(c => [c.name, c.x.length === 1]), width, height, sep]);
+    const kept = element.plot;
+    if (kept && element.shape === shape && element.contains(kept.root)) {
+      element.xs = xs;
+      element.ys = ys;
+      kept.setData(data, !element.zoomed);
+      element.dataset.points = String(xs.length);
+      return kept;
+    }
+    if (kept) kept.destroy();
+    element.textContent = "";
+    element.shape = shape;
+    element.zoomed = false;
+    element.xs = xs;
+    element.ys = ys;
+    const series = [{label: title(x), value: (u, v) => format(v, x.format, sep, 0)}];
     curves.forEach((c, i) => series.push({
-      label: c.name, stroke: palette[i % palette.length], width: 1.5, spanGaps: true, points: {show: false},
+      label: c.name, stroke: palette[i % palette.length], width: 1.5, spanGaps: true,
+      points: {show: c.x.length === 1, size: 7, fill: palette[i % palette.length]},
+      value: (u, v) => format(v, y.format, sep, 0),
     }));
     if (!curves.length) series.push({label: "", show: false});
     // The legend goes below the plot, in the room the element keeps for it.
     const legendRoom = curves.length > 0 ? 62 : 0;
     const opts = {
       width, height: Math.max(80, height - 4 - legendRoom),
-      legend: {show: curves.length > 0, live: false},
-      cursor: {show: false},
+      legend: {show: curves.length > 0, live: true},
+      cursor: {drag: {x: true, y: true, uni: 20}, points: {size: 6}},
+      hooks: {setSelect: [u => { if (u.select.width > 0 || u.select.height > 0) element.zoomed = true; }]},
       scales: {
-        x: {time: false, range: () => range(x, xs, false)},
-        y: {range: () => range(y, ys, true)},
+        x: {time: false, range: (u, lo, hi) => element.zoomed ? [lo, hi] : range(x, element.xs, false)},
+        y: {range: (u, lo, hi) => element.zoomed ? [lo, hi] : range(y, element.ys, true)},
       },
       axes: [
         {label: title(x), grid: {show: !!x.grid},
@@ -94,6 +114,14 @@ const ZunoChart = (() => {
       };
     }
     const plot = new uPlot(opts, data, element);
+    element.plot = plot;
+    if (!element.resetBound) {
+      element.resetBound = true;
+      element.addEventListener("dblclick", () => {
+        element.zoomed = false;
+        if (element.plot) element.plot.setData(element.plot.data, true);
+      });
+    }
     element.dataset.curves = String(curves.length);
     element.dataset.points = String(curves.reduce((n, c) => n + c.x.length, 0));
     return plot;

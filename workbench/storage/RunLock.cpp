@@ -1,0 +1,33 @@
+#include "workbench/storage/RunLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zuno::workbench::RunLock {
+
+State StateOf(const std::string& folder) {
+    const std::string path = folder + "/" + kFileName;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return State::Ended;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held ? State::Writing : State::Unfinished;
+}
+
+std::string Note(const std::string& folder) {
+    switch (StateOf(folder)) {
+        case State::Writing:
+            return "the run is still measuring (its run.lock is held): the data is incomplete";
+        case State::Unfinished:
+            return "the run did not end (its run.lock was left behind, it was killed): the data "
+                   "is what was stored until then";
+        case State::Ended:
+            break;
+    }
+    return {};
+}
+
+}  // namespace zuno::workbench::RunLock
