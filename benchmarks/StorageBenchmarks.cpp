@@ -119,12 +119,13 @@ void BM_DataStore_StoreSeries_Floor(benchmark::State& state) {
             db.Exec(workbench::DataFileFormat::Schema());
             for (int32_t s = 1; s <= scans; ++s) {
                 workbench::SqliteDatabase::Transaction t(db);
-                auto& insert = db.Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?)");
+                auto& insert = db.Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?, ?)");
                 for (int32_t p = 1; p <= kWavelengths; ++p)
                     insert.Bind(1, int64_t{1})
                         .Bind(2, p)
                         .Bind(3, s)
                         .Bind(4, s * 0.001 + p * 1e-6)
+                        .Bind(5, (s - 1) * 60.0 + p * 0.03)
                         .Run();
                 t.Commit();
             }

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
                     "A region of the 3D scan: START,END,STEP[,EQUIL] (3 or 4 numbers)");
     run->add_option("--sample", runOptions.samples,
                     "A sample: NAME[:CONCENTRATION%[:RESULT TYPE]] (type 1 standards take their "
-                    "concentration in simulation, 3 samples a random factor)");
+                    "concentration in simulation, 3 samples a random factor; \\: is a colon of "
+                    "the name, \\\\ a backslash)");
     run->add_flag("--no-edit-right", runOptions.noEditRight,
                   "The user may not edit methods (the setup panels are hidden): the method runs "
                   "as loaded, --set and --region are refused");
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
         if (*show) return ShowModules(moduleDir, names, language, details);
         if (*analyze) {
             analysisOptions.decimalComma = language == "de";
+            analysisOptions.language = language;
             analysis::AnalysisOptionText::Apply(analysisOptions, meltModel, fitRange,
                                                 concentrations, extinction, pathLength);
             return AnalyzeCommand(analyzePaths, analysisOptions);

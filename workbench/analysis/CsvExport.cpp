@@ -12,6 +12,12 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
+// A "#" is quoted too: readers told to skip comment lines ("#") would take a row starting with
+// it for one, and some cut a line at any "#" outside quotes.
+bool NeedsQuotes(const std::string& text) {
+    return text.find_first_of(",\"\r\n#") != std::string::npos;
+}
+
 // A header value on one line: line breaks would end the comment.
 std::string OneLine(std::string text) {
     for (char& c : text)
@@ -45,7 +51,7 @@ std::string Row(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string Field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    if (!NeedsQuotes(text)) return text;
     std::string quoted = "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';
@@ -70,10 +76,10 @@ std::string TidyHead(const HeaderLines& header, const std::string& axisName) {
 // A row appended as it is formatted, without a text for each field on the way: a day of
 // scans makes millions of rows.
 void AppendText(std::string& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        out += text;
-    else
+    if (NeedsQuotes(text))
         out += Field(text);
+    else
+        out += text;
 }
 
 void AppendLine(std::string& out, const TidyRow& r) {

@@ -42,7 +42,7 @@ struct Range {
 
 // A panel's frame, ticks and labels.
 std::string Frame(const Range& xr, const Range& yr, double left, double right, double top,
-                  double bottom, bool xTicks) {
+                  double bottom, bool xTicks, char separator) {
     std::string out = "<rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" +
                       Num(right - left) + "\" height=\"" + Num(bottom - top) +
                       "\" fill=\"none\" stroke=\"#444\"/>\n";
@@ -50,14 +50,14 @@ std::string Frame(const Range& xr, const Range& yr, double left, double right, d
     for (double yv : AxisTicks::Values(yr.low, yr.high, ys)) {
         const double py = yr.Map(yv, bottom, top);
         out += "<text x=\"" + Num(left - 6) + "\" y=\"" + Num(py + 4) +
-               "\" text-anchor=\"end\" font-size=\"11\">" + AxisTicks::Label(yv, ys, '.') +
+               "\" text-anchor=\"end\" font-size=\"11\">" + AxisTicks::Label(yv, ys, separator) +
                "</text>\n";
     }
     if (!xTicks) return out;
     const AxisTicks::Spacing xs = AxisTicks::Choose(xr.low, xr.high);
     for (double xv : AxisTicks::Values(xr.low, xr.high, xs)) {
         out += "<text x=\"" + Num(xr.Map(xv, left, right)) + "\" y=\"" + Num(bottom + 16) +
-               "\" text-anchor=\"middle\" font-size=\"11\">" + AxisTicks::Label(xv, xs, '.') +
+               "\" text-anchor=\"middle\" font-size=\"11\">" + AxisTicks::Label(xv, xs, separator) +
                "</text>\n";
     }
     return out;
@@ -83,17 +83,27 @@ std::string Dots(const std::vector<double>& x, const std::vector<double>& y, con
     return out;
 }
 
+// The residuals are in the data's unit: "absorbance [A]" gives "residual [A]".
+std::string ResidualLabel(const std::string& name, const std::string& yLabel) {
+    const size_t open = yLabel.rfind('[');
+    return open == std::string::npos ? name : name + " " + yLabel.substr(open);
+}
+
 }  // namespace
 
 std::string FitSvg(const FitPicture& p, int width, int height) {
     const double w = width, h = height;
     const double right = w - kRight;
-    const double mainBottom = kTop + (h - kTop - kBottom - kGap) * 0.72;
+    const bool fitted = !p.fitted.empty();
+    // Without a fit there are no residuals: the data take the whole height, so the x title
+    // stays under its own ticks.
+    const double mainBottom = fitted ? kTop + (h - kTop - kBottom - kGap) * 0.72 : h - kBottom;
     const double residualTop = mainBottom + kGap, residualBottom = h - kBottom;
     Range xr, yr, rr;
     xr.Fit(p.x);
     std::vector<double> all = p.y;
     all.insert(all.end(), p.fitted.begin(), p.fitted.end());
+    all.insert(all.end(), p.curveY.begin(), p.curveY.end());
     yr.Fit(all);
     std::vector<double> residuals;
     for (size_t i = 0; i < p.y.size() && i < p.fitted.size(); ++i)
@@ -109,9 +119,12 @@ std::string FitSvg(const FitPicture& p, int width, int height) {
                       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" + "<text x=\"" +
                       Num(w / 2) + "\" y=\"24\" text-anchor=\"middle\" " + "font-size=\"15\">" +
                       XmlText::Escape(p.title) + "</text>\n";
-    out += Frame(xr, yr, kLeft, right, kTop, mainBottom, residuals.empty());
+    out += Frame(xr, yr, kLeft, right, kTop, mainBottom, residuals.empty(), p.decimalSeparator);
     out += Dots(p.x, p.y, xr, yr, kLeft, right, kTop, mainBottom);
-    if (!p.fitted.empty()) out += Polyline(p.x, p.fitted, xr, yr, kLeft, right, kTop, mainBottom);
+    if (!p.curveX.empty())
+        out += Polyline(p.curveX, p.curveY, xr, yr, kLeft, right, kTop, mainBottom);
+    else if (fitted)
+        out += Polyline(p.x, p.fitted, xr, yr, kLeft, right, kTop, mainBottom);
     out += "<text x=\"16\" y=\"" + Num((kTop + mainBottom) / 2) +
            "\" font-size=\"12\" transform=\"rotate(-90 16 " + Num((kTop + mainBottom) / 2) +
            ")\" text-anchor=\"middle\">" + XmlText::Escape(p.yLabel) + "</text>\n";
@@ -119,15 +132,15 @@ std::string FitSvg(const FitPicture& p, int width, int height) {
         out += "<text x=\"" + Num(kLeft + 10) + "\" y=\"" + Num(kTop + 18 + 16.0 * i) +
                "\" font-size=\"12\">" + XmlText::Escape(p.notes[i]) + "</text>\n";
     if (!residuals.empty()) {
-        out += Frame(xr, rr, kLeft, right, residualTop, residualBottom, true);
+        out += Frame(xr, rr, kLeft, right, residualTop, residualBottom, true, p.decimalSeparator);
         const double zero = rr.Map(0, residualBottom, residualTop);
         out += "<line x1=\"" + Num(kLeft) + "\" y1=\"" + Num(zero) + "\" x2=\"" + Num(right) +
                "\" y2=\"" + Num(zero) + "\" stroke=\"#999\" stroke-dasharray=\"4 3\"/>\n";
         out += Dots(p.x, residuals, xr, rr, kLeft, right, residualTop, residualBottom);
         out += "<text x=\"16\" y=\"" + Num((residualTop + residualBottom) / 2) +
                "\" font-size=\"12\" transform=\"rotate(-90 16 " +
-               Num((residualTop + residualBottom) / 2) +
-               ")\" text-anchor=\"middle\">residual</text>\n";
+               Num((residualTop + residualBottom) / 2) + ")\" text-anchor=\"middle\">" +
+               XmlText::Escape(ResidualLabel(p.residualName, p.yLabel)) + "</text>\n";
     }
     out += "<text x=\"" + Num((kLeft + right) / 2) + "\" y=\"" + Num(h - 12) +
            "\" text-anchor=\"middle\" font-size=\"12\">" + XmlText::Escape(p.xLabel) + "</text>\n";

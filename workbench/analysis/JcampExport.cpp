@@ -45,6 +45,32 @@ std::string Record(const std::string& label, const std::string& value) {
 
 int32_t Scaled(double v, int decimals) { return ToLong(v * std::pow(10.0, decimals)); }
 
+// The value an ordinate integer stands for, as decimal text: exactly what a reader gets back
+// from the integer and its factor, with no binary rounding added ("0.809928", not
+// "0.8099280000000001").
+std::string DecimalText(int32_t scaled, int decimals) {
+    const bool negative = scaled < 0;
+    std::string digits = std::to_string(negative ? -static_cast<int64_t>(scaled) : scaled);
+    if (decimals > 0) {
+        if (digits.size() <= static_cast<size_t>(decimals))
+            digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
+        while (digits.back() == '0') digits.pop_back();
+        if (digits.back() == '.') digits.pop_back();
+    }
+    return (negative && digits != "0" ? "-" : "") + digits;
+}
+
+// A value taken into the block's unit: a scale of a power of ten below one divides, so that
+// 80.9928 %T becomes the transmittance 0.809928 rather than 80.9928 x 0.01.
+double InBlockUnit(double v, double scale) {
+    if (scale > 0 && scale < 1) {
+        const double inverse = std::nearbyint(1.0 / scale);
+        if (std::fabs(inverse * scale - 1.0) < 1e-12) return v / inverse;
+    }
+    return v * scale;
+}
+
 }  // namespace
 
 int DecimalsFor(const std::vector<double>& v, int limit) {
@@ -71,7 +97,7 @@ std::string BlockText(const JcampBlock& block, const HeaderLines& common, int bl
     std::vector<double> x, y;
     for (size_t i = 0; i < block.x.size() && i < block.y.size(); ++i) {
         x.push_back(block.x[i]);
-        y.push_back(block.y[i] * block.yScale);
+        y.push_back(InBlockUnit(block.y[i], block.yScale));
     }
     // Unmeasured points at the ends are not part of the curve.
     size_t first = 0, end = y.size();
@@ -97,16 +123,18 @@ std::string BlockText(const JcampBlock& block, const HeaderLines& common, int bl
     for (const auto& [label, value] : block.records) out += Record(label, value);
     out += Record("XUNITS", block.xUnits) + Record("YUNITS", block.yUnits) +
            Record("XFACTOR", xFactor) + Record("YFACTOR", yFactor);
+    // Every number of the block is the text of the integer written for it, so the records and
+    // the table agree to the last digit.
     std::vector<double> measured;
     for (double v : y)
         if (std::isfinite(v)) measured.push_back(v);
     if (!measured.empty()) {
-        out +=
-            Record("FIRSTX", CsvExport::Number(x.front())) +
-            Record("LASTX", CsvExport::Number(x.back())) +
-            Record("FIRSTY", CsvExport::Number(y.front())) +
-            Record("MINY", CsvExport::Number(*std::min_element(measured.begin(), measured.end()))) +
-            Record("MAXY", CsvExport::Number(*std::max_element(measured.begin(), measured.end())));
+        const auto [low, high] = std::minmax_element(measured.begin(), measured.end());
+        out += Record("FIRSTX", DecimalText(Scaled(x.front(), xd), xd)) +
+               Record("LASTX", DecimalText(Scaled(x.back(), xd), xd)) +
+               Record("FIRSTY", DecimalText(Scaled(y.front(), yd), yd)) +
+               Record("MINY", DecimalText(Scaled(*low, yd), yd)) +
+               Record("MAXY", DecimalText(Scaled(*high, yd), yd));
     }
     if (even && !gaps) {
         out += Record("DELTAX", CsvExport::Number(delta)) +
@@ -118,7 +146,10 @@ std::string BlockText(const JcampBlock& block, const HeaderLines& common, int bl
             out += "\n";
         }
     } else {
-        out += Record("NPOINTS", std::to_string(measured.size())) + Record("XYPOINTS", "(XY..XY)");
+        // The tabular form of the standard for points that are not evenly spaced; readers take
+        // it where they skip XYPOINTS.
+        out +=
+            Record("NPOINTS", std::to_string(measured.size())) + Record("PEAK TABLE", "(XY..XY)");
         for (size_t i = 0; i < y.size(); ++i)
             if (std::isfinite(y[i]))
                 out += std::to_string(Scaled(x[i], xd)) + ", " + std::to_string(Scaled(y[i], yd)) +
@@ -129,8 +160,12 @@ std::string BlockText(const JcampBlock& block, const HeaderLines& common, int bl
 
 std::string LinkText(const std::string& title, const std::vector<JcampBlock>& blocks,
                      const HeaderLines& common) {
-    std::string out = Record("TITLE", title) + Record("JCAMP-DX", "5.01") +
-                      Record("DATA TYPE", "LINK") + Record("BLOCKS", std::to_string(blocks.size()));
+    // The link block carries the labels every block must have, ORIGIN and OWNER among them.
+    std::string out =
+        Record("TITLE", title) + Record("JCAMP-DX", "5.01") + Record("DATA TYPE", "LINK");
+    for (const auto& [label, value] : common)
+        if (label == "ORIGIN" || label == "OWNER") out += Record(label, value);
+    out += Record("BLOCKS", std::to_string(blocks.size()));
     for (size_t i = 0; i < blocks.size(); ++i)
         out += BlockText(blocks[i], common, static_cast<int>(i + 1));
     return out + "##END=\n";

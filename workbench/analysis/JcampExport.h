@@ -18,7 +18,9 @@ struct JcampBlock {
 
 // JCAMP-DX 5.01 text, ASCII only. Evenly spaced points go out as XYDATA=(X++(Y..Y)) with
 // integer ordinates and the factors that keep the values' own decimals; unmeasured points at
-// either end are left out, and a curve with gaps inside goes out as XYPOINTS=(XY..XY) instead.
+// either end are left out, and a curve with gaps inside goes out as PEAK TABLE=(XY..XY) pairs
+// instead. The first, last, least and largest values are written as the decimal text of their
+// integers, so they read back as the table does.
 namespace JcampExport {
 
 // One block of DATA TYPE "UV/VIS SPECTRUM"; common records go into it after ORIGIN and OWNER.

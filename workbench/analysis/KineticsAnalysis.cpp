@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace zuno::workbench::analysis {
 namespace {
 
 enum Param { kAmplitude, kRate, kEnd };
-constexpr double kWideRate = 0.2;  // relative half width beyond which the rate is loosely bounded
+constexpr double kWideRate = 0.2;   // relative half width beyond which the rate is loosely bounded
+constexpr double kLackOfFit = 5.0;  // rms over the reading noise beyond which the model fails
 
 }  // namespace
 
@@ -17,6 +19,8 @@ const char* StatusText(KineticsResult::Status status) {
             return "ok";
         case KineticsResult::Status::Wide:
             return "wide interval";
+        case KineticsResult::Status::LackOfFit:
+            return "lack of fit";
         case KineticsResult::Status::None:
             break;
     }
@@ -44,7 +48,7 @@ int BandMaximum(const std::vector<std::vector<double>>& scans) {
 }
 
 KineticsResult FitSingleExponential(const std::vector<double>& time,
-                                    const std::vector<double>& values) {
+                                    const std::vector<double>& values, double noise) {
     KineticsResult r;
     for (size_t i = 0; i < std::min(time.size(), values.size()); ++i)
         if (std::isfinite(time[i]) && std::isfinite(values[i])) {
@@ -96,6 +100,14 @@ KineticsResult FitSingleExponential(const std::vector<double>& time,
     r.halfLife = {std::log(2.0) / p[kRate], DerivedHalfWidth(fit, [](const std::vector<double>& q) {
                       return std::log(2.0) / q[kRate];
                   })};
+    if (noise > 0 && fit.rms > kLackOfFit * noise) {
+        r.status = KineticsResult::Status::LackOfFit;
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "lack of fit: the residual is %.0f times the reading noise", fit.rms / noise);
+        r.reason = text;
+        return r;
+    }
     if (r.rate.halfWidth > kWideRate * r.rate.value) {
         r.status = KineticsResult::Status::Wide;
         r.reason = "the rate is only loosely bounded by the data";

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
+#include <random>
 
 #include "workbench/analysis/SavitzkyGolay.h"
 
@@ -64,6 +66,109 @@ double Median(std::vector<double> v) {
 
 Estimate FromFit(const FitResult& fit, Param p) { return {fit.Parameter(p), fit.HalfWidth(p)}; }
 
+// A ratio as a whole number for a message.
+std::string RatioText(double a, double b) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", a / b);
+    return text;
+}
+
+constexpr double kLackOfFit = 5.0;  // rms over the curve's own noise beyond which the model fails
+constexpr int kResamples = 24;      // noisy copies that bound the derivative's Tm
+constexpr int kWindowsTried = 3;    // windows the derivative's is chosen from
+constexpr unsigned kResampleSeed = 20270102;
+
+// The standard deviation of one reading, from the second differences of the curve: a smooth
+// curve leaves them near zero, so they show the noise (the median keeps the transition out).
+double CurveNoise(const std::vector<double>& a) {
+    std::vector<double> d;
+    for (size_t i = 1; i + 1 < a.size(); ++i)
+        d.push_back(std::fabs(a[i - 1] - 2 * a[i] + a[i + 1]));
+    if (d.empty()) return NAN;
+    return Median(d) / 0.6745 / std::sqrt(6.0);
+}
+
+// Where |dA/dT| of the smoothed curve is largest, away from the half windows at the ends,
+// refined by the vertex of the parabola through the peak and its neighbours.
+struct Peak {
+    double tm = NAN;
+    size_t index = 0;
+    std::vector<double> slope;
+};
+Peak DerivativeMaximum(const std::vector<double>& t, const std::vector<double>& a, int window) {
+    Peak r;
+    const size_t n = t.size();
+    r.slope = SavitzkyGolay(t, a, window).slope;
+    // The ends carry the shifted windows' poorer slopes; look inside them when there is room.
+    const size_t edge = n > static_cast<size_t>(2 * window) ? static_cast<size_t>(window / 2) : 0;
+    size_t peak = edge;
+    for (size_t i = edge; i < n - edge; ++i)
+        if (std::fabs(r.slope[i]) > std::fabs(r.slope[peak])) peak = i;
+    r.index = peak;
+    r.tm = t[peak];
+    if (peak > 0 && peak + 1 < n) {
+        const double y0 = std::fabs(r.slope[peak - 1]), y1 = std::fabs(r.slope[peak]),
+                     y2 = std::fabs(r.slope[peak + 1]);
+        const double denominator = y0 - 2 * y1 + y2;
+        if (denominator < 0) {
+            const double shift = 0.5 * (y0 - y2) / denominator;
+            if (std::fabs(shift) <= 1)
+                r.tm =
+                    t[peak] + shift * (shift > 0 ? t[peak + 1] - t[peak] : t[peak] - t[peak - 1]);
+        }
+    }
+    return r;
+}
+
+// How far the derivative's Tm scatters with the window on curves like `base` carrying the
+// measured noise: its standard deviation over noisy copies (always the same copies).
+double DerivativeScatter(const std::vector<double>& t, const std::vector<double>& base,
+                         double noise, int window) {
+    if (!(noise > 0)) return 0;
+    std::mt19937 random(kResampleSeed);
+    std::normal_distribution<double> draw(0, noise);
+    double sum = 0, squares = 0;
+    std::vector<double> y(base.size());
+    for (int k = 0; k < kResamples; ++k) {
+        for (size_t i = 0; i < base.size(); ++i) y[i] = base[i] + draw(random);
+        const double tm = DerivativeMaximum(t, y, window).tm;
+        sum += tm;
+        squares += tm * tm;
+    }
+    const double mean = sum / kResamples;
+    return std::sqrt(std::max(0.0, squares / kResamples - mean * mean));
+}
+
+// The derivative's window chosen from the data: of the windows up to four transition widths,
+// the one whose Tm on the fitted curve with the curve's noise errs least (its bias on the
+// fitted curve and its scatter together). Sets window, derivativeTm and its half width.
+void ChooseDerivative(MeltingResult& r, const std::vector<double>& fitted, double tm, double width,
+                      double step) {
+    const std::vector<double>& t = r.temperature;
+    const int widest =
+        std::max(5, std::min(WindowFor(4 * width, step), static_cast<int>(t.size() / 3) | 1));
+    // Evenly from the narrowest to the widest, each odd.
+    std::vector<int> windows;
+    for (int k = 0; k < kWindowsTried; ++k) {
+        const int window = (5 + (widest - 5) * k / (kWindowsTried - 1)) | 1;
+        if (windows.empty() || window != windows.back()) windows.push_back(window);
+    }
+    double best = INFINITY;
+    for (int window : windows) {
+        const double bias = DerivativeMaximum(t, fitted, window).tm - tm;
+        const double scatter = DerivativeScatter(t, fitted, r.noise, window);
+        const double error = std::sqrt(bias * bias + scatter * scatter);
+        if (error < best) {
+            best = error;
+            r.window = window;
+            r.derivativeHalfWidth = 1.96 * scatter + std::fabs(bias);
+        }
+    }
+    const Peak peak = DerivativeMaximum(t, r.absorbance, r.window);
+    r.derivativeTm = peak.tm;
+    r.derivative = peak.slope;
+}
+
 }  // namespace
 
 const char* StatusText(MeltingResult::Status status) {
@@ -74,6 +179,10 @@ const char* StatusText(MeltingResult::Status status) {
             return "wide interval";
         case MeltingResult::Status::Incomplete:
             return "incomplete transition";
+        case MeltingResult::Status::LackOfFit:
+            return "lack of fit";
+        case MeltingResult::Status::AtLimit:
+            return "photometric limit";
         case MeltingResult::Status::None:
             break;
     }
@@ -94,10 +203,21 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
                              bool percentTransmission) {
     MeltingResult r;
     std::vector<std::pair<double, double>> points;
+    std::vector<double> clipped;  // temperatures of readings at the photometric limit
     for (size_t i = 0; i < std::min(celsius.size(), values.size()); ++i) {
         const double a = percentTransmission ? AbsorbanceOfPercentT(values[i]) : values[i];
-        if (std::isfinite(celsius[i]) && std::isfinite(a)) points.emplace_back(celsius[i], a);
+        if (!std::isfinite(celsius[i]) || !std::isfinite(a)) continue;
+        // The instrument reports its limit for everything beyond it: not a measurement.
+        if (a >= kPhotometricLimit - 1e-9)
+            clipped.push_back(celsius[i]);
+        else
+            points.emplace_back(celsius[i], a);
     }
+    r.atLimit = static_cast<int>(clipped.size());
+    const std::string limitNote = clipped.empty()
+                                      ? std::string()
+                                      : "; " + std::to_string(clipped.size()) +
+                                            " reading(s) at the photometric limit (5 A) left out";
     // A falling programme is evaluated as the same curve over rising temperature.
     std::sort(points.begin(), points.end());
     for (const auto& [t, a] : points) {
@@ -106,7 +226,7 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
     }
     const size_t n = points.size();
     if (n < static_cast<size_t>(kMinPoints)) {
-        r.reason = "too few measured points (" + std::to_string(n) + ")";
+        r.reason = "too few measured points (" + std::to_string(n) + ")" + limitNote;
         return r;
     }
     const std::vector<double>& t = r.temperature;
@@ -119,29 +239,17 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
         r.reason = "all points at one temperature";
         return r;
     }
+    r.noise = CurveNoise(a);
 
+    // A first derivative over about 5 °C gives the fit its start; the window is chosen from
+    // the data once the fit has told the transition's width.
     r.window = WindowFor(kSmoothingSpan, step);
-    Smoothed smooth = SavitzkyGolay(t, a, r.window);
-    r.derivative = smooth.slope;
-    // The ends carry the shifted windows' poorer slopes; look inside them when there is room.
-    const size_t edge =
-        n > static_cast<size_t>(2 * r.window) ? static_cast<size_t>(r.window / 2) : 0;
-    size_t peak = edge;
-    for (size_t i = edge; i < n - edge; ++i)
-        if (std::fabs(r.derivative[i]) > std::fabs(r.derivative[peak])) peak = i;
-    r.derivativeTm = t[peak];
-    if (peak > 0 && peak + 1 < n) {
-        // The vertex of the parabola through the peak and its neighbours.
-        const double y0 = std::fabs(r.derivative[peak - 1]), y1 = std::fabs(r.derivative[peak]),
-                     y2 = std::fabs(r.derivative[peak + 1]);
-        const double denominator = y0 - 2 * y1 + y2;
-        if (denominator < 0) {
-            const double shift = 0.5 * (y0 - y2) / denominator;
-            if (std::fabs(shift) <= 1)
-                r.derivativeTm =
-                    t[peak] + shift * (shift > 0 ? t[peak + 1] - t[peak] : t[peak] - t[peak - 1]);
-        }
-    }
+    const Peak first = DerivativeMaximum(t, a, r.window);
+    r.derivative = first.slope;
+    r.derivativeTm = first.tm;
+    r.derivativeHalfWidth =
+        1.96 * DerivativeScatter(t, SavitzkyGolay(t, a, r.window).value, r.noise, r.window);
+    const size_t peak = first.index;
 
     // Start values: baselines from the outer quarters, the enthalpy from the derivative's peak
     // (dA/dT at Tm = ΔA ΔH / (4 R Tm²)).
@@ -185,7 +293,7 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
     r.rms = fit.rms;
     r.residuals = fit.residuals;
     if (!fit.converged) {
-        r.reason = "no transition found: " + fit.problem;
+        r.reason = "no transition found: " + fit.problem + limitNote;
         return r;
     }
     const std::vector<double>& p = fit.parameters;
@@ -197,15 +305,24 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
     const double amplitudeWidth = DerivedHalfWidth(fit, gap);
     const double width = TransitionWidth(p[kTm], p[kEnthalpy]);
     if (!(p[kTm] > low && p[kTm] < high)) {
-        r.reason = "no transition found in the measured range";
+        r.reason = "no transition found in the measured range" + limitNote;
         return r;
     }
     if (std::fabs(amplitude) < 5 * fit.rms || std::fabs(amplitude) < 2 * amplitudeWidth) {
-        r.reason = "no transition found: the change is within the noise";
+        r.reason = "no transition found: the change is within the noise" + limitNote;
         return r;
     }
     if (4 * width > range) {
-        r.reason = "no transition found: the change is as broad as the measured range";
+        r.reason = "no transition found: the change is as broad as the measured range" + limitNote;
+        return r;
+    }
+    // A curve clipped within its transition has lost the part that places Tm.
+    const auto clippedInside = std::count_if(clipped.begin(), clipped.end(), [&](double x) {
+        return x >= p[kTm] - 2 * width && x <= p[kTm] + 2 * width;
+    });
+    if (clippedInside > 0) {
+        r.reason = "no transition found: " + std::to_string(clippedInside) +
+                   " reading(s) in the transition at the photometric limit (5 A)";
         return r;
     }
 
@@ -226,10 +343,27 @@ MeltingResult AnalyzeMelting(const std::vector<double>& celsius, const std::vect
         std::count_if(t.begin(), t.end(), [&](double x) { return x < p[kTm] - 2 * width; });
     const auto above =
         std::count_if(t.begin(), t.end(), [&](double x) { return x > p[kTm] + 2 * width; });
+    std::vector<double> fittedAll;
+    for (double x : t) fittedAll.push_back(model(x, p));
+    ChooseDerivative(r, fittedAll, p[kTm], width, step);
+    r.derivativeDisagrees =
+        std::fabs(r.derivativeTm - r.tm.value) > r.derivativeHalfWidth + r.tm.halfWidth;
     if (below < 3 || above < 3) {
         r.status = MeltingResult::Status::Incomplete;
         r.reason = "the curve does not reach the " + std::string(below < 3 ? "lower" : "upper") +
                    " baseline";
+        return r;
+    }
+    // The fit is judged by what it leaves against the curve's own noise.
+    if (r.noise > 0 && fit.rms > kLackOfFit * r.noise) {
+        r.status = MeltingResult::Status::LackOfFit;
+        r.reason = "lack of fit: the residual is " + RatioText(fit.rms, r.noise) +
+                   " times the curve's own noise";
+        return r;
+    }
+    if (!clipped.empty()) {
+        r.status = MeltingResult::Status::AtLimit;
+        r.reason = limitNote.substr(2) + ", outside the transition";
         return r;
     }
     if (r.tm.halfWidth > kWideTm || r.enthalpy.halfWidth > kWideEnthalpy * r.enthalpy.value) {

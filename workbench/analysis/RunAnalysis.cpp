@@ -16,9 +16,11 @@
 #include "workbench/analysis/MeltCsvImport.h"
 #include "workbench/analysis/MeltingAnalysis.h"
 #include "workbench/analysis/RunData.h"
+#include "workbench/analysis/ScanTimes.h"
 #include "workbench/analysis/SeriesMelt.h"
 #include "workbench/analysis/SpectraAnalysis.h"
 #include "workbench/output/TerminalText.h"
+#include "workbench/services/TextCatalogImpl.h"
 #include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench::analysis {
@@ -29,7 +31,11 @@ namespace fs = std::filesystem;
 // Everything one data file's evaluation produces before it is written out.
 struct Output {
     Output(const RunData& r, const AnalysisOptions& o, std::string f)
-        : run(r), options(o), folder(std::move(f)) {}
+        : run(r), options(o), folder(std::move(f)) {
+        words.LoadLanguage(o.language);
+    }
+    // A text of the screen or the pictures in the user's language (the files stay English).
+    std::string Say(const std::string& english) const { return words.Lookup(english, ""); }
 
     const RunData& run;
     const AnalysisOptions& options;
@@ -38,10 +44,12 @@ struct Output {
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> table;        // the screen table, header first
     HeaderLines notes;                                  // evaluation settings for the CSV header
+    std::vector<std::string> warnings;                  // what the user must know of the numbers
     std::vector<std::vector<std::string>> seriesTable;  // the concentration series, if any
     std::vector<SeriesCurve> series;                    // the melts with their fits
     // What the data file itself says of its samples (an imported file's columns).
     std::map<std::string, double> fileConcentrations, filePathLengths;
+    TextCatalogImpl words;
 
     std::string Base() const { return folder + "/" + run.module; }
     void Write(const std::string& path, const std::string& text) {
@@ -72,10 +80,13 @@ std::string WithInterval(const Estimate& e, int decimals, bool comma) {
     return Screen(e.value, decimals, comma) + " ± " + Screen(e.halfWidth, decimals, comma);
 }
 
-// A sample's part of a file name: letters, digits, "-" and "_" only.
+// A sample's part of a file name: letters, digits, "-" and "_" only, and short enough for any
+// file system (the number before it keeps shortened names apart; the files keep the whole name).
 std::string FilePart(const SampleCurves& s, size_t index) {
+    constexpr size_t kLongestName = 64;
     std::string name = std::to_string(index + 1) + "-";
-    for (char c : s.name) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+    for (char c : s.name.substr(0, kLongestName))
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
     return name;
 }
 
@@ -164,10 +175,10 @@ void AddThermodynamicColumns(Output& o) {
     const std::string model = MolecularityName(o.options.model);
     if (OwnModelCurve(o.options)) {
         header.push_back("Tm " + model + " [°C]");
-        header.push_back("dH " + model + " [kJ/mol]");
+        header.push_back("ΔH " + model + " [kJ/mol]");
     }
-    header.push_back("dS [J/(mol K)]");
-    header.push_back("dG37 [kJ/mol]");
+    header.push_back("ΔS [J/(mol K)]");
+    header.push_back("ΔG37 [kJ/mol]");
     header.push_back("Ct [mol/L]");
 }
 
@@ -185,24 +196,24 @@ void AddThermodynamics(Output& o, const SampleCurves& s, const std::vector<doubl
     const bool own = OwnModelCurve(o.options);
     if (own)
         for (size_t i = 0; i < th.fitted.size(); ++i)
-            o.rows.push_back(Point(s.name, fit, th.temperature[i], wl, th.fitted[i], "A"));
+            o.rows.push_back(Point(s.label, fit, th.temperature[i], wl, th.fitted[i], "A"));
     // The chosen model's numbers always under its own name, also when they are the two-state
     // evaluation's, so that a reader finds them by the model.
     {
-        AddEstimate(o, s.name, "Tm (" + fit + ")", th.tm, tUnit, status, wl);
-        AddEstimate(o, s.name, "van 't Hoff enthalpy (" + fit + ")", th.enthalpy, "kJ/mol", status,
+        AddEstimate(o, s.label, "Tm (" + fit + ")", th.tm, tUnit, status, wl);
+        AddEstimate(o, s.label, "van 't Hoff enthalpy (" + fit + ")", th.enthalpy, "kJ/mol", status,
                     wl);
         if (std::isfinite(th.rms))
-            AddEstimate(o, s.name, "fit residual (rms, " + fit + ")", {th.rms, NAN}, "A", status,
+            AddEstimate(o, s.label, "fit residual (rms, " + fit + ")", {th.rms, NAN}, "A", status,
                         wl);
     }
-    AddEstimate(o, s.name, "entropy (" + fit + ")", th.entropy, "J/(mol K)", status, wl);
-    AddEstimate(o, s.name, "free energy at 37 °C (" + fit + ")", th.freeEnergy, "kJ/mol", status,
+    AddEstimate(o, s.label, "entropy (" + fit + ")", th.entropy, "J/(mol K)", status, wl);
+    AddEstimate(o, s.label, "free energy at 37 °C (" + fit + ")", th.freeEnergy, "kJ/mol", status,
                 wl);
     if (std::isfinite(ct))
-        AddEstimate(o, s.name, "strand concentration", {ct, NAN}, "mol/L", "", wl);
+        AddEstimate(o, s.label, "strand concentration", {ct, NAN}, "mol/L", "", wl);
     if (th.status == MeltingResult::Status::None && own)
-        o.rows.push_back(Point(s.name, fit, NAN, wl, NAN, "", NAN, NAN, th.reason));
+        o.rows.push_back(Point(s.label, fit, NAN, wl, NAN, "", NAN, NAN, th.reason));
     std::vector<std::string>& row = o.table.back();
     if (own) {
         row.push_back(WithInterval(th.tm, 2, comma));
@@ -211,7 +222,7 @@ void AddThermodynamics(Output& o, const SampleCurves& s, const std::vector<doubl
     row.push_back(WithInterval(th.entropy, 1, comma));
     row.push_back(WithInterval(th.freeEnergy, 2, comma));
     row.push_back(Screen(ct, -4, comma));
-    o.series.push_back({s.name, ct, std::move(th)});
+    o.series.push_back({s.label, ct, std::move(th)});
 }
 
 // ΔH, ΔS and ΔG(37 °C) of a series by both methods: the rows under sample "series", a table
@@ -265,11 +276,11 @@ void AddSeries(const std::vector<SeriesCurve>& curves, const AnalysisOptions& op
     const SeriesThermodynamics &v = plot.result, &g = series.global.result;
     table = {{"series (" + model + ", " + std::to_string(plot.names.size()) + " curves)",
               "van 't Hoff plot", "global fit"},
-             {"dH [kJ/mol]", cell(v, &SeriesThermodynamics::enthalpy, 1),
+             {"ΔH [kJ/mol]", cell(v, &SeriesThermodynamics::enthalpy, 1),
               cell(g, &SeriesThermodynamics::enthalpy, 1)},
-             {"dS [J/(mol K)]", cell(v, &SeriesThermodynamics::entropy, 1),
+             {"ΔS [J/(mol K)]", cell(v, &SeriesThermodynamics::entropy, 1),
               cell(g, &SeriesThermodynamics::entropy, 1)},
-             {"dG37 [kJ/mol]", cell(v, &SeriesThermodynamics::freeEnergy, 2),
+             {"ΔG37 [kJ/mol]", cell(v, &SeriesThermodynamics::freeEnergy, 2),
               cell(g, &SeriesThermodynamics::freeEnergy, 2)}};
     if (!v.found || !g.found)
         table.push_back({"status", v.found ? "ok" : v.reason, g.found ? "ok" : g.reason});
@@ -280,13 +291,15 @@ void AddSeries(const std::vector<SeriesCurve>& curves, const AnalysisOptions& op
                        plot.lnConcentration,
                        {},
                        {},
+                       {},
+                       {},
                        {}};
     for (double y : plot.inverseTm) picture.y.push_back(1000.0 * y);
     if (v.found) {
         for (double y : plot.line) picture.fitted.push_back(1000.0 * y);
-        picture.notes = {"dH = " + WithInterval(v.enthalpy, 1, false) + " kJ/mol",
-                         "dS = " + WithInterval(v.entropy, 1, false) + " J/(mol K)",
-                         "dG37 = " + WithInterval(v.freeEnergy, 2, false) + " kJ/mol"};
+        picture.notes = {"ΔH = " + WithInterval(v.enthalpy, 1, false) + " kJ/mol",
+                         "ΔS = " + WithInterval(v.entropy, 1, false) + " J/(mol K)",
+                         "ΔG37 = " + WithInterval(v.freeEnergy, 2, false) + " kJ/mol"};
     } else {
         picture.notes = {v.reason};
     }
@@ -298,8 +311,8 @@ void AnalyzeMeltingRun(Output& o) {
     const bool comma = o.options.decimalComma;
     const double wl = run.wavelength > 0 ? run.wavelength : NAN;
     const std::string tUnit = run.points.unit.empty() ? "°C" : run.points.unit;
-    o.table.push_back({"sample", "Tm deriv. [°C]", "Tm fit [°C]", "dH [kJ/mol]", "hyperchr. [%]",
-                       "rms [A]", "status"});
+    o.table.push_back({o.Say("sample"), o.Say("Tm deriv.") + " [°C]", o.Say("Tm fit") + " [°C]",
+                       "ΔH [kJ/mol]", o.Say("hyperchr.") + " [%]", "rms [A]", o.Say("status")});
     AddThermodynamicColumns(o);
     int window = 0;
     for (size_t k = 0; k < run.results.size(); ++k) {
@@ -308,7 +321,7 @@ void AnalyzeMeltingRun(Output& o) {
         const std::vector<double>& y = s.values[0];
         for (size_t i = 0; i < y.size() && i < run.points.values.size(); ++i)
             if (std::isfinite(y[i]))
-                o.rows.push_back(Point(s.name, OrdinateResult(run), run.points.values[i], wl, y[i],
+                o.rows.push_back(Point(s.label, OrdinateResult(run), run.points.values[i], wl, y[i],
                                        OrdinateUnit(run)));
         const MeltingResult m = AnalyzeMelting(run.points.values, y, run.transmission);
         window = std::max(window, m.window);
@@ -316,74 +329,88 @@ void AnalyzeMeltingRun(Output& o) {
         for (size_t i = 0; i < m.temperature.size(); ++i) {
             if (run.transmission)
                 o.rows.push_back(
-                    Point(s.name, "absorbance", m.temperature[i], wl, m.absorbance[i], "A"));
+                    Point(s.label, "absorbance", m.temperature[i], wl, m.absorbance[i], "A"));
             if (i < m.derivative.size())
-                o.rows.push_back(Point(s.name, "first derivative", m.temperature[i], wl,
+                o.rows.push_back(Point(s.label, "first derivative", m.temperature[i], wl,
                                        m.derivative[i], "A/" + tUnit));
             if (i < m.fitted.size())
                 o.rows.push_back(
-                    Point(s.name, "two-state fit", m.temperature[i], wl, m.fitted[i], "A"));
+                    Point(s.label, "two-state fit", m.temperature[i], wl, m.fitted[i], "A"));
         }
         const bool found = m.status != MeltingResult::Status::None;
         if (found)
-            AddEstimate(o, s.name, "Tm (derivative maximum)", {m.derivativeTm, NAN}, tUnit, status,
-                        wl);
-        AddEstimate(o, s.name, "Tm (two-state fit)", m.tm, tUnit, status, wl);
-        AddEstimate(o, s.name, "van 't Hoff enthalpy", m.enthalpy, "kJ/mol", status, wl);
-        AddEstimate(o, s.name, "lower baseline at reference", m.lowerIntercept, "A", status, wl);
-        AddEstimate(o, s.name, "lower baseline slope", m.lowerSlope, "A/" + tUnit, status, wl);
-        AddEstimate(o, s.name, "upper baseline at reference", m.upperIntercept, "A", status, wl);
-        AddEstimate(o, s.name, "upper baseline slope", m.upperSlope, "A/" + tUnit, status, wl);
-        AddEstimate(o, s.name, "hyperchromicity", m.hyperchromicity, "%", status, wl);
+            AddEstimate(o, s.label, "Tm (derivative maximum)",
+                        {m.derivativeTm, m.derivativeHalfWidth}, tUnit,
+                        m.derivativeDisagrees ? "disagrees with the two-state fit" : status, wl);
+        AddEstimate(o, s.label, "Tm (two-state fit)", m.tm, tUnit, status, wl);
+        AddEstimate(o, s.label, "van 't Hoff enthalpy", m.enthalpy, "kJ/mol", status, wl);
+        AddEstimate(o, s.label, "lower baseline at reference", m.lowerIntercept, "A", status, wl);
+        AddEstimate(o, s.label, "lower baseline slope", m.lowerSlope, "A/" + tUnit, status, wl);
+        AddEstimate(o, s.label, "upper baseline at reference", m.upperIntercept, "A", status, wl);
+        AddEstimate(o, s.label, "upper baseline slope", m.upperSlope, "A/" + tUnit, status, wl);
+        AddEstimate(o, s.label, "hyperchromicity", m.hyperchromicity, "%", status, wl);
         if (found) {
-            AddEstimate(o, s.name, "baseline reference temperature", {m.referenceTemperature, NAN},
+            AddEstimate(o, s.label, "baseline reference temperature", {m.referenceTemperature, NAN},
                         tUnit, status, wl);
-            AddEstimate(o, s.name, "fit residual (rms)", {m.rms, NAN}, "A", status, wl);
+            AddEstimate(o, s.label, "fit residual (rms)", {m.rms, NAN}, "A", status, wl);
         } else {
             o.rows.push_back(
-                Point(s.name, "melting analysis", NAN, wl, NAN, "", NAN, NAN, m.reason));
+                Point(s.label, "melting analysis", NAN, wl, NAN, "", NAN, NAN, m.reason));
         }
-        o.table.push_back({s.name, found ? Screen(m.derivativeTm, 2, comma) : "-",
-                           WithInterval(m.tm, 2, comma), WithInterval(m.enthalpy, 1, comma),
-                           WithInterval(m.hyperchromicity, 1, comma),
-                           found ? Screen(m.rms, -2, comma) : "-",
-                           m.status == MeltingResult::Status::Found ? status : m.reason});
+        if (found && m.derivativeDisagrees)
+            o.warnings.push_back(s.label +
+                                 ": the derivative's Tm disagrees with the two-state fit's beyond "
+                                 "both intervals");
+        o.table.push_back(
+            {s.label, found ? WithInterval({m.derivativeTm, m.derivativeHalfWidth}, 2, comma) : "-",
+             WithInterval(m.tm, 2, comma), WithInterval(m.enthalpy, 1, comma),
+             WithInterval(m.hyperchromicity, 1, comma), found ? Screen(m.rms, -2, comma) : "-",
+             o.Say(m.status == MeltingResult::Status::Found ? status : m.reason)});
         AddThermodynamics(o, s, y, wl, tUnit);
 
         JcampBlock block{
-            run.dataName + ": " + s.name + ", melting curve",
+            run.dataName + ": " + s.label + ", melting curve",
             run.points.values,
             y,
             "DEGREES CELSIUS",
             run.transmission ? "TRANSMITTANCE" : "ABSORBANCE",
             run.transmission ? 0.01 : 1.0,
-            {{"SAMPLE DESCRIPTION", s.name}, {"$RESULT TYPE", std::to_string(s.type)}}};
+            {{"SAMPLE DESCRIPTION", s.label}, {"$RESULT TYPE", std::to_string(s.type)}}};
         if (std::isfinite(wl))
             block.records.emplace_back("$WAVELENGTH", CsvExport::Number(wl) + " NANOMETERS");
         if (std::any_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); }))
             o.Write(o.Base() + "-" + FilePart(s, k) + ".jdx",
                     JcampExport::BlockText(block, JcampCommon(run)));
 
-        FitPicture picture{run.module + " " + run.dataName + ": " + s.name + ", two-state fit",
-                           "temperature [" + tUnit + "]",
-                           "absorbance [A]",
-                           m.temperature,
-                           m.absorbance,
-                           m.fitted,
-                           {}};
+        FitPicture picture{
+            run.module + " " + run.dataName + ": " + s.label + ", " + o.Say("two-state fit"),
+            o.Say("temperature") + " [" + tUnit + "]",
+            o.Say("absorbance") + " [A]",
+            m.temperature,
+            m.absorbance,
+            m.fitted,
+            {},
+            {},
+            {}};
         if (found)
-            picture.notes = {"Tm = " + WithInterval(m.tm, 2, false) + " " + tUnit,
-                             "dH = " + WithInterval(m.enthalpy, 1, false) + " kJ/mol"};
-        if (m.status != MeltingResult::Status::Found) picture.notes.push_back(m.reason);
+            picture.notes = {"Tm = " + WithInterval(m.tm, 2, comma) + " " + tUnit,
+                             "ΔH = " + WithInterval(m.enthalpy, 1, comma) + " kJ/mol"};
+        if (m.status != MeltingResult::Status::Found) picture.notes.push_back(o.Say(m.reason));
+        picture.residualName = o.Say("residual");
+        picture.decimalSeparator = comma ? ',' : '.';
+        if (!m.fitted.empty())
+            DrawModel(picture, m.temperature.front(), m.temperature.back(), [&m](double x) {
+                return TwoStateAbsorbance(x, m.fit.parameters, m.referenceTemperature);
+            });
         if (!m.temperature.empty())
             o.Write(o.Base() + "-" + FilePart(s, k) + "-fit.svg", FitSvg(picture));
     }
-    o.notes = {
-        {"melting: derivative", "Savitzky-Golay, quadratic, window " + std::to_string(window) +
-                                    " points (about 5 " + tUnit + ")"},
-        {"melting: two-state fit",
-         "A = L(T)(1-f) + U(T)f, f = K/(1+K), K = exp(dH/R (1/Tm - 1/T)), T in K, L and U "
-         "straight lines about the reference temperature; 95 % intervals"}};
+    o.notes = {{"melting: derivative",
+                "Savitzky-Golay, quadratic, window chosen from the data (up to " +
+                    std::to_string(window) + " points); 95 % interval from the curve's noise"},
+               {"melting: two-state fit",
+                "A = L(T)(1-f) + U(T)f, f = K/(1+K), K = exp(dH/R (1/Tm - 1/T)), T in K, L and U "
+                "straight lines about the reference temperature; 95 % intervals"}};
     o.notes.emplace_back("melting: molecularity", std::string(MolecularityName(o.options.model)) +
                                                       " (dS and dG at 37 C of the melting)");
     if (o.options.fitRange.Restricts())
@@ -444,66 +471,73 @@ void AddSeriesMelt(Output& o, const SampleCurves& s,
     const std::string unit = run.scans.unit;
     for (size_t i = 0; i < th.temperature.size(); ++i) {
         o.rows.push_back(
-            Point(s.name, "melting curve", th.temperature[i], wl, th.absorbance[i], "A"));
+            Point(s.label, "melting curve", th.temperature[i], wl, th.absorbance[i], "A"));
         if (i < th.fitted.size())
-            o.rows.push_back(Point(s.name, fit, th.temperature[i], wl, th.fitted[i], "A"));
+            o.rows.push_back(Point(s.label, fit, th.temperature[i], wl, th.fitted[i], "A"));
     }
-    AddEstimate(o, s.name, "Tm (" + fit + ")", th.tm, unit, tStatus, wl);
-    AddEstimate(o, s.name, "van 't Hoff enthalpy (" + fit + ")", th.enthalpy, "kJ/mol", tStatus,
+    AddEstimate(o, s.label, "Tm (" + fit + ")", th.tm, unit, tStatus, wl);
+    AddEstimate(o, s.label, "van 't Hoff enthalpy (" + fit + ")", th.enthalpy, "kJ/mol", tStatus,
                 wl);
-    AddEstimate(o, s.name, "entropy (" + fit + ")", th.entropy, "J/(mol K)", tStatus, wl);
-    AddEstimate(o, s.name, "free energy at 37 °C (" + fit + ")", th.freeEnergy, "kJ/mol", tStatus,
+    AddEstimate(o, s.label, "entropy (" + fit + ")", th.entropy, "J/(mol K)", tStatus, wl);
+    AddEstimate(o, s.label, "free energy at 37 °C (" + fit + ")", th.freeEnergy, "kJ/mol", tStatus,
                 wl);
     if (th.status == MeltingResult::Status::None)
-        o.rows.push_back(Point(s.name, "melting analysis", NAN, wl, NAN, "", NAN, NAN, th.reason));
+        o.rows.push_back(Point(s.label, "melting analysis", NAN, wl, NAN, "", NAN, NAN, th.reason));
     wavelengthText = Screen(wl, 1, comma) + (r.bandMaximum && r.point >= 0 ? " (max.)" : "");
     tm = WithInterval(th.tm, 2, comma);
     enthalpy = WithInterval(th.enthalpy, 1, comma);
     energy = WithInterval(th.freeEnergy, 2, comma);
     status = th.status == MeltingResult::Status::Found ? tStatus : th.reason;
     if (!th.temperature.empty()) {
-        FitPicture picture{run.module + " " + run.dataName + ": " + s.name + ", melt at " +
+        FitPicture picture{run.module + " " + run.dataName + ": " + s.label + ", melt at " +
                                CsvExport::Number(wl) + " nm (" + fit + ")",
-                           "temperature [" + unit + "]",
-                           "absorbance [A]",
+                           o.Say("temperature") + " [" + unit + "]",
+                           o.Say("absorbance") + " [A]",
                            th.temperature,
                            th.absorbance,
                            th.fitted,
+                           {},
+                           {},
                            {}};
+        picture.residualName = o.Say("residual");
         picture.notes = th.status == MeltingResult::Status::None
                             ? std::vector<std::string>{th.reason}
                             : std::vector<std::string>{
                                   "Tm = " + WithInterval(th.tm, 2, false) + " " + unit,
-                                  "dH = " + WithInterval(th.enthalpy, 1, false) + " kJ/mol"};
+                                  "ΔH = " + WithInterval(th.enthalpy, 1, false) + " kJ/mol"};
         o.Write(o.Base() + "-" + FilePart(s, o.series.size()) + "-melt.svg", FitSvg(picture));
     }
-    o.series.push_back({s.name, ct, th});
+    o.series.push_back({s.label, ct, th});
 }
 
 // One rate for every wavelength of a time series; its cells for the table.
 std::vector<std::string> AddGlobalKinetics(Output& o, const SampleCurves& s,
                                            const std::vector<std::vector<double>>& absorbance,
                                            double noise) {
-    const GlobalKineticsResult g = FitGlobalKinetics(o.run.scans.values, absorbance, noise);
-    const std::string unit = o.run.scans.unit;
+    // One time per scan for every wavelength: the scan's measured time at the middle of its
+    // sweep.
+    const int middle = static_cast<int>(o.run.points.values.size() / 2);
+    const GlobalKineticsResult g =
+        FitGlobalKinetics(TimesAtPoint(o.run, s, middle).at, absorbance, noise);
+    const std::string unit = UnitText(o.run.scans.unit);
     const std::string status = g.found ? (g.reason.empty() ? "ok" : g.reason) : g.reason;
     for (size_t c = 0; c < g.singularValues.size(); ++c)
-        o.rows.push_back(Point(s.name, "singular value", NAN, NAN, g.singularValues[c], "A", NAN,
+        o.rows.push_back(Point(s.label, "singular value", NAN, NAN, g.singularValues[c], "A", NAN,
                                NAN, "component " + std::to_string(c + 1)));
     for (size_t c = 0; c < g.courses.size(); ++c)
         for (size_t j = 0; j < g.time.size(); ++j) {
             const std::string component = "component " + std::to_string(c + 1);
-            o.rows.push_back(Point(s.name, "time course", g.time[j], NAN, g.courses[c][j], "A", NAN,
-                                   NAN, component));
+            o.rows.push_back(Point(s.label, "time course", g.time[j], NAN, g.courses[c][j], "A",
+                                   NAN, NAN, component));
             if (c < g.fitted.size() && j < g.fitted[c].size())
-                o.rows.push_back(Point(s.name, "global exponential fit", g.time[j], NAN,
+                o.rows.push_back(Point(s.label, "global exponential fit", g.time[j], NAN,
                                        g.fitted[c][j], "A", NAN, NAN, component));
         }
     if (g.found) {
-        AddEstimate(o, s.name, "rate constant (global fit)", g.rate, "1/" + unit, status);
-        AddEstimate(o, s.name, "half-life (global fit)", g.halfLife, unit, status);
+        AddEstimate(o, s.label, "rate constant (global fit)", g.rate, "1/" + unit, status);
+        AddEstimate(o, s.label, "half-life (global fit)", g.halfLife, unit, status);
     } else {
-        o.rows.push_back(Point(s.name, "global kinetics", NAN, NAN, NAN, "", NAN, NAN, g.reason));
+        o.rows.push_back(Point(s.label, "global kinetics", NAN, NAN, NAN, "", NAN, NAN, g.reason));
     }
     return {g.found ? WithInterval(g.rate, -4, o.options.decimalComma) : "-",
             g.found ? std::to_string(g.components) : g.reason};
@@ -512,15 +546,17 @@ std::vector<std::string> AddGlobalKinetics(Output& o, const SampleCurves& s,
 void AnalyzeSeriesRun(Output& o) {
     const RunData& run = o.run;
     const bool comma = o.options.decimalComma;
-    const std::string scanUnit = run.scans.unit;
+    const std::string scanUnit = UnitText(run.scans.unit);
     const std::string axisName = (IsTime(run.scans) ? "time" : "temperature");
     if (IsTime(run.scans))
-        o.table.push_back({"sample", "wavelength [nm]", "k [1/" + scanUnit + "]",
-                           "t1/2 [" + scanUnit + "]", "end [A]", "isosbestic [nm]", "status",
+        o.table.push_back({o.Say("sample"), o.Say("wavelength") + " [nm]", "k [1/" + scanUnit + "]",
+                           "t1/2 [" + scanUnit + "]", o.Say("end") + " [A]",
+                           o.Say("isosbestic") + " [nm]", o.Say("status"),
                            "k global [1/" + scanUnit + "]", "components"});
     else
-        o.table.push_back({"sample", "wavelength [nm]", "Tm [" + scanUnit + "]", "dH [kJ/mol]",
-                           "dG37 [kJ/mol]", "isosbestic [nm]", "status"});
+        o.table.push_back({o.Say("sample"), o.Say("wavelength") + " [nm]", "Tm [" + scanUnit + "]",
+                           "ΔH [kJ/mol]", "ΔG37 [kJ/mol]", o.Say("isosbestic") + " [nm]",
+                           o.Say("status")});
     for (size_t k = 0; k < run.results.size(); ++k) {
         const SampleCurves& s = run.results[k];
         std::vector<std::vector<double>> absorbance = s.values;
@@ -532,40 +568,53 @@ void AnalyzeSeriesRun(Output& o) {
             const double at = run.scans.values[j];
             for (size_t i = 0; i < s.values[j].size() && i < run.points.values.size(); ++i)
                 if (std::isfinite(s.values[j][i]))
-                    o.rows.push_back(Point(s.name, OrdinateResult(run), at, run.points.values[i],
+                    o.rows.push_back(Point(s.label, OrdinateResult(run), at, run.points.values[i],
                                            s.values[j][i], OrdinateUnit(run)));
             const std::string when = axisName + " " + CsvExport::Number(at) + " " + scanUnit;
             if (std::any_of(s.values[j].begin(), s.values[j].end(),
                             [](double v) { return std::isfinite(v); }))
-                blocks.push_back({run.dataName + ": " + s.name + ", " + when,
+                blocks.push_back({run.dataName + ": " + s.label + ", " + when,
                                   run.points.values,
                                   s.values[j],
                                   "NANOMETERS",
                                   run.transmission ? "TRANSMITTANCE" : "ABSORBANCE",
                                   run.transmission ? 0.01 : 1.0,
-                                  {{"SAMPLE DESCRIPTION", s.name},
+                                  {{"SAMPLE DESCRIPTION", s.label},
                                    {"$RESULT TYPE", std::to_string(s.type)},
                                    {"$SCAN", std::to_string(j + 1) + ", " + when}}});
         }
         if (!blocks.empty())
             o.Write(o.Base() + "-" + FilePart(s, k) + ".jdx",
-                    JcampExport::LinkText(run.dataName + ": " + s.name + ", spectra", blocks,
+                    JcampExport::LinkText(run.dataName + ": " + s.label + ", spectra", blocks,
                                           JcampCommon(run)));
 
+        if (IsTime(run.scans)) {
+            const ScanTimes starts = TimesAtPoint(run, s, -1);
+            for (size_t j = 0; starts.measured && j < starts.at.size(); ++j)
+                if (std::isfinite(starts.at[j]))
+                    o.rows.push_back(Point(s.label, "scan start (measured)", run.scans.values[j],
+                                           NAN, starts.at[j], scanUnit));
+            const std::string behind = BehindPlan(run, s);
+            if (!behind.empty()) {
+                o.rows.push_back(
+                    Point(s.label, "scan timing", NAN, NAN, NAN, "", NAN, NAN, behind));
+                o.warnings.push_back(s.label + ": " + behind);
+            }
+        }
         const SpectraResult spectra = AnalyzeSpectra(run.points.values, absorbance);
         for (size_t j = 1; j < spectra.difference.size() && j < run.scans.values.size(); ++j)
             for (size_t i = 0; i < spectra.difference[j].size() && i < run.points.values.size();
                  ++i)
                 if (std::isfinite(spectra.difference[j][i]))
-                    o.rows.push_back(Point(s.name, "difference from scan 1", run.scans.values[j],
+                    o.rows.push_back(Point(s.label, "difference from scan 1", run.scans.values[j],
                                            run.points.values[i], spectra.difference[j][i], "A"));
         std::string crossings;
         for (const IsosbesticPoint& p : spectra.isosbestic) {
-            o.rows.push_back(Point(s.name, "isosbestic point", NAN, p.wavelength, p.wavelength,
-                                   "nm", NAN, NAN, "spread " + CsvExport::Number(p.spread) + " A"));
+            o.rows.push_back(Point(s.label, "isosbestic point", NAN, p.wavelength, p.wavelength,
+                                   "nm", NAN, NAN, "spread " + Screen(p.spread, -2, false) + " A"));
             crossings += (crossings.empty() ? "" : ", ") + Screen(p.wavelength, 1, comma);
         }
-        o.rows.push_back(Point(s.name, "reading noise (estimated)", NAN, NAN, spectra.noise, "A"));
+        o.rows.push_back(Point(s.label, "reading noise (estimated)", NAN, NAN, spectra.noise, "A"));
 
         std::string wavelengthText = "-", rate = "-", half = "-", end = "-",
                     status = "scans over temperature";
@@ -589,7 +638,9 @@ void AnalyzeSeriesRun(Output& o) {
                     trace.push_back(static_cast<size_t>(point) < scan.size()
                                         ? scan[static_cast<size_t>(point)]
                                         : NAN);
-                kin = FitSingleExponential(run.scans.values, trace);
+                // When the wavelength followed was measured in each scan, not when the scan
+                // was planned.
+                kin = FitSingleExponential(TimesAtPoint(run, s, point).at, trace, spectra.noise);
                 kin.wavelength = run.points.values[static_cast<size_t>(point)];
                 kin.bandMaximum = found;
             } else {
@@ -599,43 +650,56 @@ void AnalyzeSeriesRun(Output& o) {
             const double wl = kin.wavelength;
             for (size_t i = 0; i < kin.time.size(); ++i) {
                 o.rows.push_back(
-                    Point(s.name, "kinetic trace", kin.time[i], wl, kin.absorbance[i], "A"));
+                    Point(s.label, "kinetic trace", kin.time[i], wl, kin.absorbance[i], "A"));
                 if (i < kin.fitted.size())
-                    o.rows.push_back(Point(s.name, "single-exponential fit", kin.time[i], wl,
+                    o.rows.push_back(Point(s.label, "single-exponential fit", kin.time[i], wl,
                                            kin.fitted[i], "A"));
             }
-            AddEstimate(o, s.name, "amplitude", kin.amplitude, "A", kStatus, wl);
-            AddEstimate(o, s.name, "rate constant", kin.rate, "1/" + scanUnit, kStatus, wl);
-            AddEstimate(o, s.name, "half-life", kin.halfLife, scanUnit, kStatus, wl);
-            AddEstimate(o, s.name, "end value", kin.endValue, "A", kStatus, wl);
+            AddEstimate(o, s.label, "amplitude", kin.amplitude, "A", kStatus, wl);
+            AddEstimate(o, s.label, "rate constant", kin.rate, "1/" + scanUnit, kStatus, wl);
+            AddEstimate(o, s.label, "half-life", kin.halfLife, scanUnit, kStatus, wl);
+            AddEstimate(o, s.label, "end value", kin.endValue, "A", kStatus, wl);
             if (kin.status == KineticsResult::Status::None)
                 o.rows.push_back(
-                    Point(s.name, "kinetics analysis", NAN, wl, NAN, "", NAN, NAN, kin.reason));
-            wavelengthText = Screen(wl, 1, comma) + (kin.bandMaximum ? " (max.)" : "");
+                    Point(s.label, "kinetics analysis", NAN, wl, NAN, "", NAN, NAN, kin.reason));
+            wavelengthText = Screen(wl, 1, comma) + (kin.bandMaximum ? " " + o.Say("(max.)") : "");
             rate = WithInterval(kin.rate, -4, comma);
             half = WithInterval(kin.halfLife, -4, comma);
             end = WithInterval(kin.endValue, -4, comma);
             status = kin.status == KineticsResult::Status::Found ? kStatus : kin.reason;
             if (!kin.time.empty()) {
-                FitPicture picture{run.module + " " + run.dataName + ": " + s.name +
-                                       ", absorbance at " + CsvExport::Number(wl) + " nm",
-                                   "time [" + scanUnit + "]",
-                                   "absorbance [A]",
+                FitPicture picture{run.module + " " + run.dataName + ": " + s.label + ", " +
+                                       o.Say("absorbance at") + " " + CsvExport::Number(wl) + " nm",
+                                   o.Say("time") + " [" + scanUnit + "]",
+                                   o.Say("absorbance") + " [A]",
                                    kin.time,
                                    kin.absorbance,
                                    kin.fitted,
+                                   {},
+                                   {},
                                    {}};
                 if (std::isfinite(kin.rate.value))
                     picture.notes = {
-                        "k = " + WithInterval(kin.rate, -4, false) + " 1/" + scanUnit,
-                        "t1/2 = " + WithInterval(kin.halfLife, -4, false) + " " + scanUnit};
+                        "k = " + WithInterval(kin.rate, -4, comma) + " 1/" + scanUnit,
+                        "t1/2 = " + WithInterval(kin.halfLife, -4, comma) + " " + scanUnit};
                 else
-                    picture.notes = {kin.reason};
+                    picture.notes = {o.Say(kin.reason)};
+                picture.residualName = o.Say("residual");
+                picture.decimalSeparator = comma ? ',' : '.';
+                if (!kin.fitted.empty()) {
+                    const auto [first, last] =
+                        std::minmax_element(kin.time.begin(), kin.time.end());
+                    const double t0 = *first;
+                    DrawModel(picture, *first, *last, [&kin, t0](double t) {
+                        return kin.endValue.value +
+                               kin.amplitude.value * std::exp(-kin.rate.value * (t - t0));
+                    });
+                }
                 o.Write(o.Base() + "-" + FilePart(s, k) + "-kinetics.svg", FitSvg(picture));
             }
         }
-        o.table.push_back(
-            {s.name, wavelengthText, rate, half, end, crossings.empty() ? "-" : crossings, status});
+        o.table.push_back({s.label, wavelengthText, rate, half, end,
+                           crossings.empty() ? "-" : crossings, o.Say(status)});
         o.table.back().insert(o.table.back().end(), extra.begin(), extra.end());
     }
     o.notes = {{"kinetics",
@@ -656,9 +720,9 @@ void WriteWide(Output& o) {
         for (size_t j = 0; j < s.values.size(); ++j) {
             if (run.IsSeries() && j >= run.scans.values.size()) break;
             names.push_back(run.IsSeries()
-                                ? s.name + " @ " + CsvExport::Number(run.scans.values[j]) + " " +
-                                      run.scans.unit
-                                : s.name);
+                                ? s.label + " @ " + CsvExport::Number(run.scans.values[j]) + " " +
+                                      UnitText(run.scans.unit)
+                                : s.label);
             columns.push_back(s.values[j]);
         }
     HeaderLines header = CommonHeader(run);
@@ -709,6 +773,7 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
     }
     for (RunData& run : runs) {
         if (!options.blank.empty() && !run.IsSeries()) SubtractBlank(run, options.blank);
+        LabelSamples(run);
         Output o(run, options, options.outputDir.empty() ? run.folder : options.outputDir);
         o.fileConcentrations = imported.concentration;
         o.filePathLengths = imported.pathLength;
@@ -725,10 +790,11 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
             axisName = "temperature";
         }
         HeaderLines header = CommonHeader(run);
-        const std::string axisUnit = run.IsSeries() ? run.scans.unit : run.points.unit;
+        const std::string axisUnit = run.IsSeries() ? UnitText(run.scans.unit) : run.points.unit;
         header.emplace_back(axisName + " unit", axisUnit);
         header.emplace_back("wavelength unit", "nm");
         header.insert(header.end(), o.notes.begin(), o.notes.end());
+        for (const std::string& w : o.warnings) header.emplace_back("warning", w);
         if (!options.blank.empty() && !run.IsSeries())
             header.emplace_back("blank", options.blank + ", taken off every other curve");
         CsvExport::WriteTidy(o.Base() + "-results.csv", header, axisName, o.rows);
@@ -736,6 +802,8 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
         if (!o.seriesTable.empty()) PrintTable(o.seriesTable, out);
+        for (const std::string& w : o.warnings)
+            out << run.module << ": " << TerminalText::Escape(w) << "\n";
         for (const std::string& f : o.files)
             out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
         reports.push_back({run.dataPath, o.files, std::move(o.series)});
@@ -800,9 +868,11 @@ std::vector<AnalysisReport> AnalyzeRuns(const std::vector<std::string>& paths,
 
 namespace zuno::workbench::analysis {
 
-void AnalyzeAfterRun(const std::string& dataPath, bool decimalComma, std::ostream& out) {
+void AnalyzeAfterRun(const std::string& dataPath, bool decimalComma, std::ostream& out,
+                     const std::string& language) {
     AnalysisOptions options;
     options.decimalComma = decimalComma;
+    options.language = language;
     AnalyzeRun(dataPath, options, out);
 }
 

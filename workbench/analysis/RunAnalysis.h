@@ -16,6 +16,8 @@ struct AnalysisOptions {
     double wavelength = NAN;    // nm for the kinetic trace; NaN: the band maximum found
     bool wide = false;          // also the spreadsheet table
     bool decimalComma = false;  // numbers on screen with "," (the files keep ".")
+    std::string language;       // of the screen and the pictures ("" or "en": English); the
+                                // files' labels are English whatever it is
     std::string outputDir;      // empty: the folder of each data file
     // The melting curves' molecularity and the temperatures their fits use.
     Molecularity model = Molecularity::Monomolecular;

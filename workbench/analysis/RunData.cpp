@@ -10,9 +10,13 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/DateTime.h"
 #include "platform/Error.h"
+#include "workbench/objects/HostMethodImpl.h"
+#include "workbench/services/CatalogFile.h"
+#include "workbench/services/TextCatalogImpl.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
 
@@ -59,47 +63,106 @@ std::string FileTime(const std::string& path) {
     return std::string(text) + " (data file written)";
 }
 
-void ReadMethod(const std::string& methodPath, RunData& run) {
-    auto method = MethodFile::Load(methodPath);
-    run.versionText = method->VersionText();
-    for (int32_t k = 1; k <= method->ParamCount(); ++k) {
-        FieldDescPtr desc = method->ParamDesc(k);
-        const Variant value = method->ParamValue(k);
-        std::string name = desc ? desc->Name() : "";
+// A module names its method's parameters in the user's language; the files label them in
+// English whatever it was, so the English text of every translation the shipped catalogues
+// hold (controls' captions aside, which are no parameter names).
+const std::unordered_map<std::string, std::string>& EnglishOfTranslations() {
+    static const auto english = [] {
+        std::unordered_map<std::string, std::string> map;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(TextCatalogImpl::DefaultDir(), ec)) {
+            if (entry.path().extension() != ".catalog") continue;
+            try {
+                for (const auto& [key, text] : CatalogFile::Read(entry.path().string()).texts)
+                    if (text != key && key.find(".Caption") == std::string::npos)
+                        map.emplace(text, key);
+            } catch (const RuntimeError&) {
+                // A damaged catalogue is the screen's problem; the labels stay as written.
+            }
+        }
+        return map;
+    }();
+    return english;
+}
+
+std::string EnglishLabel(const std::string& label) {
+    const auto& english = EnglishOfTranslations();
+    const auto found = english.find(label);
+    return found == english.end() ? label : found->second;
+}
+
+void ReadMethod(const HostMethodImpl& method, RunData& run) {
+    run.versionText = method.VersionText();
+    for (int32_t k = 1; k <= method.ParamCount(); ++k) {
+        FieldDescPtr desc = method.ParamDesc(k);
+        const Variant value = method.ParamValue(k);
+        std::string name = desc ? EnglishLabel(desc->Name()) : "";
         if (name.empty() && desc) name = desc->ID();
         if (desc && !desc->Unit().empty()) name += " [" + desc->Unit() + "]";
         run.parameters.emplace_back(name, value.AsText());
         const std::string id = desc ? desc->ID() : "";
         if (id == "Ordinate") run.transmission = value.AsText() == "T";
         if (id == "Wl" && value.Type() == ValueType::Number) run.wavelength = value.AsDouble();
+        if (id == "WLSpeed" && value.Type() == ValueType::Number) run.scanSpeed = value.AsDouble();
     }
+}
+
+// The module's name from a version text "ZUNOScan3D:1.00.00"; empty when it names none.
+std::string ModuleOfVersion(const std::string& versionText) {
+    const size_t colon = versionText.find(':');
+    return colon != std::string::npos && colon > 0 ? versionText.substr(0, colon) : std::string();
 }
 
 }  // namespace
 
 RunData ReadRunFile(const std::string& dataPath) {
     auto data = DataStore::Open(dataPath);
+    const DataFileFormat::Description about = DataStore::DescriptionOf(dataPath);
     RunData run;
     run.dataPath = dataPath;
     run.folder = fs::path(dataPath).parent_path().string();
     if (run.folder.empty()) run.folder = ".";
-    run.moduleID = DataStore::ModuleIDOf(dataPath);
+    run.moduleID = about.moduleID;
     run.dataName = data->DataName();
     const std::string file = fs::path(dataPath).filename().string();
-    run.module = EndsWith(file, kDataSuffix) ? file.substr(0, file.size() - kDataSuffix.size())
-                                             : fs::path(dataPath).stem().string();
+    const bool runFolderName = EndsWith(file, kDataSuffix);
 
-    const std::string methodPath =
-        EndsWith(dataPath, kDataSuffix)
-            ? dataPath.substr(0, dataPath.size() - kDataSuffix.size()) + "-method.json"
-            : std::string();
+    // The data file's own description comes first: a file copied under another name is still
+    // the module's data, measured with the method it keeps.
     bool ordinateKnown = false;
-    if (!methodPath.empty() && fs::exists(methodPath)) {
-        ReadMethod(methodPath, run);
+    if (auto stored = DataStore::StoredMethod(dataPath)) {
+        ReadMethod(*stored, run);
         ordinateKnown = true;
-        const size_t colon = run.versionText.find(':');
-        if (colon != std::string::npos && colon > 0) run.module = run.versionText.substr(0, colon);
+    } else if (runFolderName) {
+        const std::string methodPath =
+            dataPath.substr(0, dataPath.size() - kDataSuffix.size()) + "-method.json";
+        if (fs::exists(methodPath)) {
+            auto method = MethodFile::Load(methodPath);
+            if (!run.moduleID.empty() && method->ModuleID() != run.moduleID) {
+                // Named as users know them; the IDs the modules write follow in brackets.
+                const auto named = [](const std::string& module, const std::string& id) {
+                    return module.empty() ? "\"" + id + "\"" : module + " (\"" + id + "\")";
+                };
+                Raise(321, methodPath + ": a method of module " +
+                               named(ModuleOfVersion(method->VersionText()), method->ModuleID()) +
+                               ", but " + file + " holds data of module " +
+                               named(ModuleOfVersion(about.versionText), run.moduleID) +
+                               "; the data is not evaluated with it");
+            }
+            ReadMethod(*method, run);
+            ordinateKnown = true;
+        }
     }
+    if (!about.versionText.empty() && run.versionText.empty()) run.versionText = about.versionText;
+    if (!about.ordinate.empty() && !ordinateKnown) {
+        run.transmission = about.ordinate == "%T";
+        ordinateKnown = true;
+    }
+    run.module = ModuleOfVersion(run.versionText);
+    if (run.module.empty())
+        run.module = runFolderName ? file.substr(0, file.size() - kDataSuffix.size())
+                                   : (run.moduleID.empty() ? fs::path(dataPath).stem().string()
+                                                           : run.moduleID);
 
     for (int32_t i = 1; i <= data->InstrumentInfoCount(); ++i) {
         PropertyListPtr info = data->InstrumentInfo(i);
@@ -117,22 +180,38 @@ RunData ReadRunFile(const std::string& dataPath) {
     if (data->DimCount() >= 2) run.scans = ReadAxis(*data, 2);
     double largest = 0;
     for (const auto& r : data->Results()) {
-        SampleCurves curves{r.type, r.sampleNo, r.name, {}};
+        SampleCurves curves{r.type, r.sampleNo, r.name, r.name, {}, {}};
         for (int32_t s = 1; s <= r.scans; ++s) {
             std::vector<double> scan(static_cast<size_t>(r.points));
+            std::vector<double> times(static_cast<size_t>(r.points));
             for (int32_t p = 1; p <= r.points; ++p) {
-                scan[static_cast<size_t>(p - 1)] = Measured(r.At(p, s));
-                if (std::isfinite(scan[static_cast<size_t>(p - 1)]))
-                    largest = std::max(largest, scan[static_cast<size_t>(p - 1)]);
+                const size_t i = static_cast<size_t>(p - 1);
+                scan[i] = Measured(r.At(p, s));
+                times[i] = std::isfinite(scan[i]) ? r.TimeAt(p, s)
+                                                  : std::numeric_limits<double>::quiet_NaN();
+                if (std::isfinite(scan[i])) largest = std::max(largest, scan[i]);
             }
             curves.values.push_back(std::move(scan));
+            curves.times.push_back(std::move(times));
         }
         run.results.push_back(std::move(curves));
     }
+    LabelSamples(run);
     // Without its method the ordinate is told by the values: absorbance stays within the
     // photometric range of 5 A, percent transmission does not.
     if (!ordinateKnown) run.transmission = largest > 5.0;
     return run;
+}
+
+void LabelSamples(RunData& run) {
+    for (SampleCurves& curves : run.results) {
+        const auto same =
+            std::count_if(run.results.begin(), run.results.end(),
+                          [&](const SampleCurves& c) { return c.name == curves.name; });
+        curves.label = same > 1 ? curves.name + " (sample " + std::to_string(curves.sample) +
+                                      (curves.type == 1 ? ", standard" : "") + ")"
+                                : curves.name;
+    }
 }
 
 std::vector<RunData> ReadRuns(const std::string& path) {

@@ -13,12 +13,18 @@ struct Axis {
     std::vector<double> values;
 };
 
-// One result of the data (a sample or standard): values[scan][point], unmeasured points as NaN.
+// One result of the data (a sample or standard): values[scan][point], unmeasured points as NaN;
+// times[scan][point] when each value was stored, in seconds on the run's clock (NaN where the
+// file does not tell: files before measured times, or points never measured).
 struct SampleCurves {
     int32_t type = 0;
     int32_t sample = 0;
     std::string name;
+    // The name as the evaluation's files and screen show it: the name, with the sample's
+    // number added where two results share one, so that no two samples merge in a table.
+    std::string label;
     std::vector<std::vector<double>> values;
+    std::vector<std::vector<double>> times;
 };
 
 // A stored run as the evaluations see it: the axes, the results in the ordinate the module
@@ -33,6 +39,7 @@ struct RunData {
     std::string started;        // ISO date and time, empty when nothing tells
     bool transmission = false;  // the ordinate is %T
     double wavelength = 0;      // nm, the temperature scan's wavelength (0 when unknown)
+    double scanSpeed = 0;       // nm/min, the 3D scans' speed (0 when unknown)
     std::vector<std::pair<std::string, std::string>> parameters;  // name [unit], value
     std::vector<std::pair<std::string, std::string>> instrument;  // name, value
     Axis points;  // dimension 1: wavelengths or temperatures
@@ -43,10 +50,14 @@ struct RunData {
     bool IsSeries() const { return !scans.values.empty(); }
 };
 
-// Reads a data file, or every data file (*-data.sqlite) of a run folder, with the method stored
-// beside each (<module>-method.json) when there is one. Errors of the data file are raised as
-// storage raises them; a folder without data files raises 53.
+// Reads a data file, or every data file (*-data.sqlite) of a run folder. The module and its
+// method are the ones the data file describes itself with; a file that keeps no method is read
+// with the method file beside it (<module>-method.json) when there is one, and a method file of
+// another module raises 321 naming both. Errors of the data file are raised as storage raises
+// them; a folder without data files raises 53.
 std::vector<RunData> ReadRuns(const std::string& path);
+// Gives every result its label: its name, with its sample number where two results share it.
+void LabelSamples(RunData& run);
 RunData ReadRunFile(const std::string& dataPath);
 
 }  // namespace zuno::workbench::analysis

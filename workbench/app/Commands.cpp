@@ -151,9 +151,20 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
 std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
     std::vector<SampleEntry> entries;
     for (const std::string& sample : samples) {
-        const std::string form = "--sample " + sample + ": NAME[:CONCENTRATION[:RESULT TYPE]] ";
-        const size_t colon = sample.find(':');
-        SampleEntry entry{sample.substr(0, colon)};
+        const std::string form =
+            "--sample " + sample +
+            ": NAME[:CONCENTRATION[:RESULT TYPE]] (\\: for a colon of the name) ";
+        // "\:" is a colon of the name and "\\" a backslash; the first other colon ends it.
+        std::string name;
+        size_t colon = 0;
+        for (; colon < sample.size() && sample[colon] != ':'; ++colon) {
+            if (sample[colon] == '\\' && colon + 1 < sample.size() &&
+                (sample[colon + 1] == ':' || sample[colon + 1] == '\\'))
+                ++colon;
+            name += sample[colon];
+        }
+        if (colon >= sample.size()) colon = std::string::npos;
+        SampleEntry entry{name};
         if (entry.name.empty()) Raise(5, form + "needs a name; nothing was measured");
         if (colon != std::string::npos) {
             std::string rest = sample.substr(colon + 1);
@@ -272,6 +283,7 @@ analysis::AnalysisOptions AnalysisOptionsOfRun(const RunOptions& options,
                                                const SimulatorSettings& instrument) {
     analysis::AnalysisOptions a;
     a.decimalComma = language == "de";
+    a.language = language;
     analysis::AnalysisOptionText::Apply(a, options.meltModel, options.fitRange, {}, "", "");
     for (const SampleEntry& s : samples)
         if (s.type == 1 && s.concentration > 0)

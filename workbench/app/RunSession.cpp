@@ -165,6 +165,12 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (size_t i = 0; i < plan.samples.size(); ++i)
         outcome.data->AddResult(plan.samples[i].type, static_cast<int32_t>(i + 1),
                                 plan.samples[i].name);
+    // Every value is stamped with the host's clock as it is stored: a scan that takes longer
+    // than its interval is recorded at the time it was measured, not the time it was planned.
+    const VirtualClock& clock = host.Services().clock;
+    const int64_t startTick = clock.Now();
+    outcome.data->SetTimeSource(
+        [&clock, startTick] { return static_cast<double>(clock.Now() - startTick) / 100.0; });
     // Whether anything was measured is what the data got, not how far the run came.
     auto storedValues = std::make_shared<int64_t>(0);
     outcome.data->SetStoreObserver(
@@ -216,6 +222,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         }
     }
     step("ExitMeasurement", run.ExitMeasurement(outcome.method));
+    outcome.data->SetTimeSource(nullptr);  // the clock is the host's, the data the caller's
     // Another process may hold the data file's lock past the store's bound, or the disk may be
     // full: the points stay in the data (and the store writes them when it can), so the run
     // still shows them.

@@ -46,6 +46,14 @@ bool IsFiniteNumberCell(const Variant& v) {
 }
 
 // One field of the saved table: tabs and line breaks of a text would split the row.
+// A text in the saved table stays one field: a tab or line break (a sample name typed so)
+// would split its row or the header line.
+std::string OnOneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 std::string CellText(const Variant& v, const std::string& format) {
     switch (v.Type()) {
         case ValueType::Empty:
@@ -56,12 +64,8 @@ std::string CellText(const Variant& v, const std::string& format) {
         case ValueType::Long:
             if (v.AsLong() == Missing::kLong) return {};
             return ControlText::FormatNumber(v.AsLong(), format);
-        default: {
-            std::string t = v.AsText();
-            for (char& c : t)
-                if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-            return t;
-        }
+        default:
+            return OnOneLine(v.AsText());
     }
 }
 
@@ -263,7 +267,7 @@ std::string QVSpreadControl::TableText() const {
         first = false;
         std::string caption = c.desc->Name().empty() ? c.desc->ID() : c.desc->Name();
         if (!c.desc->Unit().empty()) caption += " [" + c.desc->Unit() + "]";
-        text += caption;
+        text += OnOneLine(caption);
     }
     text += '\n';
     for (int32_t r = 0; r < rows_; ++r) {

@@ -1,6 +1,7 @@
 #include "workbench/objects/AcqDataImpl.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/MissingValues.h"
 #include "platform/Error.h"
@@ -53,13 +54,18 @@ void AcqDataImpl::Reshape(Result& result) const {
     int32_t points = Points();
     int32_t scans = Scans();
     if (result.points == points && result.scans == scans) return;
-    std::vector<double> values(static_cast<size_t>(points) * static_cast<size_t>(scans),
-                               Missing::kNumber);
+    const size_t size = static_cast<size_t>(points) * static_cast<size_t>(scans);
+    std::vector<double> values(size, Missing::kNumber);
+    std::vector<double> times(size, std::numeric_limits<double>::quiet_NaN());
     for (int32_t s = 1; s <= std::min(scans, result.scans); ++s)
-        for (int32_t p = 1; p <= std::min(points, result.points); ++p)
-            values[static_cast<size_t>(s - 1) * static_cast<size_t>(points) +
-                   static_cast<size_t>(p - 1)] = result.At(p, s);
+        for (int32_t p = 1; p <= std::min(points, result.points); ++p) {
+            const size_t i = static_cast<size_t>(s - 1) * static_cast<size_t>(points) +
+                             static_cast<size_t>(p - 1);
+            values[i] = result.At(p, s);
+            times[i] = result.TimeAt(p, s);
+        }
     result.values = std::move(values);
+    result.times = std::move(times);
     result.points = points;
     result.scans = scans;
 }
@@ -172,11 +178,26 @@ void AcqDataImpl::StorePoint(int32_t sample, int32_t point, int32_t scan, ResTyp
                                 "the points (dimension 1) of the acquisition data");
     ObjectChecks::CheckPosition(scan, Scans(), "the scans (dimension 2) of the acquisition data");
     double v = value.Item(1);
+    const double now = timeSource_ ? timeSource_() : std::numeric_limits<double>::quiet_NaN();
     Result& r = FindOrCreate(type, sample);
     Reshape(r);
-    r.values[static_cast<size_t>(scan - 1) * static_cast<size_t>(r.points) +
-             static_cast<size_t>(point - 1)] = v;
+    r.values[r.Index(point, scan)] = v;
+    r.times[r.Index(point, scan)] = now;
     if (observer_) observer_(type, sample, point, scan, v);
+}
+
+void AcqDataImpl::SetPointTime(ResType type, int32_t sample, int32_t point, int32_t scan,
+                               double seconds) {
+    ObjectChecks::CheckPosition(point, Points(),
+                                "the points (dimension 1) of the acquisition data");
+    ObjectChecks::CheckPosition(scan, Scans(), "the scans (dimension 2) of the acquisition data");
+    Result* r = Find(type, sample);
+    if (!r)
+        Raise(ErrorNumbers::kSubscriptOutOfRange,
+              "Subscript out of range: no result of type " + std::to_string(type) + " for sample " +
+                  std::to_string(sample) + " in the acquisition data");
+    Reshape(*r);
+    r->times[r->Index(point, scan)] = seconds;
 }
 
 void AcqDataImpl::StoreValue(int32_t sample, int32_t point, ResType type, const DataVector& value,

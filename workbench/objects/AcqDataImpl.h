@@ -28,10 +28,15 @@ class AcqDataImpl : public Implements<AcqData> {
         int32_t scans = 0;
         int32_t points = 0;
         std::vector<double> values;  // scan-major: (scan - 1) * points + (point - 1)
+        // When each value was stored, in seconds on the host's clock (NaN: not known), in the
+        // order of values.
+        std::vector<double> times;
 
-        double At(int32_t point, int32_t scan) const {
-            return values[static_cast<size_t>(scan - 1) * static_cast<size_t>(points) +
-                          static_cast<size_t>(point - 1)];
+        double At(int32_t point, int32_t scan) const { return values[Index(point, scan)]; }
+        double TimeAt(int32_t point, int32_t scan) const { return times[Index(point, scan)]; }
+        size_t Index(int32_t point, int32_t scan) const {
+            return static_cast<size_t>(scan - 1) * static_cast<size_t>(points) +
+                   static_cast<size_t>(point - 1);
         }
     };
     struct CorrectionEntry {
@@ -40,6 +45,8 @@ class AcqDataImpl : public Implements<AcqData> {
     };
     using StoreObserver = std::function<void(ResType type, int32_t sample, int32_t point,
                                              int32_t scan, double value)>;
+    // The host's clock in seconds, read when a value is stored.
+    using TimeSource = std::function<double()>;
     // What changed besides a stored value, so durable storage can write that part again.
     enum class Change { Name, Grid, Results, Corrections, Instruments };
     using ChangeObserver = std::function<void(Change what)>;
@@ -88,6 +95,11 @@ class AcqDataImpl : public Implements<AcqData> {
     // Takes back the result of (type, sample) that was added last and holds no value: a sample
     // of the host's list that the run never came to. False, changing nothing, for any other.
     bool RemoveLastEmptyResult(ResType type, int32_t sample);
+    // Records with every stored value when it was stored; without a source the time is NaN.
+    void SetTimeSource(TimeSource source) { timeSource_ = std::move(source); }
+    // Sets the time a stored value was measured (a reader restoring a file); positions as for
+    // StorePoint, and the result must exist.
+    void SetPointTime(ResType type, int32_t sample, int32_t point, int32_t scan, double seconds);
     // Called after each stored value, for the host's durable storage.
     void SetStoreObserver(StoreObserver observer) { observer_ = std::move(observer); }
     // Called after the name, the grid, a result's name or measured flag, the correction count
@@ -125,6 +137,7 @@ class AcqDataImpl : public Implements<AcqData> {
     std::vector<CorrectionEntry> corrections_;
     StoreObserver observer_;
     ChangeObserver changeObserver_;
+    TimeSource timeSource_;
 };
 
 using AcqDataImplPtr = std::shared_ptr<AcqDataImpl>;

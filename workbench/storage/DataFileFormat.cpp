@@ -24,8 +24,9 @@ std::string Schema() {
            "WITHOUT ROWID;"
            "CREATE TABLE results(result INTEGER PRIMARY KEY, type INTEGER NOT NULL, "
            "sample INTEGER NOT NULL, name TEXT NOT NULL, measured INTEGER NOT NULL);"
+           // time: seconds on the run's clock when the point was stored, NULL when not known.
            "CREATE TABLE points(result INTEGER NOT NULL, point INTEGER NOT NULL, "
-           "scan INTEGER NOT NULL, value, PRIMARY KEY(result, scan, point)) WITHOUT ROWID;"
+           "scan INTEGER NOT NULL, value, time, PRIMARY KEY(result, scan, point)) WITHOUT ROWID;"
            "CREATE TABLE corrections(correction INTEGER PRIMARY KEY, id TEXT NOT NULL, "
            "name TEXT NOT NULL, time);"
            "CREATE TABLE correction_descriptors(correction INTEGER NOT NULL, axis TEXT NOT NULL, " +

@@ -11,9 +11,11 @@ namespace zuno::workbench {
 // writer fills and the reader checks.
 namespace DataFileFormat {
 inline constexpr const char* kFormat = "zuno-data";
-// Version 2 describes itself (module, version text, ordinate, the method as written); version
-// 1 files still open, without that description.
-inline constexpr int kVersion = 2;
+// Version 3 records when each point was stored (the points' time column); version 2 describes
+// itself (module, version text, ordinate, the method as written); version 1 and 2 files still
+// open, without what came later.
+inline constexpr int kVersion = 3;
+inline constexpr int kFirstVersionWithTimes = 3;
 
 // What a data file says about itself beside the data, so that the file alone is enough to
 // show it again.

@@ -57,7 +57,7 @@ class Reader {
         if (name != meta.end()) data->SetDataName(name->second);
         ReadGrid(*data);
         ReadResults(*data);
-        ReadPoints(*data);
+        ReadPoints(*data, VersionOf(meta) >= DataFileFormat::kFirstVersionWithTimes);
         ReadCorrections(*data);
         ReadInstruments(*data);
         return data;
@@ -210,8 +210,18 @@ class Reader {
         }
     }
 
-    void ReadPoints(AcqDataImpl& data) {
-        Statement s(db_, "SELECT result, point, scan, value FROM points");
+    static int VersionOf(const std::map<std::string, std::string>& meta) {
+        auto v = meta.find("version");
+        int version = 0;
+        if (v != meta.end())
+            std::from_chars(v->second.data(), v->second.data() + v->second.size(), version);
+        return version;
+    }
+
+    // Files before the time column read with every time unknown.
+    void ReadPoints(AcqDataImpl& data, bool withTimes) {
+        Statement s(db_, withTimes ? "SELECT result, point, scan, value, time FROM points"
+                                   : "SELECT result, point, scan, value FROM points");
         DataVectorImpl value(std::vector<double>{0.0});
         int32_t points = DataFileFormat::Points(data);
         int32_t scans = DataFileFormat::Scans(data);
@@ -227,6 +237,9 @@ class Reader {
             size_t i = static_cast<size_t>(r - 1);
             data.StorePoint(samples_[i], static_cast<int32_t>(p), static_cast<int32_t>(sc),
                             types_[i], value, 0);
+            if (withTimes)
+                data.SetPointTime(types_[i], samples_[i], static_cast<int32_t>(p),
+                                  static_cast<int32_t>(sc), Real(s, 4, "point time"));
         }
     }
 

@@ -213,11 +213,12 @@ bool DataStore::TryFlush(int waitMs) {
             if (p.point > gridPoints_ || p.scan > gridScans_) continue;
             const int64_t row = ResultRow(p.type, p.sample);
             if (row == 0) continue;
-            db_->Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?)")
+            db_->Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?, ?)")
                 .Bind(1, row)
                 .Bind(2, p.point)
                 .Bind(3, p.scan)
                 .Bind(4, p.value)
+                .Bind(5, p.time)
                 .Run();
         }
         t.Commit();
@@ -293,19 +294,20 @@ bool DataStore::Commit() {
 
 void DataStore::OnStore(ResType type, int32_t sample, int32_t point, int32_t scan, double value) {
     std::unique_lock<std::mutex> hold(mutex_);
+    const auto& results = data_->Results();
+    const auto result = std::find_if(
+        results.begin(), results.end(),
+        [&](const AcqDataImpl::Result& r) { return r.type == type && r.sampleNo == sample; });
+    if (result == results.end())
+        Raise(ErrorNumbers::kSubscriptOutOfRange, path_ + ": no result of type " +
+                                                      std::to_string(type) + " for sample " +
+                                                      std::to_string(sample));
+    // The data noted the time as it took the value.
+    const double time = result->TimeAt(point, scan);
     const bool known = resultRows_.count({type, sample}) != 0;
-    if (!known) {
-        const auto& results = data_->Results();
-        if (std::none_of(results.begin(), results.end(), [&](const AcqDataImpl::Result& r) {
-                return r.type == type && r.sampleNo == sample;
-            }))
-            Raise(ErrorNumbers::kSubscriptOutOfRange, path_ + ": no result of type " +
-                                                          std::to_string(type) + " for sample " +
-                                                          std::to_string(sample));
-    }
     const auto now = std::chrono::steady_clock::now();
     const bool first = pending_.empty();
-    pending_.push_back({type, sample, point, scan, value});
+    pending_.push_back({type, sample, point, scan, value, time});
     if (first) groupStart_ = now;
     // A failure of the committer thread is raised here, so the run ends with an error instead
     // of losing data silently; the point stays pending, in case the next commit succeeds.
@@ -374,6 +376,12 @@ std::string DataStore::ModuleIDOf(const std::string& path) {
     auto db = OpenExisting(path);
     auto meta = DataReader::Meta(*db);
     return meta["moduleID"];
+}
+
+DataFileFormat::Description DataStore::DescriptionOf(const std::string& path) {
+    auto db = OpenExisting(path);
+    auto meta = DataReader::Meta(*db);
+    return {meta["moduleID"], meta["versionText"], meta["ordinate"], meta["method"]};
 }
 
 std::shared_ptr<HostMethodImpl> DataStore::StoredMethod(const std::string& path) {

@@ -59,6 +59,9 @@ class DataStore {
                                              const std::string& expectedModuleID);
     // The module ID the file was written with.
     static std::string ModuleIDOf(const std::string& path);
+    // What the file says about itself: module ID, and from version 2 the version text, the
+    // ordinate and the method as written (empty where it keeps none).
+    static DataFileFormat::Description DescriptionOf(const std::string& path);
     // The method the data was measured with, as the file keeps it; nullptr for a file that
     // keeps none (version 1, or created without the method). A damaged method raises 321.
     static std::shared_ptr<HostMethodImpl> StoredMethod(const std::string& path);
@@ -87,6 +90,7 @@ class DataStore {
         ResType type;
         int32_t sample, point, scan;
         double value;
+        double time;  // seconds on the run's clock, NaN when the data has no clock
     };
 
     DataStore(std::string path, std::shared_ptr<AcqDataImpl> data,

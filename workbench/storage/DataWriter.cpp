@@ -105,7 +105,7 @@ ResultRows Results(SqliteDatabase& db, const AcqDataImpl& data) {
 }
 
 void Points(SqliteDatabase& db, const AcqDataImpl& data) {
-    Statement s(db, "INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?)");
+    Statement s(db, "INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?, ?)");
     const auto& results = data.Results();
     for (size_t i = 0; i < results.size(); ++i) {
         const AcqDataImpl::Result& r = results[i];
@@ -118,6 +118,7 @@ void Points(SqliteDatabase& db, const AcqDataImpl& data) {
                     .Bind(2, point)
                     .Bind(3, scan)
                     .Bind(4, v)
+                    .Bind(5, r.TimeAt(point, scan))
                     .Run();
             }
     }

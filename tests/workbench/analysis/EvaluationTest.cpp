@@ -87,7 +87,13 @@ TEST(MeltingAnalysis, GivesBackTheTwoStateParametersWithIntervalsThatHoldThem) {
         EXPECT_NEAR(r.derivativeTm, c.tm, 1.0);
         EXPECT_NEAR(r.lowerSlope.value, m.lowerSlope, 3 * r.lowerSlope.halfWidth);
         EXPECT_NEAR(r.rms, c.noise, 0.3 * c.noise);
-        EXPECT_EQ(r.window, 5);  // about 5 °C at 1 °C steps
+        // The derivative's interval holds the truth, its window spans no more than the
+        // transition allows (four widths, R Tm^2 / ΔH each).
+        EXPECT_NEAR(r.derivativeTm, c.tm, r.derivativeHalfWidth + 0.05);
+        EXPECT_FALSE(r.derivativeDisagrees);
+        const double kelvin = c.tm + kKelvinOffset;
+        EXPECT_LE(r.window - 1, 4 * kGasConstant * kelvin * kelvin / (c.enthalpy * 1000) + 1);
+        EXPECT_GE(r.window, 5);
         // (U - L) / L at Tm
         const double ref = r.referenceTemperature;
         const double lower = m.lower + m.lowerSlope * (c.tm - ref);
@@ -103,7 +109,6 @@ TEST(MeltingAnalysis, PercentTransmissionAndAFallingProgrammeGiveTheSameResult) 
     const std::vector<double> a = Melting(m, t);
     const MeltingResult direct = AnalyzeMelting(t, a, false);
     ASSERT_EQ(direct.status, Status::Found) << direct.reason;
-    EXPECT_EQ(direct.window, 11);  // 5 °C at 0.5 °C steps
 
     std::vector<double> percent;
     for (double v : a) percent.push_back(100 * std::pow(10.0, -v));
@@ -164,6 +169,78 @@ TEST(MeltingAnalysis, WithoutAClearTransitionSaysSoOrGivesAWideInterval) {
     EXPECT_EQ(AnalyzeMelting(t, Melting(late, t), false).status, Status::None);
 }
 
+// The instrument clips what lies beyond its photometric range at 5 A: those readings are not
+// measurements, and a Tm is given only while none of them lies in the transition.
+TEST(MeltingAnalysis, ReadingsAtThePhotometricLimitAreFlaggedAndNoTmComesFromThemInTheTransition) {
+    const auto t = Grid(20, 95, 1);
+    struct Case {
+        const char* what;
+        double from;  // °C from which the readings are clipped
+        Status status;
+    };
+    for (const Case& c :
+         {Case{"in the transition", 62, Status::None}, Case{"above it", 80, Status::AtLimit},
+          Case{"none", 200, Status::Found}}) {
+        SCOPED_TRACE(c.what);
+        Melt m;
+        std::vector<double> a = Melting(m, t);
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i] >= c.from) a[i] = kPhotometricLimit;
+        const MeltingResult r = AnalyzeMelting(t, a, false);
+        EXPECT_EQ(r.status, c.status) << r.reason;
+        if (c.status != Status::Found) {
+            EXPECT_NE(r.reason.find("photometric limit"), std::string::npos) << r.reason;
+            EXPECT_GT(r.atLimit, 0);
+        }
+        if (c.status == Status::None) {
+            EXPECT_TRUE(std::isnan(r.tm.value));
+        }
+    }
+    // In %T the limit is 0.001 %T.
+    Melt m;
+    std::vector<double> percent;
+    for (double x : t) percent.push_back(x >= 62 ? 0.001 : 100 * std::pow(10.0, -0.5));
+    EXPECT_EQ(AnalyzeMelting(t, percent, true).atLimit, 34);
+}
+
+// A fit that leaves far more than the curve's own noise is no fit: a second transition the
+// two-state model cannot follow.
+TEST(MeltingAnalysis, AResidualFarAboveTheCurvesNoiseIsALackOfFit) {
+    const auto t = Grid(20, 95, 0.5);
+    Melt m;
+    std::vector<double> a = Melting(m, t);
+    Melt second = m;
+    second.tm = 80;
+    second.lower = second.upper = 0;
+    second.upper = 0.05;
+    second.lowerSlope = second.upperSlope = 0;
+    second.noise = 0;
+    const std::vector<double> more = Melting(second, t);
+    for (size_t i = 0; i < a.size(); ++i) a[i] += more[i];
+    const MeltingResult r = AnalyzeMelting(t, a, false);
+    EXPECT_EQ(r.status, Status::LackOfFit) << r.reason << " rms " << r.rms << " noise " << r.noise;
+    EXPECT_NEAR(r.noise, m.noise, 0.3 * m.noise);
+    EXPECT_STREQ(StatusText(r.status), "lack of fit");
+}
+
+// On a noisy curve the derivative's Tm comes with an interval that holds the truth.
+TEST(MeltingAnalysis, TheDerivativeTmOfANoisyCurveHasAnIntervalThatHoldsTheTruth) {
+    const auto t = Grid(20, 95, 1);
+    int held = 0;
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        Melt m;
+        m.noise = 0.004;
+        m.seed = seed;
+        const MeltingResult r = AnalyzeMelting(t, Melting(m, t), false);
+        SCOPED_TRACE(seed);
+        ASSERT_NE(r.status, Status::None) << r.reason;
+        EXPECT_GT(r.derivativeHalfWidth, 0.1);
+        EXPECT_GT(r.window, 5) << "a noisy curve is smoothed over more points";
+        if (std::fabs(r.derivativeTm - m.tm) <= r.derivativeHalfWidth) ++held;
+    }
+    EXPECT_GE(held, 8);
+}
+
 std::vector<double> Exponential(const std::vector<double>& t, double amplitude, double k,
                                 double end, double noise, unsigned seed = 3) {
     std::mt19937 random(seed);
@@ -191,6 +268,16 @@ TEST(KineticsAnalysis, GivesBackTheRateOfAnExponentialAndRefusesAFlatTrace) {
     std::vector<double> stopped = Exponential(t, -0.4, 0.08, 0.7, 0.001);
     for (size_t i = 2; i < stopped.size(); ++i) stopped[i] = NAN;
     EXPECT_EQ(FitSingleExponential(t, stopped).status, KineticsResult::Status::None);
+
+    // Judged by the reading noise: a clean exponential fits, two changes at rates far apart
+    // (which one exponential cannot follow) do not.
+    EXPECT_EQ(FitSingleExponential(t, Exponential(t, -0.4, 0.08, 0.7, 0.001), 0.001).status,
+              KineticsResult::Status::Found);
+    std::vector<double> twoRates;
+    for (double x : t)
+        twoRates.push_back(0.3 + 0.2 * std::exp(-0.5 * x) + 0.2 * std::exp(-0.02 * x));
+    const KineticsResult two = FitSingleExponential(t, twoRates, 0.001);
+    EXPECT_EQ(two.status, KineticsResult::Status::LackOfFit) << two.reason << " " << two.rms;
 }
 
 // Two bands of equal strength exchanging over time cross where they are equal; a band that only

@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
 
 #include "workbench/analysis/CsvExport.h"
+#include "workbench/analysis/FitPicture.h"
 #include "workbench/analysis/JcampExport.h"
 
 namespace zuno::workbench::analysis {
@@ -101,10 +104,10 @@ TEST(JcampExport, ChoosesFactorsThatKeepTheDecimals) {
         << even;
     EXPECT_NE(even.find("##YFACTOR=1e-05\n"), std::string::npos);
 
-    // A gap inside the curve: the points that are there, as pairs.
+    // A gap inside the curve: the points that are there, as pairs of the tabular form.
     block.y = {0.1, NAN, 0.3, 0.4};
     const std::string gaps = JcampExport::BlockText(block, {});
-    EXPECT_NE(gaps.find("##NPOINTS=3\n##XYPOINTS=(XY..XY)\n300, 1\n310, 3\n315, 4\n"),
+    EXPECT_NE(gaps.find("##NPOINTS=3\n##PEAK TABLE=(XY..XY)\n300, 1\n310, 3\n315, 4\n"),
               std::string::npos)
         << gaps;
 
@@ -112,6 +115,85 @@ TEST(JcampExport, ChoosesFactorsThatKeepTheDecimals) {
     block.records = {{"$Temp.Start [°C]", "25"}, {"$a=b", "ü"}};
     const std::string ascii = JcampExport::BlockText(block, {});
     EXPECT_NE(ascii.find("##$Temp.Start [degC]=25\n##$a b=?\n"), std::string::npos) << ascii;
+}
+
+TEST(JcampExport, WritesTheValuesOfItsIntegersNotTheirBinaryNeighbours) {
+    // 80.9928 %T x 0.01 is 0.8099280000000001 in binary; the file says what its table holds.
+    JcampBlock block{"t", {300, 301}, {80.9928, -0.5}, "NANOMETERS", "TRANSMITTANCE", 0.01, {}};
+    const std::string text = JcampExport::BlockText(block, {});
+    EXPECT_NE(text.find("##FIRSTY=0.809928\n##MINY=-0.005\n##MAXY=0.809928\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("##YFACTOR=1e-06\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n300 809928 -5000\n"), std::string::npos) << text;
+}
+
+TEST(JcampExport, EveryBlockOfALinkFileCarriesOriginAndOwner) {
+    JcampBlock block{"scan", {300, 301}, {0.1, 0.2}, "NANOMETERS", "ABSORBANCE", 1.0, {}};
+    const std::string text = JcampExport::LinkText(
+        "series", {block, block}, {{"ORIGIN", "here"}, {"OWNER", ""}, {"LONG DATE", "x"}});
+    size_t blocks = 0;
+    for (size_t at = text.find("##TITLE="); at != std::string::npos;
+         at = text.find("##TITLE=", at + 1)) {
+        ++blocks;
+        const std::string block = text.substr(at, text.find("##END=", at) - at);
+        SCOPED_TRACE(block);
+        EXPECT_NE(block.find("##ORIGIN=here\n##OWNER=\n"), std::string::npos);
+        EXPECT_NE(block.find("##DATA TYPE="), std::string::npos);
+    }
+    EXPECT_EQ(blocks, 3u);
+    EXPECT_NE(text.find("##DATA TYPE=LINK\n##ORIGIN=here\n##OWNER=\n##BLOCKS=2\n"),
+              std::string::npos);
+}
+
+// The y of every text element of an SVG whose content matches `content`.
+std::vector<double> TextYs(const std::string& svg, const std::string& content) {
+    std::vector<double> ys;
+    const std::regex text("<text x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]*>(" + content + ")</text>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+         ++it) {
+        const std::string y = (*it)[1].str();
+        double v = 0;
+        std::from_chars(y.data(), y.data() + y.size(), v);
+        ys.push_back(v);
+    }
+    return ys;
+}
+
+TEST(FitPicture, DrawsTheModelAsACurveAndNamesTheResidualsUnit) {
+    FitPicture p{"kinetics",
+                 "time [min]",
+                 "absorbance [A]",
+                 {0, 10, 20, 30},
+                 {0.9, 0.5, 0.35, 0.3},
+                 {0.88, 0.52, 0.36, 0.31},
+                 {},
+                 {},
+                 {}};
+    DrawModel(p, 0, 30, [](double t) { return 0.3 + 0.6 * std::exp(-0.1 * t); });
+    const std::string svg = FitSvg(p);
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(svg, line, std::regex("<polyline[^>]*points=\"([^\"]*)\"")));
+    const std::string points = line[1].str();
+    EXPECT_EQ(std::count(points.begin(), points.end(), ' '), 400) << "the model, not 4 segments";
+    EXPECT_EQ(TextYs(svg, "residual \\[A\\]").size(), 1u) << svg;
+}
+
+TEST(FitPicture, WithoutAFitTheXTitleStaysUnderItsTicks) {
+    const FitPicture p{"no fit",
+                       "temperature [°C]",
+                       "absorbance [A]",
+                       {20, 40, 60, 80},
+                       {0.5, 0.5001, 0.5002, 0.5},
+                       {},
+                       {"no transition found"},
+                       {},
+                       {}};
+    const std::string svg = FitSvg(p);
+    const std::vector<double> title = TextYs(svg, "temperature \\[°C\\]");
+    const std::vector<double> ticks = TextYs(svg, "[0-9]+");
+    ASSERT_EQ(title.size(), 1u);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LT(title[0] - *std::max_element(ticks.begin(), ticks.end()), 40) << svg;
 }
 
 }  // namespace

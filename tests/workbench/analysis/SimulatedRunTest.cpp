@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -59,8 +60,13 @@ class SimulatedRun : public ::testing::Test {
         setUpFailure_ += Workbench("run ZUNOTempScan --no-analysis --set QVEOrdinate=%T --out '" +
                                        (dir_ / "T").string() + "'",
                                    dir_ / "T-run.out");
+        // Scans every 10 s that each take about 39 s: they fall behind at once.
+        setUpFailure_ += Workbench("run ZUNOScan3D --set QVETimeUnit=sec --region 0,60,10 --out '" +
+                                       (dir_ / "S").string() + "'",
+                                   dir_ / "S.out");
         Gather(dir_ / "A");
         Gather(dir_ / "T");
+        Gather(dir_ / "S");
         analyzedByRun_ = fs::exists(dir_ / "T" / "ZUNOTempScan-results.csv");
         setUpFailure_ +=
             Workbench("analyze --wide '" + (dir_ / "T").string() + "'", dir_ / "T.out");
@@ -145,7 +151,7 @@ TEST_F(SimulatedRun, MeltGivesBackTheSimulatorsTransitionInAAndInPercentT) {
 TEST_F(SimulatedRun, KineticsGivesBackTheSimulatorsRateAndIsosbesticPoint) {
     const RunData run = ReadRunFile((dir_ / "A" / "ZUNOScan3D-data.sqlite").string());
     ASSERT_TRUE(run.IsSeries());
-    ASSERT_EQ(run.scans.unit, "m");  // the run's time unit is minutes
+    ASSERT_EQ(run.scans.unit, "m");  // the run's time unit is minutes, as the module spells it
     for (const auto& s : run.results) {
         SCOPED_TRACE(s.name);
         const int point = BandMaximum(s.values);
@@ -162,13 +168,68 @@ TEST_F(SimulatedRun, KineticsGivesBackTheSimulatorsRateAndIsosbesticPoint) {
     }
 }
 
+double Number(const std::string& text) {
+    double v = NAN;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+// A number of the tidy table: the value of the first row that matches `row` (a pattern ending
+// just before the value), or NaN.
+double CsvValue(const std::string& csv, const std::string& row) {
+    std::smatch m;
+    if (!std::regex_search(csv, m, std::regex("\n" + row + "([-0-9.e]+),"))) return NAN;
+    return Number(m[1].str());
+}
+
+TEST_F(SimulatedRun, ScansSlowerThanTheirIntervalAreEvaluatedAtTheirMeasuredTimes) {
+    const std::string csv = ReadText(dir_ / "S" / "ZUNOScan3D-results.csv");
+    const double rate = 1.0 / (60.0 * SampleModel::kKineticsMinutes);  // per second
+    for (const char* sample : {"Sample A", "Sample B"}) {
+        SCOPED_TRACE(sample);
+        EXPECT_NEAR(CsvValue(csv, std::string(sample) + ",rate constant,,\\d+,"), rate, 0.05 * rate)
+            << csv.substr(0, 3000);
+        // The last scan started some 39 s x 6 after the first, not at its planned 60 s.
+        EXPECT_NEAR(CsvValue(csv, std::string(sample) + ",scan start \\(measured\\),60,,"), 234, 6);
+    }
+    EXPECT_NE(csv.find("# warning: Sample A: the scans fell behind their plan"), std::string::npos);
+    EXPECT_NE(ReadText(dir_ / "S.out").find("fell behind their plan"), std::string::npos);
+    // Scans on time say nothing of it.
+    EXPECT_EQ(ReadText(dir_ / "A.out").find("behind"), std::string::npos);
+    EXPECT_EQ(ReadText(dir_ / "A" / "ZUNOScan3D-results.csv").find(",1/m,"), std::string::npos);
+}
+
+// A figure inside a text is shown to its two significant digits, not to the last binary one;
+// the numbers of the value columns read back exactly.
+TEST_F(SimulatedRun, AFigureInATextIsRoundedToWhatItShows) {
+    const std::string csv = ReadText(dir_ / "A" / "ZUNOScan3D-results.csv");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(csv, m, std::regex(R"(,isosbestic point,.*,spread ([^ ]+) A)")))
+        << csv.substr(0, 2000);
+    const std::string spread = m[1].str();
+    const std::string digits = std::regex_replace(spread, std::regex(R"(e.*|[.]|^0+|^0\.0*)"), "");
+    EXPECT_LE(std::regex_replace(digits, std::regex("^0+"), "").size(), 2u) << spread;
+}
+
 TEST_F(SimulatedRun, GermanScreenHasTheDecimalCommaAndTheFilesThePoint) {
     const std::string screen = ReadText(dir_ / "A.out");
-    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(DNA 1 +6[45],\d\d +6[45],\d\d ± 0,\d\d)")))
+    EXPECT_TRUE(
+        std::regex_search(screen, std::regex(R"(DNA 1 +6[45],\d\d ± 0,\d\d +6[45],\d\d ± 0,\d\d)")))
         << screen;
-    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Sample A +\d+,\d \(max\.\) +0,\d+ ± )")))
+    EXPECT_TRUE(std::regex_search(screen, std::regex(R"(Sample A +\d+,\d \(Max\.\) +0,\d+ ± )")))
         << screen;
+    // The screen and the pictures speak German, the files English.
+    EXPECT_NE(screen.find("  Probe "), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(" status"), std::string::npos) << screen;
+    const std::string picture = ReadText(dir_ / "A" / "ZUNOTempScan-2-DNA_1-fit.svg");
+    EXPECT_NE(picture.find(">Temperatur [°C]<"), std::string::npos);
+    EXPECT_NE(picture.find(">Residuum [A]<"), std::string::npos);
     const std::string csv = ReadText(dir_ / "A" / "ZUNOTempScan-results.csv");
+    EXPECT_NE(csv.find(",two-state fit,"), std::string::npos);
+    // The files' labels are English whatever the language the method was written in.
+    EXPECT_NE(csv.find("\r\n# method Int.Time [s]: "), std::string::npos) << csv.substr(0, 1500);
+    EXPECT_EQ(csv.find("Int.-Zeit"), std::string::npos);
+    EXPECT_EQ(ReadText(dir_ / "A" / "ZUNOTempScan-2-DNA_1.jdx").find("Ende"), std::string::npos);
     EXPECT_TRUE(
         std::regex_search(csv, std::regex(R"(\nDNA 1,Tm \(two-state fit\),,260,6[45]\.\d+,)")))
         << csv.substr(0, 2000);
@@ -187,8 +248,8 @@ TEST_F(SimulatedRun, FollowsTheNamedWavelengthAndRefusesOneOutsideTheScan) {
               "");
     const std::string csv = ReadText(out / "ZUNOScan3D-results.csv");
     std::smatch rate;
-    ASSERT_TRUE(std::regex_search(csv, rate,
-                                  std::regex(R"(\nSample A,rate constant,,350,([0-9.e-]+),1/m,)")))
+    ASSERT_TRUE(std::regex_search(
+        csv, rate, std::regex(R"(\nSample A,rate constant,,350,([0-9.e-]+),1/min,)")))
         << csv.substr(0, 3000);
     const std::string text = rate[1].str();
     double k = 0;
@@ -215,6 +276,107 @@ TEST_F(SimulatedRun, FollowsTheNamedWavelengthAndRefusesOneOutsideTheScan) {
             EXPECT_NE(e.Text().find(bad), std::string::npos) << e.Text();
         }
     }
+}
+
+TEST_F(SimulatedRun, TheDataFileSaysWhichModuleItIsAndRefusesAnotherModulesMethod) {
+    // Copied under a name of the user's: still the temperature scan's data, with its method.
+    const fs::path copied = dir_ / "copied";
+    fs::create_directories(copied);
+    fs::copy_file(dir_ / "T" / "ZUNOTempScan-data.sqlite", copied / "melt-2027-01-02.sqlite");
+    std::ostringstream screen;
+    AnalyzeRun((copied / "melt-2027-01-02.sqlite").string(), {}, screen);
+    EXPECT_EQ(screen.str().rfind("ZUNOTempScan: analysis of ", 0), 0u) << screen.str();
+    const std::string csv = ReadText(copied / "ZUNOTempScan-results.csv");
+    EXPECT_NE(csv.find("# version: ZUNOTempScan:"), std::string::npos) << csv.substr(0, 500);
+    EXPECT_NE(csv.find("# method "), std::string::npos);
+    EXPECT_NE(csv.find("# ordinate: %T"), std::string::npos);
+
+    // A file that keeps no method, beside a temperature method named as a 3D one.
+    const fs::path foreign = dir_ / "foreign";
+    fs::create_directories(foreign);
+    {
+        const RunData series = ReadRunFile((dir_ / "A" / "ZUNOScan3D-data.sqlite").string());
+        auto data = DataStore::Open((dir_ / "A" / "ZUNOScan3D-data.sqlite").string());
+        DataStore::Create((foreign / "ZUNOScan3D-data.sqlite").string(), data, series.moduleID);
+    }
+    fs::copy_file(dir_ / "T" / "ZUNOTempScan-method.json", foreign / "ZUNOScan3D-method.json");
+    try {
+        AnalyzeRun(foreign.string(), {}, screen);
+        ADD_FAILURE() << "evaluated with the method of another module";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), 321);
+        EXPECT_NE(e.Text().find(
+                      "ZUNOScan3D-method.json: a method of module ZUNOTempScan (\"VAVoruVura\"), "
+                      "but ZUNOScan3D-data.sqlite holds data of module \"Tavorex3D\""),
+                  std::string::npos)
+            << e.Text();
+    }
+    EXPECT_FALSE(fs::exists(foreign / "ZUNOScan3D-results.csv"));
+}
+
+// A sample four times as concentrated reaches the photometric limit above its transition's
+// start; noisy readings give the derivative's Tm an interval that holds the truth.
+TEST_F(SimulatedRun, AClippedMeltGivesNoTmAndANoisyOneAnHonestInterval) {
+    const fs::path out = dir_ / "limit";
+    ASSERT_EQ(Workbench("run ZUNOTempScan --instrument ordinate-noise=0.01 --sample DNA:400:1 "
+                        "--sample A:100:1 --sample B:100:1 --out '" +
+                            out.string() + "'",
+                        dir_ / "limit.out"),
+              "");
+    Gather(out);
+    const std::string csv = ReadText(out / "ZUNOTempScan-results.csv");
+    EXPECT_FALSE(std::regex_search(csv, std::regex("\nDNA,Tm "))) << csv.substr(0, 2000);
+    EXPECT_TRUE(std::regex_search(csv, std::regex("\nDNA,melting analysis,.*photometric limit")));
+    for (const char* sample : {"A", "B"}) {
+        SCOPED_TRACE(sample);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            csv, m,
+            std::regex(
+                std::string("\n") + sample +
+                R"(,Tm \(derivative maximum\),,260,([-0-9.e]+),°C,([-0-9.e]+),([-0-9.e]+),)")));
+        const double low = Number(m[2].str()), high = Number(m[3].str());
+        EXPECT_LE(low, SampleModel::kMeltingPoint);
+        EXPECT_GE(high, SampleModel::kMeltingPoint);
+        EXPECT_LT(high - low, 4.0);
+    }
+}
+
+// Names as users type them reach every file whole, and none breaks a file's layout.
+TEST_F(SimulatedRun, SampleNamesReachEveryFileWholeWithoutBreakingIt) {
+    const std::string longName(300, 'x');
+    const fs::path out = dir_ / "names";
+    ASSERT_EQ(Workbench("run ZUNOTempScan --set QVETempEnd=40 --out '" + out.string() +
+                            "' --sample DNA --sample DNA --sample '#1 hot' --sample " + longName +
+                            " --sample 'pH 7\\:2:50' --sample \"$(printf 'tab\\there')\"",
+                        dir_ / "names.out"),
+              "");
+    Gather(out);
+    auto data = DataStore::Open((out / "ZUNOTempScan-data.sqlite").string());
+    EXPECT_EQ(data->ResultName(3, 5), "pH 7:2");
+    EXPECT_EQ(data->ResultName(3, 4), longName);
+    const std::string csv = ReadText(out / "ZUNOTempScan-results.csv");
+    EXPECT_NE(csv.find("\r\nDNA (sample 1),absorbance,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nDNA (sample 2),absorbance,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n\"#1 hot\",absorbance,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n" + longName + ",absorbance,"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / ("ZUNOTempScan-4-" + longName.substr(0, 64) + ".jdx")));
+    // The saved table: one header line, every line with as many fields.
+    const std::string table = ReadText(out / "ZUNOTempScan-table.txt");
+    std::istringstream lines(table);
+    std::string line;
+    std::vector<size_t> fields;
+    while (std::getline(lines, line))
+        fields.push_back(static_cast<size_t>(std::count(line.begin(), line.end(), '\t')));
+    ASSERT_GE(fields.size(), 2u) << table;
+    for (size_t f : fields) EXPECT_EQ(f, fields[0]) << table;
+    // pandas reads six samples, none of them lost to the comment marker.
+    EXPECT_EQ(std::system(("'" + std::string(ZUNO_TEST_PYTHON) +
+                           "' -c 'import sys, pandas; f = pandas.read_csv(sys.argv[1], "
+                           "comment=\"#\"); sys.exit(0 if f[\"sample\"].nunique() == 6 else 1)' '" +
+                           (out / "ZUNOTempScan-results.csv").string() + "'")
+                              .c_str()),
+              0);
 }
 
 TEST_F(SimulatedRun, OutsideReadersReadTheFilesAndSciPyAgreesWithTheFits) {

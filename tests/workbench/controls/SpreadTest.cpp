@@ -195,6 +195,20 @@ TEST_F(SpreadTest, SaveToFileWritesCaptionsAndFormattedRows) {
         << "no temporary file is left behind";
 }
 
+TEST_F(SpreadTest, ANameWithTabsOrLineBreaksKeepsTheSavedTableInItsLayout) {
+    // A sample's name becomes a column caption and a cell: neither may split a line or a field.
+    grid_.AddKeyColumn(Desc("Wl", "Wl", "nm", "0.0"), 1300);
+    grid_.AddColumn(Desc("S1", "DNA\t1\nrun 2", "", ""), 1200);
+    grid_.AddColumn(Desc("Note", "Note", "", "", ValueType::Text), 800);
+    grid_.SetRowCount(1);
+    grid_.SetCell(1, 1, 400.0);
+    grid_.SetCell(2, 1, 0.5);
+    grid_.SetCell(3, 1, Variant(std::string("a\tb\r\nc")));
+    const fs::path file = dir_ / "table.txt";
+    ASSERT_EQ(grid_.SaveToFile(file.string()), 0);
+    EXPECT_EQ(ReadFile(file), "Wl [nm]\tDNA 1 run 2\tNote\n400.0\t0.5\ta b  c\n");
+}
+
 TEST_F(SpreadTest, FailedSaveReturnsACodeAndLeavesNoFile) {
     FillTable();
     const fs::path missingDir = dir_ / "missing" / "table.txt";

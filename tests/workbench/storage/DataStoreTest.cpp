@@ -6,6 +6,7 @@
 #include <bit>
 #include <chrono>
 #include <csignal>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -320,9 +321,9 @@ TEST_F(DataStoreTest, FilesThatAreNotDataFilesGive321NamingTheFile) {
         {"a newer version",
          [&](const std::string& p) {
              std::filesystem::copy_file(good, p);
-             Sql(p, "UPDATE meta SET value = '3' WHERE name = 'version'");
+             Sql(p, "UPDATE meta SET value = '4' WHERE name = 'version'");
          },
-         "version 3 is newer than this workbench (2)"},
+         "version 4 is newer than this workbench (3)"},
         {"a date beyond the calendar",
          [&](const std::string& p) {
              std::filesystem::copy_file(good, p);
@@ -332,7 +333,7 @@ TEST_F(DataStoreTest, FilesThatAreNotDataFilesGive321NamingTheFile) {
         {"a point outside the grid",
          [&](const std::string& p) {
              std::filesystem::copy_file(good, p);
-             Sql(p, "INSERT INTO points VALUES(1, 99, 1, 0.5)");
+             Sql(p, "INSERT INTO points VALUES(1, 99, 1, 0.5, NULL)");
          },
          "point 99 of scan 1 of result 1 lies outside the data"},
         {"a missing table",
@@ -493,6 +494,43 @@ TEST_F(DataStoreTest, AFileOfTheFirstVersionStillOpens) {
     std::filesystem::copy_file(std::string(ZUNO_STORAGE_FIXTURES) + "/melting-v1.zdata", path);
     ExpectSameData(*FilledData(), *DataStore::Open(path, "VAVoruVura"));
     EXPECT_EQ(DataStore::StoredMethod(path), nullptr);
+}
+
+TEST_F(DataStoreTest, AFileOfTheSecondVersionOpensWithItsMethodAndNoTimes) {
+    // Written by the workbench before data files kept when each point was stored.
+    std::string path = File("melting-v2.zdata");
+    std::filesystem::copy_file(std::string(ZUNO_STORAGE_FIXTURES) + "/melting-v2.zdata", path);
+    auto data = DataStore::Open(path, "VAVoruVura");
+    ExpectSameData(*FilledData(), *data);
+    for (const auto& r : data->Results())
+        for (double t : r.times) EXPECT_TRUE(std::isnan(t));
+    ASSERT_TRUE(DataStore::StoredMethod(path));
+    EXPECT_EQ(DataStore::StoredMethod(path)->VersionText(), MeasuringMethod()->VersionText());
+}
+
+TEST_F(DataStoreTest, EachPointKeepsTheTimeItWasStoredAt) {
+    // The host's clock: every point is stored a little later than the one before.
+    double clock = 100;
+    auto data = FilledData();
+    data->SetTimeSource([&clock] { return clock += 0.25; });
+    std::string path = File("timed.zdata");
+    {
+        auto store = DataStore::Create(path, data, *MeasuringMethod());
+        Store(*data, 2, 1, 3, 1, 0.5);  // committed on its own
+        Store(*data, 1, 2, 2, 1, 0.6);
+    }
+    auto back = DataStore::Open(path);
+    ExpectSameData(*data, *back);
+    const auto& buffer = back->Results()[1];
+    const auto& lysozyme = back->Results()[0];
+    EXPECT_EQ(buffer.TimeAt(1, 3), 100.25);
+    EXPECT_EQ(lysozyme.TimeAt(2, 2), 100.5);
+    EXPECT_TRUE(std::isnan(lysozyme.TimeAt(1, 1))) << "stored before the clock was set";
+    EXPECT_TRUE(std::isnan(lysozyme.TimeAt(2, 1))) << "never stored";
+    // Written whole (Create) as well as point by point.
+    std::string copy = File("copy.zdata");
+    DataStore::Create(copy, back, *MeasuringMethod());
+    EXPECT_EQ(DataStore::Open(copy)->Results()[0].TimeAt(2, 2), 100.5);
 }
 
 TEST_F(DataStoreTest, AFileThatCannotBeWrittenOpensReadOnly) {
