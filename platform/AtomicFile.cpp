@@ -55,12 +55,24 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-}  // namespace
+std::optional<Failure> WriteAll(int fd, std::string_view content) {
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Failure{"write", errno};
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return std::nullopt;
+}
 
-std::string Failure::Text() const { return step + ": " + std::strerror(error); }
-
-std::optional<Failure> TryReplace(const std::string& path, std::string_view content,
-                                  bool createFolders) {
+std::optional<Failure> TryReplaceWith(const std::string& path,
+                                      const std::function<void(const PieceWriter&)>& produce,
+                                      bool createFolders) {
     // Replacing a link would cut it off from its file: write the file it points at.
     fs::path target(path);
     std::error_code ec;
@@ -77,17 +89,11 @@ std::optional<Failure> TryReplace(const std::string& path, std::string_view cont
     TempFile temp((folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string());
     if (temp.Fd() < 0) return Failure{"temporary file in " + folder.string(), errno};
 
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        const ssize_t n = ::write(temp.Fd(), data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Failure{"write", errno};
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
+    std::optional<Failure> failed;
+    produce([&](std::string_view piece) {
+        if (!failed) failed = WriteAll(temp.Fd(), piece);
+    });
+    if (failed) return failed;
     // The data must be on disk before the rename makes it the file, or a crash right after
     // could leave an empty file in place of the old one.
     if (::fsync(temp.Fd()) != 0) return Failure{"flush", errno};
@@ -102,8 +108,25 @@ std::optional<Failure> TryReplace(const std::string& path, std::string_view cont
     return std::nullopt;
 }
 
+}  // namespace
+
+std::string Failure::Text() const { return step + ": " + std::strerror(error); }
+
+std::optional<Failure> TryReplace(const std::string& path, std::string_view content,
+                                  bool createFolders) {
+    return TryReplaceWith(
+        path, [&](const PieceWriter& write) { write(content); }, createFolders);
+}
+
 void Replace(const std::string& path, std::string_view content) {
     if (auto failure = TryReplace(path, content))
+        Raise(ErrorNumbers::kPathFileAccessError,
+              path + ": cannot be written (" + failure->Text() + ")");
+}
+
+void ReplaceInPieces(const std::string& path,
+                     const std::function<void(const PieceWriter& write)>& produce) {
+    if (auto failure = TryReplaceWith(path, produce, false))
         Raise(ErrorNumbers::kPathFileAccessError,
               path + ": cannot be written (" + failure->Text() + ")");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ ZUNO_API std::optional<Failure> TryReplace(const std::string& path, std::string_
                                            bool createFolders = false);
 // As TryReplace; a failure raises 75 "<path>: cannot be written (<failure>)".
 ZUNO_API void Replace(const std::string& path, std::string_view content);
+
+// As Replace, for content too large to hold at once: `produce` hands it over piece by piece,
+// in order, through the function it is given. Once a piece cannot be written, the rest are
+// dropped and the failure raises 75 when `produce` returns; what `produce` raises leaves the
+// previous file as it was too.
+using PieceWriter = std::function<void(std::string_view piece)>;
+ZUNO_API void ReplaceInPieces(const std::string& path,
+                              const std::function<void(const PieceWriter& write)>& produce);
 }  // namespace AtomicFile
 
 }  // namespace zuno

@@ -1,10 +1,12 @@
 #include "platform/ComponentRuntime.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 
+#include "platform/AsciiText.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/RemoteClass.h"
 #include "platform/TextCase.h"
@@ -42,8 +44,9 @@ std::atomic<uint64_t> generation{1};
 // creating an object commonly creates others. Never destroyed: factories may live in libraries
 // whose code is gone by the time static destructors run.
 std::mutex tableMutex;
-std::map<std::string, InProcessClass>& Table() {
-    static auto* table = new std::map<std::string, InProcessClass>;
+using ClassTable = std::map<std::string, InProcessClass, std::less<>>;
+ClassTable& Table() {
+    static auto* table = new ClassTable;
     return *table;
 }
 
@@ -67,7 +70,17 @@ void Register(const std::string& progId, std::optional<Guid> clsid,
 std::shared_ptr<ClassFactory> FindInProcess(const std::string& progIdOrClsid) {
     std::lock_guard<std::mutex> lock(tableMutex);
     auto& table = Table();
-    auto it = table.find(Folded(progIdOrClsid));
+    // Objects are created by the thousand, each looked up by its ProgID: a short name is
+    // folded on the stack.
+    char folded[96];
+    auto it = table.end();
+    if (progIdOrClsid.size() <= sizeof folded) {
+        for (size_t i = 0; i < progIdOrClsid.size(); ++i)
+            folded[i] = AsciiText::Lower(progIdOrClsid[i]);
+        it = table.find(std::string_view(folded, progIdOrClsid.size()));
+    } else {
+        it = table.find(Folded(progIdOrClsid));
+    }
     if (it != table.end()) return it->second.factory;
     if (auto clsid = Guid::Parse(progIdOrClsid)) {
         for (const auto& [key, cls] : table)

@@ -114,6 +114,14 @@ async function redrawn(page, before) {
   await page.waitForFunction(n => Number(document.body.dataset.renders || 0) > n, before);
 }
 
+// Shows page n of the module as the user's click does, and waits until the page is drawn anew:
+// an entry typed into before that redraw arrives would be drawn over with the old value.
+async function showPage(page, n) {
+  const before = await drawn(page);
+  await page.click(`#pages button[data-page="${n}"]`);
+  await redrawn(page, before);
+}
+
 // Types into an entry as a user does and returns what the entry then shows.
 async function type(page, control, text) {
   const field = page.locator(`[data-field="${control}"]`);
@@ -303,7 +311,7 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
     assert.ok(fs.existsSync(path.join(folder, f)), f);
 
   // The result page, and the run among the earlier ones, opened again.
-  await page.click('#pages button[data-page="2"]');
+  await showPage(page, 2);
   await page.waitForFunction(() => document.querySelector('[data-control="QVGResult"]') &&
                                    document.querySelector('[data-control="QVGResult"]').style.display !== "none");
   await page.evaluate(() => { document.querySelector("#note").hidden = true; });
@@ -317,7 +325,7 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
     await page.waitForSelector(`[data-control="${from}"]`, {state: "hidden"});
   }
   // Showing an earlier run reads only: the method being edited stays, and no folder is made.
-  await page.click('#pages button[data-page="1"]');
+  await showPage(page, 1);
   await page.waitForSelector('[data-field="QVEWLHigh"]', {state: "visible"});
   assert.equal(await type(page, "QVEWLHigh", "550"), "550");
   const runsBefore = fs.readdirSync(path.join(server.out, "runs")).sort();
@@ -326,7 +334,7 @@ test("a 3D method edited on the page is stored, and a two-sample run is watched 
   await page.waitForSelector("#note:not([hidden])");
   assert.match(await page.textContent("#note"), new RegExp(`${ended.folder} shown`));
   assert.deepEqual(fs.readdirSync(path.join(server.out, "runs")).sort(), runsBefore);
-  await page.click('#pages button[data-page="1"]');
+  await showPage(page, 1);
   await page.waitForSelector('[data-field="QVEWLHigh"]', {state: "visible"});
   assert.equal(await page.inputValue('[data-field="QVEWLHigh"]'), "550");
   assert.deepEqual(page.problems, []);

@@ -3,10 +3,20 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/AtomicFile.h"
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+
 namespace zuno::workbench::analysis::CsvExport {
 namespace {
 
 constexpr const char* kEnd = "\r\n";
+
+// A "#" is quoted too: readers told to skip comment lines ("#") would take a row starting with
+// it for one, and some cut a line at any "#" outside quotes.
+bool NeedsQuotes(const std::string& text) {
+    return text.find_first_of(",\"\r\n#") != std::string::npos;
+}
 
 // A header value on one line: line breaks would end the comment.
 std::string OneLine(std::string text) {
@@ -22,6 +32,13 @@ std::string Header(const HeaderLines& header) {
     return out;
 }
 
+void AppendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) return;
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec == std::errc()) out.append(buffer, end);
+}
+
 std::string Row(const std::vector<std::string>& fields) {
     std::string out;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -34,9 +51,7 @@ std::string Row(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string Field(const std::string& text) {
-    // A "#" is quoted too: readers told to skip comment lines ("#") would take a row starting
-    // with it for one, and some cut a line at any "#" outside quotes.
-    if (text.find_first_of(",\"\r\n#") == std::string::npos) return text;
+    if (!NeedsQuotes(text)) return text;
     std::string quoted = "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';
@@ -46,21 +61,97 @@ std::string Field(const std::string& text) {
 }
 
 std::string Number(double value) {
-    if (!std::isfinite(value)) return {};
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string();
+    std::string text;
+    AppendNumber(text, value);
+    return text;
+}
+
+namespace {
+
+std::string TidyHead(const HeaderLines& header, const std::string& axisName) {
+    return Header(header) + Row({"sample", "result", axisName, "wavelength", "value", "unit",
+                                 "ci95_low", "ci95_high", "status"});
+}
+
+// A row appended as it is formatted, without a text for each field on the way: a day of
+// scans makes millions of rows.
+void AppendText(std::string& out, const std::string& text) {
+    if (NeedsQuotes(text))
+        out += Field(text);
+    else
+        out += text;
+}
+
+void AppendLine(std::string& out, const TidyRow& r) {
+    AppendText(out, r.sample);
+    out += ',';
+    AppendText(out, r.result);
+    out += ',';
+    AppendNumber(out, r.axis);
+    out += ',';
+    AppendNumber(out, r.wavelength);
+    out += ',';
+    AppendNumber(out, r.value);
+    out += ',';
+    AppendText(out, r.unit);
+    out += ',';
+    AppendNumber(out, r.low);
+    out += ',';
+    AppendNumber(out, r.high);
+    out += ',';
+    AppendText(out, r.status);
+    out += kEnd;
+}
+
+constexpr size_t kPiece = 1 << 20;
+
+[[noreturn]] void ScratchFailed(const char* what) {
+    Raise(ErrorNumbers::kPathFileAccessError,
+          std::string("the results table's scratch file: cannot be ") + what);
+}
+
+}  // namespace
+
+TidyRows::TidyRows() : scratch_(std::tmpfile()) {
+    if (!scratch_) ScratchFailed("created");
+}
+
+void TidyRows::push_back(const TidyRow& row) {
+    AppendLine(pending_, row);
+    ++count_;
+    if (pending_.size() < kPiece) return;
+    if (std::fwrite(pending_.data(), 1, pending_.size(), scratch_.get()) != pending_.size())
+        ScratchFailed("written");
+    pending_.clear();
+}
+
+void TidyRows::ForEachPiece(const std::function<void(std::string_view)>& take) const {
+    if (std::fflush(scratch_.get()) != 0) ScratchFailed("written");
+    std::rewind(scratch_.get());
+    std::string piece(kPiece, '\0');
+    for (;;) {
+        const size_t n = std::fread(piece.data(), 1, piece.size(), scratch_.get());
+        if (n > 0) take(std::string_view(piece.data(), n));
+        if (n < piece.size()) break;
+    }
+    if (std::ferror(scratch_.get())) ScratchFailed("read");
+    std::fseek(scratch_.get(), 0, SEEK_END);
+    take(pending_);
 }
 
 std::string TidyText(const HeaderLines& header, const std::string& axisName,
                      const std::vector<TidyRow>& rows) {
-    std::string out = Header(header);
-    out += Row({"sample", "result", axisName, "wavelength", "value", "unit", "ci95_low",
-                "ci95_high", "status"});
-    for (const TidyRow& r : rows)
-        out += Row({r.sample, r.result, Number(r.axis), Number(r.wavelength), Number(r.value),
-                    r.unit, Number(r.low), Number(r.high), r.status});
+    std::string out = TidyHead(header, axisName);
+    for (const TidyRow& r : rows) AppendLine(out, r);
     return out;
+}
+
+void WriteTidy(const std::string& path, const HeaderLines& header, const std::string& axisName,
+               const TidyRows& rows) {
+    AtomicFile::ReplaceInPieces(path, [&](const AtomicFile::PieceWriter& write) {
+        write(TidyHead(header, axisName));
+        rows.ForEachPiece(write);
+    });
 }
 
 std::string WideText(const HeaderLines& header, const std::string& keyName,

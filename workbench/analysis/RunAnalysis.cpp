@@ -49,7 +49,7 @@ struct Output {
     const RunData& run;
     const AnalysisOptions& options;
     std::string folder;
-    std::vector<TidyRow> rows;
+    CsvExport::TidyRows rows;  // in a scratch file, not in memory
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> table;        // the screen table, header first
     HeaderLines notes;                                  // evaluation settings for the CSV header
@@ -427,8 +427,10 @@ void AnalyzeMeltingRun(Output& o) {
                              CsvExport::Number(o.options.fitRange.low) + " to " +
                                  CsvExport::Number(o.options.fitRange.high) + " " + tUnit);
     std::vector<std::pair<std::string, std::string>> pictures;
+    std::vector<TidyRow> seriesRows;
     AddSeries(o.series, o.options, run.module + " " + run.dataName, o.Base() + "-vant-hoff.svg",
-              o.rows, o.seriesTable, pictures);
+              seriesRows, o.seriesTable, pictures);
+    for (const TidyRow& row : seriesRows) o.rows.push_back(row);
     for (const auto& [path, svg] : pictures) o.Write(path, svg);
 }
 
@@ -806,7 +808,8 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
             header.emplace_back("warning", w.sample + ": " + w.text);
         if (!options.blank.empty() && !run.IsSeries())
             header.emplace_back("blank", options.blank + ", taken off every other curve");
-        o.Write(o.Base() + "-results.csv", CsvExport::TidyText(header, axisName, o.rows));
+        CsvExport::WriteTidy(o.Base() + "-results.csv", header, axisName, o.rows);
+        o.files.push_back(o.Base() + "-results.csv");
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
         if (!o.seriesTable.empty()) PrintTable(o.seriesTable, out);

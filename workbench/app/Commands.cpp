@@ -325,7 +325,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         [&](const std::string& line) {
             if (line.rfind("status \"", 0) == 0) {
                 lastStatus = TerminalText::Escape(line.substr(8, line.size() - 9));
-                status.Show(lastStatus, progress ? progress->Suffix() : "");
+                status.Show(lastStatus, [&] { return progress ? progress->Suffix() : ""; });
                 return;
             }
             status.Finish();
@@ -333,6 +333,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         },
         hostOptions);
     host.Instrument().SetSettings(instrumentSettings);
+    // Nothing reads the simulator's command log during a run: it keeps only the latest.
+    host.Instrument().SetCommandLogLimit(4096);
     if (host.ServerProcess() && !options.instrumentSettings.empty() &&
         RemoteClass::Answers(host.ServerProcess()->Server()))
         Raise(5, "--instrument: the instrument server on " +
@@ -399,7 +401,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         plan.onPoint = [&, printPoints](ResType type, int32_t sample, int32_t point, int32_t scan,
                                         double v) {
             progress->OnPoint(sample, point, scan);
-            status.Show(lastStatus, progress->Suffix(), progress->AtEnd());
+            status.Show(
+                lastStatus, [&] { return progress->Suffix(); }, progress->AtEnd());
             if (printPoints) {
                 status.Finish();
                 if (!headerPrinted)

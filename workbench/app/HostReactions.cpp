@@ -72,6 +72,10 @@ void HostReactions::Displayed(int32_t page, bool locked) {
     locked_ = locked;
 }
 
+void HostReactions::BeforeEvent(const std::string& name) {
+    if (name == "NewDataAvail" && beforeNewData_) beforeNewData_();
+}
+
 void HostReactions::OnEvent(const std::string& name) {
     if (name != "NewDataAvail" || inside_) return;
     if (measuring_) pending_ = true;

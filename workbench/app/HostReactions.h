@@ -37,8 +37,11 @@ class HostReactions {
 
     // The page and lock the host shows, for the DisplayPage it repeats from an event handler.
     void Displayed(int32_t page, bool locked);
-    // An event of the module, by name.
+    // An event of the module, by name, before the host is told of it and once it has been.
+    void BeforeEvent(const std::string& name);
     void OnEvent(const std::string& name);
+    // Called before each NewDataAvail reaches the host: the run makes the stored data durable.
+    void SetBeforeNewData(std::function<void()> commit) { beforeNewData_ = std::move(commit); }
 
     // The calls the host made of its own accord: their name and code ("raised N" for none).
     struct OwnCall {
@@ -65,6 +68,7 @@ class HostReactions {
     bool pending_ = false;    // NewDataAvail came during the sample: reload once it returns
     bool inside_ = false;     // a call of the host's own is running
     std::vector<OwnCall> own_;
+    std::function<void()> beforeNewData_;
 };
 
 }  // namespace zuno::workbench

@@ -18,6 +18,11 @@ class ModuleEventSink : public Implements<EventSink> {
         : names_(std::move(names)), report_(std::move(report)) {}
 
     void Invoke(int32_t dispatchId, const std::vector<Variant>& args) override;
+    // Told of each event by name before it is reported (the host's preparations, such as
+    // committing the stored data before news of it goes on).
+    void SetBeforeEvent(std::function<void(const std::string& name)> beforeEvent) {
+        beforeEvent_ = std::move(beforeEvent);
+    }
     // Told of each event by name once it is reported, for the host's reactions.
     void SetOnEvent(std::function<void(const std::string& name)> onEvent) {
         onEvent_ = std::move(onEvent);
@@ -26,6 +31,7 @@ class ModuleEventSink : public Implements<EventSink> {
   private:
     std::map<int32_t, std::string> names_;
     Report report_;
+    std::function<void(const std::string& name)> beforeEvent_;
     std::function<void(const std::string& name)> onEvent_;
 };
 

@@ -61,18 +61,7 @@ bool Inside(const Box& inner, const Box& outer) {
 
 double Px(int32_t twips) { return twips / kTwipsPerPixel; }
 
-// Coordinates with at most two decimals and no trailing zeros, independent of the locale.
-std::string Num(double v) {
-    if (!std::isfinite(v)) v = 0;
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    std::string s(buf, r.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
-}
+std::string Num(double v) { return XmlText::Coordinate(v); }
 
 // The panels' colours are BGR integers.
 std::string Colour(int32_t bgr) {

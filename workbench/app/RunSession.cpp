@@ -189,6 +189,12 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     HostReactions plain(acq, host.Services(), host.InstrumentInfo(),
                         [&](const std::string& line) { host.Report(who + line); });
     HostReactions& run = m.host ? *m.host : plain;
+    // What the host hears of has been committed: a failure shows at the next store or at Sync.
+    run.SetBeforeNewData([&store] { store->Commit(); });
+    struct Unhook {
+        HostReactions& run;
+        ~Unhook() { run.SetBeforeNewData(nullptr); }
+    } unhook{run};
     size_t started = 0;
     if (step("InitMeasurement", run.InitMeasurement(outcome.method, outcome.data))) {
         for (size_t i = 0; i < plan.samples.size(); ++i) {
@@ -217,14 +223,15 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     }
     step("ExitMeasurement", run.ExitMeasurement(outcome.method));
     outcome.data->SetTimeSource(nullptr);  // the clock is the host's, the data the caller's
-    // Another process may hold the data file's lock past the store's bound: the points stay in
-    // the data (and the store writes them when the lock goes), so the run still shows them.
+    // Another process may hold the data file's lock past the store's bound, or the disk may be
+    // full: the points stay in the data (and the store writes them when it can), so the run
+    // still shows them.
     try {
         // The samples the run never came to are taken out of the data: the data holds what was
-        // measured, and a module shows the data's last result, which would be an empty one.
+        // measured, and a module shows the data's last result, which would be an empty one. The
+        // store writes the change at once, so it may raise as Sync does.
         for (size_t i = plan.samples.size(); i > started; --i)
-            outcome.data->RemoveLastEmptyResult(plan.samples[i - 1].type,
-                                                static_cast<int32_t>(i));
+            outcome.data->RemoveLastEmptyResult(plan.samples[i - 1].type, static_cast<int32_t>(i));
         store->Sync();
     } catch (const RuntimeError& e) {
         host.Report(who + "data file: " + e.Text());

@@ -1,6 +1,7 @@
 #include "workbench/app/SvgPlot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -18,13 +19,7 @@ namespace {
 constexpr const char* kPalette[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                     "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
 
-std::string Num(double v) {
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
-    s.precision(2);
-    s << std::fixed << v;
-    return s.str();
-}
+std::string Num(double v) { return XmlText::Coordinate(v); }
 
 bool Usable(double v) { return std::isfinite(v) && v != Missing::kNumber; }
 
@@ -125,15 +120,25 @@ std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, in
     // The legend lists what fits; its last line then says how many curves it leaves out.
     const int line = 18;
     const int lines = std::max(1, static_cast<int>((plotH - 10) / line));
-    int drawn = 0, listed = 0;
+    std::vector<int32_t> withPoints;
     for (int32_t c = 1; c <= graph.CurveCount(); ++c)
-        if (HasPoints(graph.CurveAt(c))) ++drawn;
-    const int noteLines = labels.note.empty() ? 0 : 1;
+        if (HasPoints(graph.CurveAt(c))) withPoints.push_back(c);
+    std::vector<int32_t> chosen = withPoints;
+    if (withPoints.size() > static_cast<size_t>(kMostCurves)) {
+        chosen.clear();
+        const size_t last = withPoints.size() - 1;
+        for (int j = 0; j < kChosenCurves; ++j)
+            chosen.push_back(
+                withPoints[(j * last + (kChosenCurves - 1) / 2) / (kChosenCurves - 1)]);
+    }
+    const bool thinned = chosen.size() < withPoints.size();
+    const int drawn = static_cast<int>(chosen.size());
+    int listed = 0;
+    const int noteLines = (labels.note.empty() ? 0 : 1) + (thinned ? 1 : 0);
     const int room = drawn + noteLines <= lines ? drawn : std::max(0, lines - noteLines - 1);
     int k = 0;
-    for (int32_t c = 1; c <= graph.CurveCount(); ++c) {
+    for (int32_t c : chosen) {
         const auto& curve = graph.CurveAt(c);
-        if (!HasPoints(curve)) continue;
         const char* colour = kPalette[k++ % std::size(kPalette)];
         std::string path;
         bool pen = false;
@@ -161,6 +166,13 @@ std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, in
         svg << "<text x=\"" << left + plotW + 15 << "\" y=\"" << ly << "\" font-style=\"italic\">"
             << XmlText::Escape(Replace(labels.moreCurves, "%d", std::to_string(drawn - listed)))
             << "</text>\n";
+        ly += line;
+    }
+    if (thinned) {
+        const std::string text = Replace(Replace(labels.chosenCurves, "%d", std::to_string(drawn)),
+                                         "%d", std::to_string(withPoints.size()));
+        svg << "<text x=\"" << left + plotW + 15 << "\" y=\"" << ly << "\" font-style=\"italic\">"
+            << XmlText::Escape(text) << "</text>\n";
         ly += line;
     }
     if (!labels.note.empty())

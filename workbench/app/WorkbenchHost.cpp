@@ -110,6 +110,8 @@ WorkbenchHost::ModuleInstance WorkbenchHost::Adopt(const KnownModule& module,
     instance.host->SetOptions(options_);
     // The sink holds the reactions, the module holds the sink: they live as long as it does.
     auto sink = std::make_shared<ModuleEventSink>(module.eventNames, report);
+    sink->SetBeforeEvent(
+        [reactions = instance.host](const std::string& name) { reactions->BeforeEvent(name); });
     sink->SetOnEvent(
         [reactions = instance.host](const std::string& name) { reactions->OnEvent(name); });
     events->Events().Advise(sink);

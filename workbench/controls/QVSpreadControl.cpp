@@ -120,19 +120,19 @@ void QVSpreadControl::CheckRow(int32_t row) const {
 Variant QVSpreadControl::Cell(int32_t col, int32_t row) const {
     const Column& c = Col(col);
     CheckRow(row);
-    return static_cast<size_t>(row) <= c.cells.size() ? c.cells[row - 1] : Variant();
+    return c.cells.Get(static_cast<size_t>(row - 1));
 }
 
 void QVSpreadControl::SetCell(int32_t col, int32_t row, const Variant& value) {
     Column& c = Col(col);
     CheckRow(row);
-    CellRef(c, row) = value;
+    WriteCell(c, row, value);
 }
 
-Variant& QVSpreadControl::CellRef(Column& c, int32_t row) {
+void QVSpreadControl::WriteCell(Column& c, int32_t row, const Variant& value) {
     // The whole column at once, so a column filled row by row allocates once.
     if (c.cells.size() < static_cast<size_t>(row)) c.cells.resize(static_cast<size_t>(rows_));
-    return c.cells[row - 1];
+    c.cells.Set(static_cast<size_t>(row - 1), value);
 }
 
 void QVSpreadControl::SetRowCount(int32_t rows) {
@@ -169,7 +169,7 @@ void QVSpreadControl::AddRow() { SetRowCount(rows_ + 1); }
 void QVSpreadControl::DeleteRow(int32_t row) {
     CheckRow(row);
     for (Column& c : cols_)
-        if (static_cast<size_t>(row) <= c.cells.size()) c.cells.erase(c.cells.begin() + (row - 1));
+        if (static_cast<size_t>(row) <= c.cells.size()) c.cells.Erase(static_cast<size_t>(row - 1));
     --rows_;
     if (selectedRow_ == row)
         selectedRow_ = 0;
@@ -181,8 +181,8 @@ bool QVSpreadControl::AllCellsValid() const {
     for (const Column& c : cols_) {
         if (!c.visible || !IsNumeric(c.desc->Type())) continue;
         if (c.cells.size() < static_cast<size_t>(rows_)) return false;  // an empty cell
-        for (const Variant& v : c.cells)
-            if (!IsFiniteNumberCell(v)) return false;
+        for (size_t r = 0; r < c.cells.size(); ++r)
+            if (!IsFiniteNumberCell(c.cells.Get(r))) return false;
     }
     return true;
 }
@@ -235,7 +235,7 @@ zuno::TableData QVSpreadControl::GetTableData() const {
     zuno::TableData data;
     for (const Column& c : cols_) {
         data.descriptors.push_back(CopyDesc(*c.desc));
-        data.columns.push_back(c.cells);
+        data.columns.push_back(c.cells.Values());
         data.columns.back().resize(static_cast<size_t>(rows_));
     }
     return data;
@@ -277,7 +277,7 @@ std::string QVSpreadControl::TableText() const {
             if (!first) text += '\t';
             first = false;
             if (static_cast<size_t>(r) < c.cells.size())
-                text += CellText(c.cells[r], c.desc->Format());
+                text += CellText(c.cells.Get(static_cast<size_t>(r)), c.desc->Format());
         }
         text += '\n';
     }
@@ -325,7 +325,7 @@ bool QVSpreadControl::UserEditCell(int32_t col, int32_t row, const Variant& valu
     Variant converted;
     if (TrapErrors([&] { converted = RangeText::Convert(value, c.desc->Type()); }) == 0)
         typed = converted;
-    CellRef(c, row) = typed;
+    WriteCell(c, row, typed);
     Notify(onCellChanged_, col, row);
     return true;
 }

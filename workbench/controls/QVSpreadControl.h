@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/QVSpread.h"
+#include "workbench/controls/CellColumn.h"
 #include "workbench/controls/ControlBase.h"
 
 namespace zuno::workbench {
@@ -92,13 +93,13 @@ class QVSpreadControl : public ControlBase, public QVSpread {
         bool visible = true;
         bool key = false;
         // Rows 1..cells.size(); rows beyond hold nothing (empty) until a cell is written.
-        std::vector<Variant> cells;
+        CellColumn cells;
     };
 
     Column& Col(int32_t col);
     const Column& Col(int32_t col) const;
     void CheckRow(int32_t row) const;
-    Variant& CellRef(Column& c, int32_t row);  // row already checked
+    void WriteCell(Column& c, int32_t row, const Variant& value);  // row already checked
     int32_t Append(const FieldDescPtr& desc, int32_t width, bool key);
     Column NewColumn() const;
     // col(n).attr design keys: n and the attribute, or false for another key.

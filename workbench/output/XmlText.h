@@ -11,4 +11,8 @@ namespace zuno::workbench::XmlText {
 
 std::string Escape(std::string_view text);
 
+// A coordinate with at most two decimals and no trailing zeros, independent of the locale; a
+// value that is not finite is 0.
+std::string Coordinate(double v);
+
 }  // namespace zuno::workbench::XmlText

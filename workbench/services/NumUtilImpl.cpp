@@ -1,5 +1,8 @@
 #include "workbench/services/NumUtilImpl.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "host/MissingValues.h"
 #include "platform/AsciiText.h"
 #include "platform/Conversions.h"
@@ -42,14 +45,18 @@ bool NumUtilImpl::German() const {
 char NumUtilImpl::DecimalSeparator() const {
     if (separator_ != '\0') return separator_;
     if (!catalog_) return '.';
+    const std::string language = catalog_->Language();
+    if (language == separatorLanguage_ && !language.empty()) return languageSeparator_;
     // The languages that write a decimal comma.
     static const char* const comma[] = {"de", "fr", "es", "it", "nl", "pt", "ru", "pl",
                                         "cs", "sv", "da", "fi", "nb", "no", "tr"};
-    std::string language = ToLowerAscii(catalog_->Language()).substr(0, 2);
-    for (const char* code : comma) {
-        if (language == code) return ',';
-    }
-    return '.';
+    const std::string code = ToLowerAscii(language).substr(0, 2);
+    languageSeparator_ =
+        std::any_of(std::begin(comma), std::end(comma), [&](const char* c) { return code == c; })
+            ? ','
+            : '.';
+    separatorLanguage_ = language;
+    return languageSeparator_;
 }
 
 std::string NumUtilImpl::NumToText(double x, const std::string& pattern, bool display) const {

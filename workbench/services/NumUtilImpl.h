@@ -46,6 +46,9 @@ class NumUtilImpl : public Implements<NumUtil> {
     bool German() const;
     std::shared_ptr<const TextCatalog> catalog_;
     char separator_ = '\0';
+    // The separator of the language last asked about: captions are formatted by the thousand.
+    mutable std::string separatorLanguage_;
+    mutable char languageSeparator_ = '.';
 };
 
 }  // namespace zuno::workbench

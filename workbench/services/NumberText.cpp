@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/Error.h"
@@ -112,6 +113,8 @@ std::string Format(double x, const std::string& pattern, char decimalSeparator) 
 }
 
 std::string General(double x, char decimalSeparator) {
+    // Whole numbers (scan times, counts) are written as they are, without the digit search.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) return std::to_string(static_cast<int64_t>(x));
     Decimal d = ToDecimal(x);
     size_t last = d.digits.find_last_not_of('0');
     if (last == std::string::npos) return "0";

@@ -269,6 +269,10 @@ int32_t SimulatedInstrument::CallCount(const std::string& operation) const {
 void SimulatedInstrument::Record(int32_t client, const std::string& command,
                                  const std::string& status, const std::string& answer,
                                  bool asynchronous) {
+    // Half the log goes at once, so that keeping within the bound costs little per record.
+    if (logLimit_ > 0 && log_.size() >= logLimit_)
+        log_.erase(log_.begin(),
+                   log_.begin() + static_cast<std::ptrdiff_t>(log_.size() - logLimit_ / 2));
     log_.push_back({clock_.Now(), client, command, status, answer, asynchronous});
 }
 

@@ -137,6 +137,9 @@ class SimulatedInstrument {
     void SetCallObserver(CallObserver observer) { callObserver_ = std::move(observer); }
     const std::vector<CommandRecord>& CommandLog() const { return log_; }
     void ClearCommandLog() { log_.clear(); }
+    // Past `limit` records the log keeps only the latest (at least half the limit), so a long
+    // run whose log nobody reads stays within a bound; 0, the default, keeps every record.
+    void SetCommandLogLimit(size_t limit) { logLimit_ = limit; }
     int32_t LockOwner() const { return lockOwner_; }  // 0 when unlocked
     double SampleTemperature();                       // without noise, at the clock's time
     double BlockTemperature();
@@ -221,6 +224,7 @@ class SimulatedInstrument {
     int64_t totalCalls_ = 0;
     CallObserver callObserver_;
     std::vector<CommandRecord> log_;
+    size_t logLimit_ = 0;
     PropertyListPtr config_;
     std::vector<CorrectionDataPtr> calibrations_;
 };

@@ -67,8 +67,10 @@ DataStore::DataStore(std::string path, std::shared_ptr<AcqDataImpl> data,
     : path_(std::move(path)), data_(std::move(data)), about_(std::move(about)), waits_(waits) {}
 
 DataStore::~DataStore() {
-    // A last chance for points kept while another process held the lock; a destructor cannot
-    // report, so Sync is where a host learns of points that stay out of the file.
+    StopCommitter();
+    // A last chance for the last group and for points kept while another process held the
+    // lock; a destructor cannot report, so Sync is where a host learns of points that stay out
+    // of the file.
     if (!pending_.empty() || !changed_.empty()) {
         try {
             TryFlush(waits_.storeMs);
@@ -77,6 +79,16 @@ DataStore::~DataStore() {
     }
     data_->SetStoreObserver(previousStore_);
     data_->SetChangeObserver(previousChange_);
+}
+
+void DataStore::StopCommitter() {
+    if (!committer_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    committer_.join();
 }
 
 std::unique_ptr<DataStore> DataStore::Create(const std::string& path,
@@ -124,13 +136,16 @@ std::unique_ptr<DataStore> DataStore::Create(const std::string& path,
     // With the write-ahead log each commit is one append, and NORMAL leaves the flushing to
     // the system: a killed process loses nothing committed (a power cut may lose the last
     // commits, never the file). Folding the log into the file less often saves most of the
-    // flushes of a long run (182,200 points: 13 s at the default interval, 8 s at this one).
+    // flushes of a long run.
     store->db_->Exec(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192");
     for (size_t i = 0; i < data->Results().size(); ++i)
         store->resultRows_[{data->Results()[i].type, data->Results()[i].sampleNo}] =
             static_cast<int64_t>(i + 1);
+    store->gridPoints_ = DataFileFormat::Points(*data);
+    store->gridScans_ = DataFileFormat::Scans(*data);
     store->Attach();
+    store->committer_ = std::thread([s = store.get()] { s->CommitInGroups(); });
     return store;
 }
 
@@ -194,10 +209,8 @@ bool DataStore::TryFlush(int waitMs) {
             }
         }
         // Points outside a grid made smaller meanwhile are gone from the data too.
-        const int32_t points = DataFileFormat::Points(*data_);
-        const int32_t scans = DataFileFormat::Scans(*data_);
         for (const Point& p : pending_) {
-            if (p.point > points || p.scan > scans) continue;
+            if (p.point > gridPoints_ || p.scan > gridScans_) continue;
             const int64_t row = ResultRow(p.type, p.sample);
             if (row == 0) continue;
             db_->Cached("INSERT OR REPLACE INTO points VALUES(?, ?, ?, ?, ?)")
@@ -221,7 +234,66 @@ bool DataStore::TryFlush(int waitMs) {
     return true;
 }
 
+void DataStore::CommitInGroups() {
+    using Clock = std::chrono::steady_clock;
+    const auto group = std::chrono::milliseconds(waits_.groupMs);
+    std::unique_lock<std::mutex> hold(mutex_);
+    Clock::time_point retry{};  // after a lock held elsewhere, the next try
+    while (!stopping_) {
+        // Changed parts, a result new to the file and a failure to report wait for the data's
+        // thread; so does everything while the lock is known to be held there.
+        const bool mine = !pending_.empty() && changed_.empty() && !committerFailed_ && !locked_ &&
+                          std::all_of(pending_.begin(), pending_.end(), [&](const Point& p) {
+                              return resultRows_.count({p.type, p.sample});
+                          });
+        if (!mine) {
+            wake_.wait(hold);
+            continue;
+        }
+        const Clock::time_point due = std::max(groupStart_ + group, retry);
+        if (Clock::now() < due) {
+            wake_.wait_until(hold, due);
+            continue;
+        }
+        try {
+            // No wait for a lock: a store call must never wait for this thread.
+            if (!TryFlush(0)) retry = Clock::now() + group;
+        } catch (const RuntimeError& e) {
+            committerFailed_ = true;
+            failureNumber_ = e.Number();
+            failureText_ = e.Text();
+        }
+    }
+}
+
+void DataStore::RaiseCommitterFailure() {
+    if (!committerFailed_) return;
+    committerFailed_ = false;
+    wake_.notify_one();  // the committer waits for the failure to be reported
+    Raise(failureNumber_, failureText_);
+}
+
+size_t DataStore::PendingPoints() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return pending_.size();
+}
+
+bool DataStore::Commit() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (committerFailed_) return false;
+    try {
+        locked_ = !FlushNow();
+        return !locked_;
+    } catch (const RuntimeError& e) {
+        committerFailed_ = true;
+        failureNumber_ = e.Number();
+        failureText_ = e.Text();
+    }
+    return false;
+}
+
 void DataStore::OnStore(ResType type, int32_t sample, int32_t point, int32_t scan, double value) {
+    std::unique_lock<std::mutex> hold(mutex_);
     const auto& results = data_->Results();
     const auto result = std::find_if(
         results.begin(), results.end(),
@@ -232,21 +304,46 @@ void DataStore::OnStore(ResType type, int32_t sample, int32_t point, int32_t sca
                                                       std::to_string(sample));
     // The data noted the time as it took the value.
     const double time = result->TimeAt(point, scan);
-    // While points are pending the lock is known to be held: they wait for it without holding
-    // up the run, and go in with the first call that finds it gone.
-    const int waitMs = pending_.empty() ? waits_.storeMs : 0;
+    const bool known = resultRows_.count({type, sample}) != 0;
+    const auto now = std::chrono::steady_clock::now();
+    const bool first = pending_.empty();
     pending_.push_back({type, sample, point, scan, value, time});
-    TryFlush(waitMs);
+    if (first) groupStart_ = now;
+    // A failure of the committer thread is raised here, so the run ends with an error instead
+    // of losing data silently; the point stays pending, in case the next commit succeeds.
+    RaiseCommitterFailure();
+    // A result new to the file gets its row from the data here; so does a group that is due.
+    // While the lock is known to be held the points wait for it without holding up the run,
+    // and go in with the first commit that finds it gone.
+    if (!known || now - groupStart_ >= std::chrono::milliseconds(waits_.groupMs)) {
+        locked_ = !FlushNow();
+        return;
+    }
+    if (first) {
+        hold.unlock();
+        wake_.notify_one();
+    }
 }
 
 void DataStore::OnChange(AcqDataImpl::Change what) {
+    std::lock_guard<std::mutex> hold(mutex_);
     changed_.insert(what);
-    TryFlush(pending_.empty() ? waits_.storeMs : 0);
+    if (what == AcqDataImpl::Change::Grid) {
+        gridPoints_ = DataFileFormat::Points(*data_);
+        gridScans_ = DataFileFormat::Scans(*data_);
+    }
+    locked_ = !FlushNow();
 }
 
 void DataStore::Sync() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    RaiseCommitterFailure();
     changed_.insert(std::begin(kAllParts), std::end(kAllParts));
-    if (TryFlush(waits_.syncMs)) return;
+    if (TryFlush(waits_.syncMs)) {
+        locked_ = false;
+        return;
+    }
+    locked_ = true;
     Raise(ErrorNumbers::kPathFileAccessError,
           path_ + ": locked by another process for more than " +
               std::to_string(waits_.syncMs / 1000) + " s; " + std::to_string(pending_.size()) +

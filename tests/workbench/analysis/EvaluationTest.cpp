@@ -11,6 +11,7 @@
 
 #include "workbench/analysis/KineticsAnalysis.h"
 #include "workbench/analysis/MeltingAnalysis.h"
+#include "workbench/analysis/SavitzkyGolay.h"
 #include "workbench/analysis/SpectraAnalysis.h"
 #include "workbench/services/NumberedText.h"
 #include "workbench/services/TextCatalogImpl.h"
@@ -43,6 +44,32 @@ std::vector<double> Melting(const Melt& m, const std::vector<double>& t) {
                         x, {m.tm, m.enthalpy, m.lower, m.lowerSlope, m.upper, m.upperSlope}, ref) +
                     noise(random));
     return a;
+}
+
+TEST(SavitzkyGolay, AnEvenGridGivesWhatAFitAtEveryPointGives) {
+    // A quadratic comes back exactly, ends included; noise is smoothed the same on an even grid
+    // (weights computed once) as on a grid a hair uneven (a fit at every point).
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 0.01);
+    std::vector<double> even, uneven, quadratic, noisy;
+    for (int i = 0; i < 200; ++i) {
+        const double x = 20 + i * 0.1;
+        even.push_back(x);
+        uneven.push_back(x + (i == 100 ? 1e-6 : 0));
+        quadratic.push_back(0.5 * x * x - 3 * x + 1);
+        noisy.push_back(std::sin(x / 3) + noise(random));
+    }
+    const Smoothed exact = SavitzkyGolay(even, quadratic, 11);
+    for (size_t i = 0; i < even.size(); ++i) {
+        EXPECT_NEAR(exact.value[i], quadratic[i], 1e-9 * std::fabs(quadratic[i])) << i;
+        EXPECT_NEAR(exact.slope[i], even[i] - 3, 1e-7) << i;
+    }
+    const Smoothed once = SavitzkyGolay(even, noisy, 11);
+    const Smoothed each = SavitzkyGolay(uneven, noisy, 11);
+    for (size_t i = 0; i < even.size(); ++i) {
+        EXPECT_NEAR(once.value[i], each.value[i], 1e-6) << i;
+        EXPECT_NEAR(once.slope[i], each.slope[i], 1e-4) << i;
+    }
 }
 
 TEST(MeltingAnalysis, GivesBackTheTwoStateParametersWithIntervalsThatHoldThem) {

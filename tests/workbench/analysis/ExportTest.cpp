@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "platform/Error.h"
 
 #include "workbench/analysis/CsvExport.h"
 #include "workbench/analysis/FitPicture.h"
@@ -43,6 +48,43 @@ TEST(CsvExport, QuotesWhatNeedsItAndWritesNumbersThatReadBack) {
               "# method: x y\r\n"
               "sample,result,temperature,wavelength,value,unit,ci95_low,ci95_high,status\r\n"
               "\"A, B\",Tm,,260,65.5,°C,65,66,ok\r\n");
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CsvExport, RowsKeptInTheScratchFileGiveTheSameTable) {
+    // Enough rows for several pieces; the file is replaced only once complete.
+    std::vector<TidyRow> rows;
+    CsvExport::TidyRows kept;
+    for (int i = 0; i < 40000; ++i) {
+        rows.push_back({"S, " + std::to_string(i % 3), "absorbance", i * 0.5, 190.0 + i % 911,
+                        std::sin(i), "A", NAN, NAN, ""});
+        kept.push_back(rows.back());
+    }
+    EXPECT_EQ(kept.size(), rows.size());
+    const HeaderLines header{{"module", "ZUNOScan3D"}};
+    const std::string path = ::testing::TempDir() + "/tidy-rows.csv";
+    CsvExport::WriteTidy(path, header, "time", kept);
+    const std::string expected = CsvExport::TidyText(header, "time", rows);
+    ASSERT_GT(expected.size(), 2u << 20);
+    EXPECT_EQ(ReadAll(path), expected);
+    // Twice: the scratch file is read from its start each time.
+    CsvExport::WriteTidy(path, header, "time", kept);
+    EXPECT_EQ(ReadAll(path), expected);
+    std::filesystem::remove(path);
+
+    try {
+        CsvExport::WriteTidy(::testing::TempDir() + "/no-such-folder/t.csv", header, "time", kept);
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_NE(e.Text().find("no-such-folder/t.csv: cannot be written"), std::string::npos);
+    }
 }
 
 TEST(JcampExport, ChoosesFactorsThatKeepTheDecimals) {

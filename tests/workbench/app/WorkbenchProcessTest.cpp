@@ -1,4 +1,4 @@
-// The workbench as a process: killed during a run it loses nothing already stored, and Ctrl-C
+// The workbench as a process: killed during a run it loses nothing the host was told of, and Ctrl-C
 // during a run in real time ends the run cleanly with the data kept.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -70,11 +71,14 @@ class WorkbenchProcess : public ::testing::Test {
         out_ = fdopen(pipeFds[0], "r");
     }
 
-    // Reads the run's lines until `count` points were reported; the points by (point, scan).
-    std::map<std::pair<int, int>, double> ReadPoints(size_t count) {
+    // Reads the run's lines until `count` points were reported, and then on to the line that
+    // contains `until` when one is given; the points by (point, scan).
+    std::map<std::pair<int, int>, double> ReadPoints(size_t count, const char* until = nullptr) {
         std::map<std::pair<int, int>, double> points;
         char line[512];
-        while (points.size() < count && fgets(line, sizeof line, out_)) {
+        bool reached = until == nullptr;
+        while ((points.size() < count || !reached) && fgets(line, sizeof line, out_)) {
+            if (until && points.size() >= count && std::strstr(line, until)) reached = true;
             int type, sample, point, scan;
             double value;
             if (std::sscanf(line, "point %d %d %d %d %lf", &type, &sample, &point, &scan, &value) ==
@@ -124,10 +128,12 @@ class WorkbenchProcess : public ::testing::Test {
     FILE* out_ = nullptr;
 };
 
-TEST_F(WorkbenchProcess, AKilledRunKeepsEveryPointStoredBeforeTheKill) {
+TEST_F(WorkbenchProcess, AKilledRunKeepsEveryPointTheHostWasToldOf) {
+    // Points are committed in groups, and at the latest before the module's NewDataAvail
+    // reaches the host: killed right after one, the run has every point stored before it.
     Start();
-    const auto reported = ReadPoints(30);
-    ASSERT_EQ(reported.size(), 30u);
+    const auto reported = ReadPoints(30, "event NewDataAvail");
+    ASSERT_GE(reported.size(), 30u);
     kill(child_, SIGKILL);
     Wait();
 

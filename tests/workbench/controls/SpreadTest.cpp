@@ -8,6 +8,7 @@
 #include "host/MessageRegistry.h"
 #include "host/ProgIds.h"
 #include "tests/workbench/controls/ControlsFixture.h"
+#include "workbench/controls/CellColumn.h"
 #include "workbench/controls/QVSpreadControl.h"
 
 namespace zuno::workbench {
@@ -64,6 +65,36 @@ class SpreadTest : public ControlsTest {
     fs::path dir_;
     QVSpreadControl grid_;
 };
+
+TEST(CellColumn, KeepsEveryValueAsWrittenWhetherCompactOrNot) {
+    // Numbers and empty cells in the compact form; a text turns the column into values and
+    // every cell written before keeps its value and kind.
+    CellColumn c;
+    c.resize(4);
+    c.Set(0, Variant(1.5));
+    c.Set(1, Variant(-0.0));
+    c.Set(2, Variant(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(c.Get(3).IsEmpty());
+    c.Set(0, Variant());
+    EXPECT_TRUE(c.Get(0).IsEmpty());
+    EXPECT_TRUE(std::signbit(c.Get(1).AsDouble()));
+    EXPECT_TRUE(std::isnan(c.Get(2).AsDouble()));
+    EXPECT_EQ(c.Get(1).Type(), ValueType::Number);
+    EXPECT_TRUE(c.Get(9).IsEmpty()) << "beyond the cells written";
+    c.Erase(1);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_TRUE(std::isnan(c.Get(1).AsDouble()));
+
+    c.Set(2, Variant(std::string("n/a")));
+    c.Set(0, Variant(int32_t{7}));
+    c.resize(5);
+    const std::vector<Variant> values = c.Values();
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[0].Type(), ValueType::Long);
+    EXPECT_TRUE(std::isnan(values[1].AsDouble()));
+    EXPECT_EQ(values[2].AsText(), "n/a");
+    EXPECT_TRUE(values[3].IsEmpty() && values[4].IsEmpty());
+}
 
 TEST_F(SpreadTest, CellsOutsideTheGridRaiseSubscriptOutOfRange) {
     FillTable();

@@ -399,6 +399,17 @@ TEST(GraphPicture, TheLegendSaysHowManyCurvesItLeavesOut) {
     ASSERT_LT(listed, 40);
     EXPECT_TRUE(Has(many, ">+ " + std::to_string(40 - listed) + " more curves<")) << listed;
     EXPECT_TRUE(Has(many, ">last of 2 samples<"));
+
+    // Too many to read: an even choice from the first to the last, and the legend says so.
+    const std::string all = GraphToSvg(*AbsorbanceGraph(200), labels);
+    size_t paths = 0;
+    for (size_t at = all.find("<path "); at != std::string::npos; at = all.find("<path ", at + 1))
+        ++paths;
+    EXPECT_EQ(paths, static_cast<size_t>(kChosenCurves));
+    EXPECT_TRUE(Has(all, ">Sample 1<"));
+    EXPECT_TRUE(Has(all, ">Sample 200<"));
+    EXPECT_TRUE(Has(all, ">12 of 200 curves shown<"));
+    EXPECT_FALSE(Has(all, "more curves"));
 }
 
 // The modules write minutes "m": a picture says "min", in axis titles and in the curve names

@@ -186,5 +186,15 @@ TEST_F(CommandLanguage, CommandLogKeepsEveryAnswer) {
     EXPECT_EQ(log[2].client, server->ClientId());
 }
 
+TEST_F(CommandLanguage, ABoundedCommandLogKeepsTheLatestRecords) {
+    instrument.SetCommandLogLimit(4);
+    for (int i = 0; i < 10; ++i) Run("Set Wl =" + std::to_string(400 + i));
+    const auto& log = instrument.CommandLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_LE(log.size(), 4u);
+    EXPECT_EQ(log.back().command, "Set Wl =409");
+    EXPECT_EQ(log[log.size() - 2].command, "Set Wl =408");
+}
+
 }  // namespace
 }  // namespace zuno::workbench::testing

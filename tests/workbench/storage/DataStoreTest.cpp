@@ -1,9 +1,11 @@
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -181,6 +183,92 @@ TEST_F(DataStoreTest, WhatChangesWhileAttachedIsInTheFileAtOnce) {
     data->Correction(1)->SetName("edited");
     store->Sync();
     EXPECT_EQ(DataStore::Open(path)->Correction(1)->Name(), "edited");
+}
+
+TEST_F(DataStoreTest, StoredPointsAreCommittedInGroups) {
+    auto data = FilledData();
+    const std::string path = File("groups.zdata");
+    // A group that is never due by time: only a commit puts it in the file.
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 600000});
+    Store(*data, 2, 1, 1, 1, 11.0);
+    Store(*data, 2, 2, 1, 1, 12.0);
+    EXPECT_EQ(store->PendingPoints(), 2u);
+    EXPECT_EQ(DataStore::Open(path)->Results()[1].At(2, 1), Missing::kNumber);
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    ExpectSameData(*data, *DataStore::Open(path));
+    // A change goes in at once, and the group with it.
+    Store(*data, 2, 3, 1, 1, 13.0);
+    data->SetMeasured(1, 2, true);
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    ExpectSameData(*data, *DataStore::Open(path));
+    // So does the point of a result new to the file, and the last group when the store closes.
+    Store(*data, 4, 1, 1, 1, 41.0);
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    Store(*data, 2, 4, 1, 1, 14.0);
+    store.reset();
+    ExpectSameData(*data, *DataStore::Open(path));
+
+    // Without grouping, each store call commits its point.
+    auto single = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 0});
+    Store(*data, 1, 2, 3, 1, 23.0);
+    EXPECT_EQ(single->PendingPoints(), 0u);
+    EXPECT_EQ(DataStore::Open(path)->Results()[0].At(2, 3), 23.0);
+}
+
+TEST_F(DataStoreTest, TheStoresOwnCommitTakesAGroupThatNoCallFollows) {
+    auto data = FilledData();
+    const std::string path = File("timer.zdata");
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 10});
+    Store(*data, 2, 1, 1, 1, 11.0);
+    // Bounded only for a very loaded machine; the group is due after 10 ms.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (store->PendingPoints() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    EXPECT_EQ(DataStore::Open(path)->Results()[1].At(1, 1), 11.0);
+}
+
+TEST_F(DataStoreTest, AFullDiskIsRaisedByAStoreCallAndLosesNoPoint) {
+    auto data = FilledData();
+    const std::string path = File("full.zdata");
+    auto store = DataStore::Create(path, data, "Tavorex3D", {.groupMs = 5});
+    // A full disk, even for root: no file may grow past what the file and its log hold now.
+    const auto size = [&](const std::string& p) {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(p, ec);
+        return ec ? 0 : n;
+    };
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = std::max(size(path), size(path + "-wal"));
+    setrlimit(RLIMIT_FSIZE, &small);
+    // Stored points go into the file a group at a time (from a store call or from the store's
+    // own commit); the first that fails is raised by a store call. Bounded for a loaded machine.
+    int stored = 0;
+    bool raised = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int32_t k = 1; !raised && std::chrono::steady_clock::now() < deadline; ++k) {
+        try {
+            Store(*data, 2, 1 + k % 4, 1 + k / 4 % 3, 1, k + 0.5);
+            ++stored;
+        } catch (const RuntimeError& e) {
+            raised = true;
+            EXPECT_EQ(e.Number(), ErrorNumbers::kPathFileAccessError);
+            EXPECT_NE(e.Text().find(path), std::string::npos) << e.Text();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(raised) << stored << " points stored without an error";
+    EXPECT_GT(store->PendingPoints(), 0u);
+    // Space again: everything the data holds goes in.
+    store->Sync();
+    EXPECT_EQ(store->PendingPoints(), 0u);
+    ExpectSameData(*data, *DataStore::Open(path));
 }
 
 TEST_F(DataStoreTest, TheStoreChainsTheObserversSetBeforeAndRestoresThem) {

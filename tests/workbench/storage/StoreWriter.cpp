@@ -1,8 +1,15 @@
-// Test helper: stores the points of a 911 x 200 run one by one into a data file and prints the
-// number stored so far after each point, so a test can kill it mid-run.
-//   zuno-store-writer <data file>
+// Test helper: stores the points of a 911 x 200 run one by one into a data file, so a test can
+// kill it mid-run.
+//   zuno-store-writer [--commit-every N | --pause-after N] <data file>
+// It prints "stored N" after each point. With --commit-every it commits every N points, as a
+// host does before it hears of new data, and prints "committed N" after each commit; with
+// --pause-after it stops storing after N points, prints "paused N" and waits to be killed.
 // Point p of scan s holds s * 10000 + p + 0.25.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "platform/Error.h"
@@ -15,10 +22,18 @@ using namespace zuno;
 using namespace zuno::workbench;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <data file>\n", argv[0]);
+    long commitEvery = 0, pauseAfter = 0;
+    const bool option = argc == 4 && (std::strcmp(argv[1], "--commit-every") == 0 ||
+                                      std::strcmp(argv[1], "--pause-after") == 0);
+    if (argc != 2 && !option) {
+        std::fprintf(stderr, "usage: %s [--commit-every N | --pause-after N] <data file>\n",
+                     argv[0]);
         return 2;
     }
+    if (option)
+        (std::strcmp(argv[1], "--commit-every") == 0 ? commitEvery : pauseAfter) =
+            std::strtol(argv[2], nullptr, 10);
+    const char* path = argv[argc - 1];
     constexpr int32_t kPoints = 911;
     constexpr int32_t kScans = 200;
     try {
@@ -37,15 +52,22 @@ int main(int argc, char** argv) {
         data->SetDataName("killed run");
         data->InitFromMethod(method);
         data->AddResult(1, 1, "Sample 1");
-        auto store = DataStore::Create(argv[1], data, "Tavorex3D");
+        auto store = DataStore::Create(path, data, "Tavorex3D");
         DataVectorImpl value(std::vector<double>{0.0});
         long stored = 0;
         for (int32_t s = 1; s <= kScans; ++s) {
             for (int32_t p = 1; p <= kPoints; ++p) {
                 value.SetItem(1, s * 10000.0 + p + 0.25);
                 data->StorePoint(1, p, s, 1, value, 0);
-                std::printf("%ld\n", ++stored);
+                std::printf("stored %ld\n", ++stored);
+                if (commitEvery > 0 && stored % commitEvery == 0 && store->Commit())
+                    std::printf("committed %ld\n", stored);
                 std::fflush(stdout);
+                if (stored == pauseAfter) {
+                    std::printf("paused %ld\n", stored);
+                    std::fflush(stdout);
+                    for (;;) ::pause();
+                }
             }
         }
         data->SetMeasured(1, 1, true);

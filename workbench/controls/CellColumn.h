@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/Variant.h"
+
+namespace zuno::workbench {
+
+// The cells of one table column. A table of a long series holds millions of numbers: while
+// every cell written is a number (or empty), the column keeps each as a double and a bit, a
+// fifth of a value's size; the first cell of another kind turns the column into values.
+// Positions count from 0; cells beyond those written are empty.
+class CellColumn {
+  public:
+    size_t size() const { return compact_ ? numbers_.size() : values_.size(); }
+    void resize(size_t n);  // new cells are empty
+    Variant Get(size_t i) const;
+    void Set(size_t i, const Variant& value);  // i < size()
+    void Erase(size_t i);
+    std::vector<Variant> Values() const;  // every cell, as values
+
+  private:
+    void Expand();
+
+    bool compact_ = true;
+    std::vector<double> numbers_;
+    std::vector<bool> filled_;  // per number: written, not empty
+    std::vector<Variant> values_;
+};
+
+}  // namespace zuno::workbench
