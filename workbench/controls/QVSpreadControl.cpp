@@ -13,6 +13,7 @@
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/RangeText.h"
+#include "workbench/output/ShownValue.h"
 
 namespace zuno::workbench {
 namespace {
@@ -323,9 +324,8 @@ std::string QVSpreadControl::TableText() const {
         if (!c.visible) continue;
         if (!first) text += '\t';
         first = false;
-        std::string caption = c.desc->Name().empty() ? c.desc->ID() : c.desc->Name();
-        if (!c.desc->Unit().empty()) caption += " [" + c.desc->Unit() + "]";
-        text += OnOneLine(caption);
+        const std::string name = c.desc->Name().empty() ? c.desc->ID() : c.desc->Name();
+        text += OnOneLine(ShownValue::Captioned(ShownValue::Name(name), c.desc->Unit()));
     }
     text += '\n';
     for (int32_t r = 0; r < rows_; ++r) {
