@@ -8,6 +8,15 @@
 namespace zuno::scan3d::testing {
 namespace {
 
+// How many values the first scan of every result holds.
+int32_t StoredInFirstScan(const workbench::AcqDataImpl& data) {
+    int32_t stored = 0;
+    for (const auto& result : data.Results())
+        for (int32_t p = 1; p <= result.points; ++p)
+            stored += result.At(p, 1) != zuno::Missing::kNumber ? 1 : 0;
+    return stored;
+}
+
 using workbench::AcqDataImpl;
 
 class ControlRunTest : public PageTest {
@@ -51,10 +60,7 @@ TEST_F(ControlRunTest, AStopDuringAScanStoresThePartMeasured) {
     EXPECT_EQ(m_->MeasureSample(method, 3, 1, Sample("S1")), StopCode());
     EXPECT_EQ(NewDataEvents(), 1);
     ASSERT_EQ(data->ResultCount(3), 1);
-    int32_t stored = 0;
-    for (const auto& result : data->Results())
-        for (int32_t p = 1; p <= result.points; ++p)
-            stored += result.At(p, 1) != zuno::Missing::kNumber ? 1 : 0;
+    const int32_t stored = StoredInFirstScan(*data);
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 11);
 
@@ -81,10 +87,7 @@ TEST_F(ControlRunTest, AStoppedScanEndedByAnInstrumentErrorKeepsWhatArrived) {
     EXPECT_EQ(NewDataEvents(), 1);
     EXPECT_TRUE(data->Measured(3, 1));
     EXPECT_GE(host_->Instrument().CallCount("StopInstrument"), 1);
-    int32_t stored = 0;
-    for (const auto& result : data->Results())
-        for (int32_t p = 1; p <= result.points; ++p)
-            stored += result.At(p, 1) != zuno::Missing::kNumber ? 1 : 0;
+    const int32_t stored = StoredInFirstScan(*data);
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 11);
 }
