@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <functional>
-#include <string_view>
-#include <unordered_map>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/AsciiText.h"
 #include "platform/ErrorNumbers.h"
