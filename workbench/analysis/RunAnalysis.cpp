@@ -19,7 +19,9 @@
 #include "workbench/analysis/ScanTimes.h"
 #include "workbench/analysis/SeriesMelt.h"
 #include "workbench/analysis/SpectraAnalysis.h"
+#include "workbench/output/ShownValue.h"
 #include "workbench/output/TerminalText.h"
+#include "workbench/services/NumberedText.h"
 #include "workbench/services/TextCatalogImpl.h"
 #include "workbench/storage/RunLock.h"
 
@@ -28,6 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the user must know of a sample's numbers: the files keep it English, the screen says it.
+struct Warning {
+    std::string sample, text;
+};
+
 // Everything one data file's evaluation produces before it is written out.
 struct Output {
     Output(const RunData& r, const AnalysisOptions& o, std::string f)
@@ -35,7 +42,9 @@ struct Output {
         words.LoadLanguage(o.language);
     }
     // A text of the screen or the pictures in the user's language (the files stay English).
-    std::string Say(const std::string& english) const { return words.Lookup(english, ""); }
+    std::string Say(const std::string& english) const {
+        return NumberedText::Say(words, english, options.decimalComma ? ',' : '.');
+    }
 
     const RunData& run;
     const AnalysisOptions& options;
@@ -44,7 +53,7 @@ struct Output {
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> table;        // the screen table, header first
     HeaderLines notes;                                  // evaluation settings for the CSV header
-    std::vector<std::string> warnings;                  // what the user must know of the numbers
+    std::vector<Warning> warnings;                      // what the user must know of the numbers
     std::vector<std::vector<std::string>> seriesTable;  // the concentration series, if any
     std::vector<SeriesCurve> series;                    // the melts with their fits
     // What the data file itself says of its samples (an imported file's columns).
@@ -358,9 +367,9 @@ void AnalyzeMeltingRun(Output& o) {
                 Point(s.label, "melting analysis", NAN, wl, NAN, "", NAN, NAN, m.reason));
         }
         if (found && m.derivativeDisagrees)
-            o.warnings.push_back(s.label +
-                                 ": the derivative's Tm disagrees with the two-state fit's beyond "
-                                 "both intervals");
+            o.warnings.push_back({s.label,
+                                  "the derivative's Tm disagrees with the two-state fit's beyond "
+                                  "both intervals"});
         o.table.push_back(
             {s.label, found ? WithInterval({m.derivativeTm, m.derivativeHalfWidth}, 2, comma) : "-",
              WithInterval(m.tm, 2, comma), WithInterval(m.enthalpy, 1, comma),
@@ -519,7 +528,7 @@ std::vector<std::string> AddGlobalKinetics(Output& o, const SampleCurves& s,
     const int middle = static_cast<int>(o.run.points.values.size() / 2);
     const GlobalKineticsResult g =
         FitGlobalKinetics(TimesAtPoint(o.run, s, middle).at, absorbance, noise);
-    const std::string unit = UnitText(o.run.scans.unit);
+    const std::string unit = ShownValue::Unit(o.run.scans.unit);
     const std::string status = g.found ? (g.reason.empty() ? "ok" : g.reason) : g.reason;
     for (size_t c = 0; c < g.singularValues.size(); ++c)
         o.rows.push_back(Point(s.label, "singular value", NAN, NAN, g.singularValues[c], "A", NAN,
@@ -546,7 +555,7 @@ std::vector<std::string> AddGlobalKinetics(Output& o, const SampleCurves& s,
 void AnalyzeSeriesRun(Output& o) {
     const RunData& run = o.run;
     const bool comma = o.options.decimalComma;
-    const std::string scanUnit = UnitText(run.scans.unit);
+    const std::string scanUnit = ShownValue::Unit(run.scans.unit);
     const std::string axisName = (IsTime(run.scans) ? "time" : "temperature");
     if (IsTime(run.scans))
         o.table.push_back({o.Say("sample"), o.Say("wavelength") + " [nm]", "k [1/" + scanUnit + "]",
@@ -598,7 +607,7 @@ void AnalyzeSeriesRun(Output& o) {
             if (!behind.empty()) {
                 o.rows.push_back(
                     Point(s.label, "scan timing", NAN, NAN, NAN, "", NAN, NAN, behind));
-                o.warnings.push_back(s.label + ": " + behind);
+                o.warnings.push_back({s.label, behind});
             }
         }
         const SpectraResult spectra = AnalyzeSpectra(run.points.values, absorbance);
@@ -721,7 +730,7 @@ void WriteWide(Output& o) {
             if (run.IsSeries() && j >= run.scans.values.size()) break;
             names.push_back(run.IsSeries()
                                 ? s.label + " @ " + CsvExport::Number(run.scans.values[j]) + " " +
-                                      UnitText(run.scans.unit)
+                                      ShownValue::Unit(run.scans.unit)
                                 : s.label);
             columns.push_back(s.values[j]);
         }
@@ -790,11 +799,13 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
             axisName = "temperature";
         }
         HeaderLines header = CommonHeader(run);
-        const std::string axisUnit = run.IsSeries() ? UnitText(run.scans.unit) : run.points.unit;
+        const std::string axisUnit =
+            run.IsSeries() ? ShownValue::Unit(run.scans.unit) : run.points.unit;
         header.emplace_back(axisName + " unit", axisUnit);
         header.emplace_back("wavelength unit", "nm");
         header.insert(header.end(), o.notes.begin(), o.notes.end());
-        for (const std::string& w : o.warnings) header.emplace_back("warning", w);
+        for (const Warning& w : o.warnings)
+            header.emplace_back("warning", w.sample + ": " + w.text);
         if (!options.blank.empty() && !run.IsSeries())
             header.emplace_back("blank", options.blank + ", taken off every other curve");
         CsvExport::WriteTidy(o.Base() + "-results.csv", header, axisName, o.rows);
@@ -802,8 +813,9 @@ std::vector<AnalysisReport> AnalyzeRun(const std::string& path, const AnalysisOp
         if (options.wide) WriteWide(o);
         PrintTable(o.table, out);
         if (!o.seriesTable.empty()) PrintTable(o.seriesTable, out);
-        for (const std::string& w : o.warnings)
-            out << run.module << ": " << TerminalText::Escape(w) << "\n";
+        for (const Warning& w : o.warnings)
+            out << run.module << ": " << TerminalText::Escape(w.sample + ": " + o.Say(w.text))
+                << "\n";
         for (const std::string& f : o.files)
             out << run.module << ": wrote " << TerminalText::Escape(f) << "\n";
         reports.push_back({run.dataPath, o.files, std::move(o.series)});

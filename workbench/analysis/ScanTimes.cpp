@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "workbench/output/ShownValue.h"
 
 namespace zuno::workbench::analysis {
 namespace {
@@ -43,8 +44,6 @@ int FirstOfScan(const RunData& run, const SampleCurves& s, size_t j) {
 }
 
 }  // namespace
-
-std::string UnitText(const std::string& unit) { return unit == "m" ? "min" : unit; }
 
 double SecondsPerUnit(const std::string& unit) {
     if (unit == "s" || unit == "sec") return 1;
@@ -96,7 +95,7 @@ std::string BehindPlan(const RunData& run, const SampleCurves& s) {
     const double step = (planned - run.scans.values[0]) / static_cast<double>(last);
     if (late * perUnit <= kOnTimeSeconds + kOnTimeShareOfStep * std::fabs(step) * perUnit)
         return {};
-    const std::string unit = UnitText(run.scans.unit);
+    const std::string unit = ShownValue::Unit(run.scans.unit);
     char text[160];
     std::snprintf(text, sizeof text,
                   "the scans fell behind their plan: scan %zu started at %.4g %s, planned at %.4g "

@@ -16,9 +16,6 @@ struct ScanTimes {
     bool measured = false;   // false: the planned times, as the file keeps no others
 };
 
-// A time unit as people read it: the modules' minutes "m" are "min" (and not metres).
-std::string UnitText(const std::string& unit);
-
 // Seconds per unit of a time axis ("s", "sec", "m", "min", "h"); 0 for anything else.
 double SecondsPerUnit(const std::string& unit);
 

@@ -4,6 +4,7 @@
 
 #include "platform/Error.h"
 #include "workbench/controls/RangeText.h"
+#include "workbench/output/ShownValue.h"
 
 namespace zuno::workbench::EntryCheck {
 namespace {
@@ -18,7 +19,7 @@ bool IsNumberType(ValueType type) { return type == ValueType::Number || type == 
 
 std::string AxisLabel(const FieldDesc& desc) {
     const std::string name = desc.Name().empty() ? desc.ID() : desc.Name();
-    return desc.Unit().empty() ? name : name + " [" + desc.Unit() + "]";
+    return ShownValue::Captioned(name, desc.Unit());
 }
 
 // Why value does not fit a field of this type and range, or "".

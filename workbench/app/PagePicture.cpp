@@ -262,7 +262,7 @@ class PageWriter {
             DrawCheckBox(fieldLeft, b, Flag(entry.Value(), false));
             return;
         }
-        const std::string unit = entry.Unit();
+        const std::string unit = ShownValue::Unit(entry.Unit());
         const bool list = entry.CtrlType() == EntryCtrlType::kDropDown;
         const Variant value = entry.Value();
         const std::string text = ShownValue::Of(value, entry.OutFormat(), separator_);
@@ -346,8 +346,8 @@ class PageWriter {
             if (!grid.ColVisible(c)) continue;
             const FieldDescPtr desc = grid.ColDesc(c);
             const double w = Px(grid.ColWidth(c));
-            std::string caption = desc ? desc->Name() : "";
-            if (desc && !desc->Unit().empty()) caption += " [" + desc->Unit() + "]";
+            const std::string caption =
+                desc ? ShownValue::Captioned(ShownValue::Name(desc->Name()), desc->Unit()) : "";
             BoxText({x, b.y, w, kRowHeight}, caption, Anchor::Middle, bold);
             const std::string format = desc ? desc->Format() : "";
             for (int32_t r = 1; r <= rows; ++r) {
@@ -392,7 +392,7 @@ class PageWriter {
             if (cell.x >= b.Right()) break;
             const std::string name = desc->Name().empty() ? desc->ID() : desc->Name();
             std::string value = ShownValue::Of(settings->ItemValue(i), desc->Format(), separator_);
-            if (!desc->Unit().empty()) value += " " + desc->Unit();
+            if (!desc->Unit().empty()) value += " " + ShownValue::Unit(desc->Unit());
             BoxText({cell.x - 3, cell.y, 110, cell.h}, name + ":", Anchor::Start, true);
             BoxText({cell.x + 107, cell.y, cell.w - 110, cell.h}, value, Anchor::Start);
         }

@@ -3,6 +3,7 @@
 #include "workbench/app/EntryCheck.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
+#include "workbench/output/ShownValue.h"
 
 namespace zuno::workbench {
 
@@ -33,7 +34,7 @@ void PrintEntries(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& inst
         if (!entry) continue;
         std::string line =
             prefix + "  " + EntryCheck::EntryName(*entry) + " = " + entry->DisplayText();
-        if (!entry->Unit().empty()) line += " " + entry->Unit();
+        if (!entry->Unit().empty()) line += " " + ShownValue::Unit(entry->Unit());
         const std::string allowed = EntryCheck::Allowed(entry->RangeText());
         if (!allowed.empty()) line += " (" + allowed + ")";
         if (!entry->Visible()) line += " [hidden]";

@@ -9,6 +9,7 @@
 #include "host/MissingValues.h"
 #include "platform/Error.h"
 #include "workbench/output/AxisTicks.h"
+#include "workbench/output/ShownValue.h"
 #include "workbench/output/XmlText.h"
 #include "workbench/services/NumberText.h"
 
@@ -67,8 +68,7 @@ std::string Replace(std::string text, const std::string& marker, const std::stri
 }  // namespace
 
 std::string AxisTitle(const std::string& caption, const std::string& unit) {
-    if (unit.empty() || unit == "#") return caption;
-    return caption + " [" + unit + "]";
+    return unit == "#" ? caption : ShownValue::Captioned(caption, unit);
 }
 
 std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, int width,
@@ -159,7 +159,7 @@ std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, in
             << left + plotW + 40 << "\" y2=\"" << ly << "\" stroke=\"" << colour
             << "\" stroke-width=\"2\"/>\n";
         svg << "<text x=\"" << left + plotW + 45 << "\" y=\"" << ly + 4 << "\">"
-            << XmlText::Escape(curve.name) << "</text>\n";
+            << XmlText::Escape(ShownValue::Name(curve.name)) << "</text>\n";
     }
     int ly = top + 10 + line * listed + 4;
     if (listed < drawn) {

@@ -19,7 +19,53 @@ void CheckSize(int32_t v, const char* what) {
 
 }  // namespace
 
-ControlBase::ControlBase() = default;
+const ControlPropertyTable& ControlBase::Table() {
+    using C = ControlBase;
+    const auto readOnly = [](const char* key) {
+        return [key](C&, const Variant&) {
+            Raise(kReadOnlyProperty, std::string("Can't set read-only property '") + key + "'");
+        };
+    };
+    static const ControlPropertyTable table(
+        nullptr,
+        {
+            PropertyOf<C>(
+                "Name", [](const C& c) { return c.name_; }, readOnly("name")),
+            PropertyOf<C>(
+                "Index", [](const C& c) { return c.index_; }, readOnly("index")),
+            PropertyOf<C>(
+                "Left", [](const C& c) { return c.left_; },
+                [](C& c, const Variant& v) { c.SetLeft(v.AsLong()); }),
+            PropertyOf<C>(
+                "Top", [](const C& c) { return c.top_; },
+                [](C& c, const Variant& v) { c.SetTop(v.AsLong()); }),
+            PropertyOf<C>(
+                "Width", [](const C& c) { return c.width_; },
+                [](C& c, const Variant& v) { c.SetWidth(v.AsLong()); }),
+            PropertyOf<C>(
+                "Height", [](const C& c) { return c.height_; },
+                [](C& c, const Variant& v) { c.SetHeight(v.AsLong()); }),
+            PropertyOf<C>(
+                "Visible", [](const C& c) { return c.visible_; },
+                [](C& c, const Variant& v) { c.SetVisible(v.AsBool()); }),
+            PropertyOf<C>(
+                "Enabled", [](const C& c) { return c.enabled_; },
+                [](C& c, const Variant& v) { c.SetEnabled(v.AsBool()); }),
+            PropertyOf<C>(
+                "BackColor", [](const C& c) { return c.backColor_; },
+                [](C& c, const Variant& v) {
+                    c.backColor_ = v.AsLong();
+                    c.OnChanged();
+                }),
+        },
+        {"font", "forecolor", "tooltiptext", "tabindex", "tabstop", "tag", "appearance",
+         "borderstyle", "border", "mousepointer", "helpcontextid", "whatsthishelpid", "dragmode",
+         "dragicon", "causesvalidation"});
+    return table;
+}
+
+ControlBase::ControlBase() : ControlBase(Table()) {}
+ControlBase::ControlBase(const ControlPropertyTable& table) : table_(table) {}
 ControlBase::~ControlBase() = default;
 
 void* ControlBase::QueryInterface(const InterfaceId& iid) {
@@ -99,15 +145,15 @@ Variant ControlBase::InvokeByName(const std::string& name, CallKind kind,
             if (CallMethod(key, args, out)) return out;
             break;
         case CallKind::PropertyGet:
-            if (GetProperty(key, args, out)) return out;
-            if (IsDesignFamily(key)) return bag_.Get(name);
+            if (table_.Get(*this, key, args, out)) return out;
+            if (table_.IsDesignFamily(key)) return bag_.Get(name);
             break;
         case CallKind::PropertyPut: {
             if (args.empty())
                 Raise(ErrorNumbers::kInvalidProcedureCall, "No value given for '" + name + "'");
             std::vector<Variant> indexes(args.begin(), args.end() - 1);
-            if (PutProperty(key, indexes, args.back())) return {};
-            if (IsDesignFamily(key)) {
+            if (table_.Set(*this, key, indexes, args.back())) return {};
+            if (table_.IsDesignFamily(key)) {
                 bag_.Set(name, args.back());
                 OnChanged();
                 return {};
@@ -119,56 +165,6 @@ Variant ControlBase::InvokeByName(const std::string& name, CallKind kind,
           "Object doesn't support this property or method: '" + name + "'");
 }
 
-bool ControlBase::GetProperty(const std::string& key, const std::vector<Variant>&,
-                              Variant& out) const {
-    if (key == "name")
-        out = Variant(name_);
-    else if (key == "index")
-        out = Variant(index_);
-    else if (key == "left")
-        out = Variant(left_);
-    else if (key == "top")
-        out = Variant(top_);
-    else if (key == "width")
-        out = Variant(width_);
-    else if (key == "height")
-        out = Variant(height_);
-    else if (key == "visible")
-        out = Variant(visible_);
-    else if (key == "enabled")
-        out = Variant(enabled_);
-    else if (key == "backcolor")
-        out = Variant(backColor_);
-    else
-        return false;
-    return true;
-}
-
-bool ControlBase::PutProperty(const std::string& key, const std::vector<Variant>&,
-                              const Variant& value) {
-    if (key == "left")
-        SetLeft(value.AsLong());
-    else if (key == "top")
-        SetTop(value.AsLong());
-    else if (key == "width")
-        SetWidth(value.AsLong());
-    else if (key == "height")
-        SetHeight(value.AsLong());
-    else if (key == "visible")
-        SetVisible(value.AsBool());
-    else if (key == "enabled")
-        SetEnabled(value.AsBool());
-    else if (key == "backcolor") {
-        backColor_ = value.AsLong();
-        OnChanged();
-    } else if (key == "name" || key == "index") {
-        Raise(kReadOnlyProperty, "Can't set read-only property '" + key + "'");
-    } else {
-        return false;
-    }
-    return true;
-}
-
 bool ControlBase::CallMethod(const std::string& key, const std::vector<Variant>&, Variant&) {
     if (key == "releaseextender") {
         ReleaseExtender();
@@ -177,30 +173,14 @@ bool ControlBase::CallMethod(const std::string& key, const std::vector<Variant>&
     return false;
 }
 
-bool ControlBase::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key, {"font", "forecolor", "tooltiptext", "tabindex", "tabstop", "tag",
-                           "appearance", "borderstyle", "border", "mousepointer", "helpcontextid",
-                           "whatsthishelpid", "dragmode", "dragicon", "causesvalidation"});
-}
-
-std::vector<std::string> ControlBase::PropertyNames() const {
-    return {"Name", "Index", "Left", "Top", "Width", "Height", "Visible", "Enabled", "BackColor"};
-}
-
 std::vector<std::pair<std::string, Variant>> ControlBase::Properties() const {
     std::vector<std::pair<std::string, Variant>> out;
-    for (const std::string& name : PropertyNames()) {
+    for (const std::string& name : table_.Names(*this)) {
         Variant v;
-        if (GetProperty(ToLowerAscii(name), {}, v)) out.emplace_back(name, v);
+        if (table_.Get(*this, ToLowerAscii(name), {}, v)) out.emplace_back(name, v);
     }
     for (const auto& item : bag_.Items()) out.push_back(item);
     return out;
-}
-
-bool ControlBase::HasPrefix(const std::string& key, std::initializer_list<const char*> prefixes) {
-    for (const char* p : prefixes)
-        if (AsciiText::StartsWithNoCase(key, p)) return true;
-    return false;
 }
 
 void ControlBase::RequireArgs(const std::vector<Variant>& args, size_t count,

@@ -1,25 +1,28 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/Control.h"
+#include "workbench/controls/ControlProperties.h"
 #include "workbench/controls/PropertyBag.h"
 
 namespace zuno::workbench {
 
 // The part every headless control shares: identity, placement, visibility, container and late
-// binding. Properties are reached by name ignoring case; a derived control answers its own
-// names first and hands the rest down. Design keys of the documented families that a control
+// binding. Properties are reached by name ignoring case through the control class's property
+// table, which answers its own names first and hands the rest to the table of the class it
+// extends. Design keys of the documented families that a control
 // does not act on are kept in a property bag, so nothing the modules set is lost; any other
 // name raises 438.
 class ControlBase : public virtual Control {
   public:
     ControlBase();
+    // A control class passes its own table, built on ControlBase::Table().
+    explicit ControlBase(const ControlPropertyTable& table);
     ~ControlBase() override;
 
     void* QueryInterface(const InterfaceId& iid) override;
@@ -59,29 +62,23 @@ class ControlBase : public virtual Control {
     void RefuseProperty(const std::string& name) { refused_ = name; }
 
   protected:
-    // Hooks of late binding; key is the lower-case name. Each returns false for a name it does
-    // not know, after asking the base.
-    virtual bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                             Variant& out) const;
-    virtual bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                             const Variant& value);
+    // The properties every control has, the base of every class's table.
+    static const ControlPropertyTable& Table();
+    // Hook of late binding for methods; key is the lower-case name. Returns false for a name it
+    // does not know, after asking the base.
     virtual bool CallMethod(const std::string& key, const std::vector<Variant>& args, Variant& out);
-    // Whether key belongs to a design family kept in the bag.
-    virtual bool IsDesignFamily(const std::string& key) const;
-    // The names Properties() lists, in display order.
-    virtual std::vector<std::string> PropertyNames() const;
     // Called after any state change (redraw bookkeeping of the graph).
     virtual void OnChanged() {}
     // Called by ReleaseExtender: drop the notification handlers and host objects.
     virtual void OnReleaseExtender() {}
 
-    static bool HasPrefix(const std::string& key, std::initializer_list<const char*> prefixes);
     static void RequireArgs(const std::vector<Variant>& args, size_t count,
                             const std::string& name);
 
     int32_t backColor_ = 16777215;
 
   private:
+    const ControlPropertyTable& table_;
     std::string name_;
     int32_t index_ = -1;
     int32_t left_ = 0;

@@ -20,14 +20,9 @@ class LabelControl : public ControlBase, public Label {
     void SetCaption(const std::string& caption) override { caption_ = caption; }
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
-
   private:
+    static const ControlPropertyTable& Table();
+
     std::string caption_;
 };
 

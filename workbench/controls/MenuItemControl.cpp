@@ -2,7 +2,21 @@
 
 namespace zuno::workbench {
 
-MenuItemControl::MenuItemControl() = default;
+const ControlPropertyTable& MenuItemControl::Table() {
+    using C = MenuItemControl;
+    static const ControlPropertyTable table(
+        &ControlBase::Table(),
+        {
+            FieldOf<C>("Caption", &C::caption_),
+            FieldOf<C>("Checked", &C::checked_),
+            UnlistedPropertyOf<C>(
+                "popupcount", [](const C& c) { return c.popupCount_; }, nullptr),
+        },
+        {"shortcut", "windowlist", "negotiateposition", "checked"});
+    return table;
+}
+
+MenuItemControl::MenuItemControl() : ControlBase(Table()) {}
 MenuItemControl::~MenuItemControl() = default;
 
 void* MenuItemControl::QueryInterface(const InterfaceId& iid) {
@@ -34,30 +48,6 @@ void MenuItemControl::ChooseOnNextPopup(const std::shared_ptr<MenuItemControl>& 
     nextChoice_ = item;
 }
 
-bool MenuItemControl::GetProperty(const std::string& key, const std::vector<Variant>& args,
-                                  Variant& out) const {
-    if (key == "caption")
-        out = Variant(caption_);
-    else if (key == "checked")
-        out = Variant(checked_);
-    else if (key == "popupcount")
-        out = Variant(popupCount_);
-    else
-        return ControlBase::GetProperty(key, args, out);
-    return true;
-}
-
-bool MenuItemControl::PutProperty(const std::string& key, const std::vector<Variant>& args,
-                                  const Variant& value) {
-    if (key == "caption")
-        caption_ = value.AsText();
-    else if (key == "checked")
-        checked_ = value.AsBool();
-    else
-        return ControlBase::PutProperty(key, args, value);
-    return true;
-}
-
 bool MenuItemControl::CallMethod(const std::string& key, const std::vector<Variant>& args,
                                  Variant& out) {
     if (key == "userclick") {
@@ -69,17 +59,6 @@ bool MenuItemControl::CallMethod(const std::string& key, const std::vector<Varia
         return ControlBase::CallMethod(key, args, out);
     }
     return true;
-}
-
-bool MenuItemControl::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key, {"shortcut", "windowlist", "negotiateposition", "checked"}) ||
-           ControlBase::IsDesignFamily(key);
-}
-
-std::vector<std::string> MenuItemControl::PropertyNames() const {
-    std::vector<std::string> names = ControlBase::PropertyNames();
-    names.insert(names.end(), {"Caption", "Checked"});
-    return names;
 }
 
 void MenuItemControl::OnReleaseExtender() {

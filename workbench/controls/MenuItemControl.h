@@ -35,17 +35,13 @@ class MenuItemControl : public ControlBase, public MenuItem {
     int32_t LastPopupY() const { return lastY_; }
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
     bool CallMethod(const std::string& key, const std::vector<Variant>& args,
                     Variant& out) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
     void OnReleaseExtender() override;
 
   private:
+    static const ControlPropertyTable& Table();
+
     std::string caption_;
     bool checked_ = false;
     std::function<void()> onClick_;

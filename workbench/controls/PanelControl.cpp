@@ -2,7 +2,18 @@
 
 namespace zuno::workbench {
 
-PanelControl::PanelControl() = default;
+const ControlPropertyTable& PanelControl::Table() {
+    using C = PanelControl;
+    static const ControlPropertyTable table(
+        &ControlBase::Table(),
+        {
+            FieldOf<C>("Caption", &C::caption_),
+        },
+        {"bevel", "alignment", "autosize", "clipcontrols", "style", "scalemode", "picture"});
+    return table;
+}
+
+PanelControl::PanelControl() : ControlBase(Table()) {}
 PanelControl::~PanelControl() = default;
 
 void* PanelControl::QueryInterface(const InterfaceId& iid) {
@@ -22,24 +33,6 @@ bool PanelControl::UserMouseDown(int32_t button, int32_t x, int32_t y) {
     return true;
 }
 
-bool PanelControl::GetProperty(const std::string& key, const std::vector<Variant>& args,
-                               Variant& out) const {
-    if (key == "caption")
-        out = Variant(caption_);
-    else
-        return ControlBase::GetProperty(key, args, out);
-    return true;
-}
-
-bool PanelControl::PutProperty(const std::string& key, const std::vector<Variant>& args,
-                               const Variant& value) {
-    if (key == "caption")
-        caption_ = value.AsText();
-    else
-        return ControlBase::PutProperty(key, args, value);
-    return true;
-}
-
 bool PanelControl::CallMethod(const std::string& key, const std::vector<Variant>& args,
                               Variant& out) {
     if (key == "usermousedown") {
@@ -49,18 +42,6 @@ bool PanelControl::CallMethod(const std::string& key, const std::vector<Variant>
         return ControlBase::CallMethod(key, args, out);
     }
     return true;
-}
-
-bool PanelControl::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key, {"bevel", "alignment", "autosize", "clipcontrols", "style", "scalemode",
-                           "picture"}) ||
-           ControlBase::IsDesignFamily(key);
-}
-
-std::vector<std::string> PanelControl::PropertyNames() const {
-    std::vector<std::string> names = ControlBase::PropertyNames();
-    names.push_back("Caption");
-    return names;
 }
 
 }  // namespace zuno::workbench

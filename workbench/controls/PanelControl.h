@@ -30,17 +30,13 @@ class PanelControl : public ControlBase, public Panel {
     bool UserMouseDown(int32_t button, int32_t x, int32_t y);
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
     bool CallMethod(const std::string& key, const std::vector<Variant>& args,
                     Variant& out) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
     void OnReleaseExtender() override { onMouseDown_ = nullptr; }
 
   private:
+    static const ControlPropertyTable& Table();
+
     std::string caption_;
     std::function<void(int32_t, int32_t, int32_t)> onMouseDown_;
 };

@@ -10,7 +10,46 @@
 
 namespace zuno::workbench {
 
-QVEntryControl::QVEntryControl() = default;
+const ControlPropertyTable& QVEntryControl::Table() {
+    using C = QVEntryControl;
+    static const ControlPropertyTable table(
+        &ControlBase::Table(),
+        {
+            PropertyOf<C>(
+                "Value", [](const C& c) { return c.value_; },
+                [](C& c, const Variant& v) { c.SetValue(v); }, {"text"}),
+            FieldOf<C>("id", &C::paramId_, {"paramid"}),
+            FieldOf<C>("range", &C::range_, {"rangetext"}),
+            FieldOf<C>("interval", &C::interval_),
+            FieldOf<C>("outformat", &C::outFormat_),
+            PropertyOf<C>(
+                "datatype", [](const C& c) { return c.dataType_; },
+                [](C& c, const Variant& v) { c.SetDataType(v.AsLong()); }),
+            PropertyOf<C>(
+                "ctrltype", [](const C& c) { return c.ctrlType_; },
+                [](C& c, const Variant& v) { c.SetCtrlType(v.AsLong()); }),
+            FieldOf<C>("caption", &C::caption_),
+            FieldOf<C>("unit", &C::unit_),
+            PropertyOf<C>(
+                "labelwidth", [](const C& c) { return c.labelWidth_; },
+                [](C& c, const Variant& v) {
+                    int32_t w = v.AsLong();
+                    if (w < 0)
+                        Raise(ErrorNumbers::kInvalidPropertyValue,
+                              "Invalid property value: labelwidth " + std::to_string(w));
+                    c.labelWidth_ = w;
+                }),
+            FieldOf<C>("CaptionBold", &C::captionBold_),
+            FieldOf<C>("CaptionAlignment", &C::captionAlignment_),
+            UnlistedPropertyOf<C>(
+                "IsValid", [](const C& c) { return c.IsValid(); }, nullptr),
+        },
+        {"caption", "label", "bold", "align", "alignment", "checkstyle", "style", "unitwidth",
+         "entrywidth", "decimals", "maxlength", "locked", "multiline"});
+    return table;
+}
+
+QVEntryControl::QVEntryControl() : ControlBase(Table()) {}
 QVEntryControl::~QVEntryControl() = default;
 
 void* QVEntryControl::QueryInterface(const InterfaceId& iid) {
@@ -94,74 +133,6 @@ bool QVEntryControl::UserEdit(const Variant& value) {
     return true;
 }
 
-bool QVEntryControl::GetProperty(const std::string& key, const std::vector<Variant>& args,
-                                 Variant& out) const {
-    if (key == "value" || key == "text")
-        out = value_;
-    else if (key == "id" || key == "paramid")
-        out = Variant(paramId_);
-    else if (key == "range" || key == "rangetext")
-        out = Variant(range_);
-    else if (key == "interval")
-        out = Variant(interval_);
-    else if (key == "outformat")
-        out = Variant(outFormat_);
-    else if (key == "datatype")
-        out = Variant(dataType_);
-    else if (key == "ctrltype")
-        out = Variant(ctrlType_);
-    else if (key == "caption")
-        out = Variant(caption_);
-    else if (key == "unit")
-        out = Variant(unit_);
-    else if (key == "labelwidth")
-        out = Variant(labelWidth_);
-    else if (key == "captionbold")
-        out = Variant(captionBold_);
-    else if (key == "captionalignment")
-        out = Variant(captionAlignment_);
-    else if (key == "isvalid")
-        out = Variant(IsValid());
-    else
-        return ControlBase::GetProperty(key, args, out);
-    return true;
-}
-
-bool QVEntryControl::PutProperty(const std::string& key, const std::vector<Variant>& args,
-                                 const Variant& value) {
-    if (key == "value" || key == "text")
-        SetValue(value);
-    else if (key == "id" || key == "paramid")
-        paramId_ = value.AsText();
-    else if (key == "range" || key == "rangetext")
-        range_ = value.AsText();
-    else if (key == "interval")
-        interval_ = value.AsText();
-    else if (key == "outformat")
-        outFormat_ = value.AsText();
-    else if (key == "datatype")
-        SetDataType(value.AsLong());
-    else if (key == "ctrltype")
-        SetCtrlType(value.AsLong());
-    else if (key == "caption")
-        caption_ = value.AsText();
-    else if (key == "unit")
-        unit_ = value.AsText();
-    else if (key == "labelwidth") {
-        int32_t w = value.AsLong();
-        if (w < 0)
-            Raise(ErrorNumbers::kInvalidPropertyValue,
-                  "Invalid property value: labelwidth " + std::to_string(w));
-        labelWidth_ = w;
-    } else if (key == "captionbold")
-        captionBold_ = value.AsBool();
-    else if (key == "captionalignment")
-        captionAlignment_ = value.AsLong();
-    else
-        return ControlBase::PutProperty(key, args, value);
-    return true;
-}
-
 bool QVEntryControl::CallMethod(const std::string& key, const std::vector<Variant>& args,
                                 Variant& out) {
     if (key == "isvalid") {
@@ -173,21 +144,6 @@ bool QVEntryControl::CallMethod(const std::string& key, const std::vector<Varian
         return ControlBase::CallMethod(key, args, out);
     }
     return true;
-}
-
-bool QVEntryControl::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key,
-                     {"caption", "label", "bold", "align", "alignment", "checkstyle", "style",
-                      "unitwidth", "entrywidth", "decimals", "maxlength", "locked", "multiline"}) ||
-           ControlBase::IsDesignFamily(key);
-}
-
-std::vector<std::string> QVEntryControl::PropertyNames() const {
-    std::vector<std::string> names = ControlBase::PropertyNames();
-    names.insert(names.end(),
-                 {"Value", "id", "range", "interval", "outformat", "datatype", "ctrltype",
-                  "caption", "unit", "labelwidth", "CaptionBold", "CaptionAlignment"});
-    return names;
 }
 
 void QVEntryControl::OnReleaseExtender() {

@@ -56,17 +56,13 @@ class QVEntryControl : public ControlBase, public QVEntry {
     bool UserEdit(const Variant& value);
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
     bool CallMethod(const std::string& key, const std::vector<Variant>& args,
                     Variant& out) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
     void OnReleaseExtender() override;
 
   private:
+    static const ControlPropertyTable& Table();
+
     ValueType Type() const;
 
     Variant value_;

@@ -14,8 +14,68 @@
 namespace zuno::workbench {
 namespace {
 
-constexpr const char* kAxisProps[] = {"axismin",    "axismax", "axiscaption", "axisunit",
-                                      "axisformat", "automax", "showgrid"};
+// The properties every axis has, reached by name with the axis number appended (axismin1).
+struct AxisProperty {
+    const char* name;
+    Variant (*get)(const QVGraphControl&, int32_t axis);
+    void (*set)(QVGraphControl&, int32_t axis, const Variant&);
+};
+
+const AxisProperty kAxisProperties[] = {
+    {"axismin", [](const QVGraphControl& g, int32_t a) { return Variant(g.AxisMin(a)); },
+     [](QVGraphControl& g, int32_t a, const Variant& v) { g.SetAxisMin(a, v.AsDouble()); }},
+    {"axismax", [](const QVGraphControl& g, int32_t a) { return Variant(g.AxisMax(a)); },
+     [](QVGraphControl& g, int32_t a, const Variant& v) { g.SetAxisMax(a, v.AsDouble()); }},
+    {"axiscaption", [](const QVGraphControl& g, int32_t a) { return Variant(g.AxisCaption(a)); },
+     [](QVGraphControl& g, int32_t a, const Variant& v) { g.SetAxisCaption(a, v.AsText()); }},
+    {"axisunit", [](const QVGraphControl& g, int32_t a) { return Variant(g.AxisUnit(a)); },
+     [](QVGraphControl& g, int32_t a, const Variant& v) { g.SetAxisUnit(a, v.AsText()); }},
+    {"axisformat", [](const QVGraphControl& g, int32_t a) { return Variant(g.AxisFormat(a)); },
+     [](QVGraphControl& g, int32_t a, const Variant& v) { g.SetAxisFormat(a, v.AsText()); }},
+    {"automax", [](const QVGraphControl& g, int32_t a) { return Variant(g.AutoMax(a)); },
+     [](QVGraphControl& g, int32_t a, const Variant& v) { g.SetAutoMax(a, v.AsBool()); }},
+    {"showgrid", [](const QVGraphControl& g, int32_t a) { return Variant(g.ShowGrid(a)); },
+     [](QVGraphControl& g, int32_t a, const Variant& v) { g.SetShowGrid(a, v.AsBool()); }},
+};
+
+// axismin1, showgrid2, ...: the axis property and its axis, or null for another key.
+const AxisProperty* SplitAxisKey(const std::string& key, int32_t& axis) {
+    for (const AxisProperty& p : kAxisProperties) {
+        const std::string prefix(p.name);
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
+        auto n = ControlText::ParseInteger(key.substr(prefix.size()));
+        if (!n) continue;
+        axis = *n;
+        return &p;
+    }
+    return nullptr;
+}
+
+IndexedProperties AxisProperties() {
+    IndexedProperties family;
+    family.get = [](const ControlBase& c, const std::string& key, Variant& out) {
+        int32_t axis = 0;
+        const AxisProperty* p = SplitAxisKey(key, axis);
+        if (!p) return false;
+        out = p->get(static_cast<const QVGraphControl&>(c), axis);
+        return true;
+    };
+    family.set = [](ControlBase& c, const std::string& key, const Variant& value) {
+        int32_t axis = 0;
+        const AxisProperty* p = SplitAxisKey(key, axis);
+        if (!p) return false;
+        p->set(static_cast<QVGraphControl&>(c), axis, value);
+        return true;
+    };
+    family.names = [](const ControlBase&) {
+        std::vector<std::string> names;
+        for (int axis = 1; axis <= 2; ++axis)
+            for (const AxisProperty& p : kAxisProperties)
+                names.push_back(std::string(p.name) + std::to_string(axis));
+        return names;
+    };
+    return family;
+}
 
 void Notify(const std::function<void()>& handler) {
     auto copy = handler;  // a handler may replace the handlers
@@ -28,7 +88,30 @@ std::string Captioned(const GraphDisplayFormat::Axis& a) {
 
 }  // namespace
 
-QVGraphControl::QVGraphControl() = default;
+const ControlPropertyTable& QVGraphControl::Table() {
+    using C = QVGraphControl;
+    static const ControlPropertyTable table(
+        &ControlBase::Table(),
+        {
+            AxisProperties(),
+            PropertyOf<C>(
+                "CurveCount", [](const C& c) { return c.CurveCount(); }, nullptr),
+            UnlistedPropertyOf<C>(
+                "selectedcurvecount", [](const C& c) { return c.SelectedCurveCount(); }, nullptr),
+            PropertyOf<C>(
+                "Redraw", [](const C& c) { return c.redraw_; },
+                [](C& c, const Variant& v) { c.SetRedraw(v.AsBool()); }),
+            FieldOf<C>("popupcode", &C::popupCode_),
+            FieldOf<C>("enablepopup", &C::popupEnabled_),
+        },
+        {"axis",   "tick",      "autospacing", "autotick",    "spacing",     "label",
+         "legend", "curve",     "symbol",      "pattern",     "graph",       "gridcolor",
+         "zoom",   "allowzoom", "select",      "multiselect", "allowselect", "title",
+         "plot",   "line",      "xaxis",       "yaxis",       "bkgnd"});
+    return table;
+}
+
+QVGraphControl::QVGraphControl() : ControlBase(Table()) {}
 QVGraphControl::~QVGraphControl() = default;
 
 void* QVGraphControl::QueryInterface(const InterfaceId& iid) {
@@ -209,88 +292,6 @@ bool QVGraphControl::UserRequestCopy() {
     return true;
 }
 
-bool QVGraphControl::SplitAxisKey(const std::string& key, std::string& prop, int32_t& axis) {
-    for (const char* p : kAxisProps) {
-        const std::string prefix(p);
-        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
-        auto n = ControlText::ParseInteger(key.substr(prefix.size()));
-        if (!n) continue;
-        prop = prefix;
-        axis = *n;
-        return true;
-    }
-    return false;
-}
-
-bool QVGraphControl::GetProperty(const std::string& key, const std::vector<Variant>& args,
-                                 Variant& out) const {
-    std::string prop;
-    int32_t axis = 0;
-    if (SplitAxisKey(key, prop, axis)) {
-        const Axis& a = Ax(axis);
-        if (prop == "axismin")
-            out = Variant(a.min);
-        else if (prop == "axismax")
-            out = Variant(a.max);
-        else if (prop == "axiscaption")
-            out = Variant(a.caption);
-        else if (prop == "axisunit")
-            out = Variant(a.unit);
-        else if (prop == "axisformat")
-            out = Variant(a.format);
-        else if (prop == "automax")
-            out = Variant(a.autoMax);
-        else
-            out = Variant(a.showGrid);
-        return true;
-    }
-    if (key == "curvecount")
-        out = Variant(CurveCount());
-    else if (key == "selectedcurvecount")
-        out = Variant(SelectedCurveCount());
-    else if (key == "redraw")
-        out = Variant(redraw_);
-    else if (key == "popupcode")
-        out = Variant(popupCode_);
-    else if (key == "enablepopup")
-        out = Variant(popupEnabled_);
-    else
-        return ControlBase::GetProperty(key, args, out);
-    return true;
-}
-
-bool QVGraphControl::PutProperty(const std::string& key, const std::vector<Variant>& args,
-                                 const Variant& value) {
-    std::string prop;
-    int32_t axis = 0;
-    if (SplitAxisKey(key, prop, axis)) {
-        if (prop == "axismin")
-            SetAxisMin(axis, value.AsDouble());
-        else if (prop == "axismax")
-            SetAxisMax(axis, value.AsDouble());
-        else if (prop == "axiscaption")
-            SetAxisCaption(axis, value.AsText());
-        else if (prop == "axisunit")
-            SetAxisUnit(axis, value.AsText());
-        else if (prop == "axisformat")
-            SetAxisFormat(axis, value.AsText());
-        else if (prop == "automax")
-            SetAutoMax(axis, value.AsBool());
-        else
-            SetShowGrid(axis, value.AsBool());
-        return true;
-    }
-    if (key == "redraw")
-        SetRedraw(value.AsBool());
-    else if (key == "popupcode")
-        popupCode_ = value.AsLong();
-    else if (key == "enablepopup")
-        popupEnabled_ = value.AsBool();
-    else
-        return ControlBase::PutProperty(key, args, value);
-    return true;
-}
-
 bool QVGraphControl::CallMethod(const std::string& key, const std::vector<Variant>& args,
                                 Variant& out) {
     if (key == "clearcurves")
@@ -319,23 +320,6 @@ bool QVGraphControl::CallMethod(const std::string& key, const std::vector<Varian
     else
         return ControlBase::CallMethod(key, args, out);
     return true;
-}
-
-bool QVGraphControl::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key, {"axis",        "tick",        "autospacing", "autotick",  "spacing",
-                           "label",       "legend",      "curve",       "symbol",    "pattern",
-                           "graph",       "gridcolor",   "zoom",        "allowzoom", "select",
-                           "multiselect", "allowselect", "title",       "plot",      "line",
-                           "xaxis",       "yaxis",       "bkgnd"}) ||
-           ControlBase::IsDesignFamily(key);
-}
-
-std::vector<std::string> QVGraphControl::PropertyNames() const {
-    std::vector<std::string> names = ControlBase::PropertyNames();
-    for (int axis = 1; axis <= 2; ++axis)
-        for (const char* p : kAxisProps) names.push_back(std::string(p) + std::to_string(axis));
-    names.insert(names.end(), {"CurveCount", "Redraw", "popupcode", "enablepopup"});
-    return names;
 }
 
 void QVGraphControl::OnReleaseExtender() {

@@ -86,24 +86,18 @@ class QVGraphControl : public ControlBase, public QVGraph {
     bool UserRequestCopy();
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
     bool CallMethod(const std::string& key, const std::vector<Variant>& args,
                     Variant& out) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
     void OnChanged() override;
     void OnReleaseExtender() override;
 
   private:
+    static const ControlPropertyTable& Table();
+
     using Axis = GraphDisplayFormat::Axis;
     Axis& Ax(int32_t axis);
     const Axis& Ax(int32_t axis) const;
     Curve& CurveRef(int32_t curve);
-    // axismin1, showgrid2, ...: the property and its axis, or false for another key.
-    static bool SplitAxisKey(const std::string& key, std::string& prop, int32_t& axis);
 
     std::array<Axis, 2> axes_;
     std::vector<Curve> curves_;

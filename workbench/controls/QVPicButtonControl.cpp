@@ -2,7 +2,20 @@
 
 namespace zuno::workbench {
 
-QVPicButtonControl::QVPicButtonControl() = default;
+const ControlPropertyTable& QVPicButtonControl::Table() {
+    using C = QVPicButtonControl;
+    static const ControlPropertyTable table(
+        &ControlBase::Table(),
+        {
+            FieldOf<C>("Caption", &C::caption_),
+            FieldOf<C>("PicLeft", &C::picLeft_, {"pictureleft"}),
+            FieldOf<C>("CaptionLeft", &C::captionLeft_),
+        },
+        {"pic", "caption", "text", "style", "alignment", "default", "cancel", "value"});
+    return table;
+}
+
+QVPicButtonControl::QVPicButtonControl() : ControlBase(Table()) {}
 QVPicButtonControl::~QVPicButtonControl() = default;
 
 void* QVPicButtonControl::QueryInterface(const InterfaceId& iid) {
@@ -22,32 +35,6 @@ bool QVPicButtonControl::UserClick() {
     return true;
 }
 
-bool QVPicButtonControl::GetProperty(const std::string& key, const std::vector<Variant>& args,
-                                     Variant& out) const {
-    if (key == "caption")
-        out = Variant(caption_);
-    else if (key == "picleft" || key == "pictureleft")
-        out = Variant(picLeft_);
-    else if (key == "captionleft")
-        out = Variant(captionLeft_);
-    else
-        return ControlBase::GetProperty(key, args, out);
-    return true;
-}
-
-bool QVPicButtonControl::PutProperty(const std::string& key, const std::vector<Variant>& args,
-                                     const Variant& value) {
-    if (key == "caption")
-        caption_ = value.AsText();
-    else if (key == "picleft" || key == "pictureleft")
-        picLeft_ = value.AsLong();
-    else if (key == "captionleft")
-        captionLeft_ = value.AsLong();
-    else
-        return ControlBase::PutProperty(key, args, value);
-    return true;
-}
-
 bool QVPicButtonControl::CallMethod(const std::string& key, const std::vector<Variant>& args,
                                     Variant& out) {
     if (key == "userclick")
@@ -55,18 +42,6 @@ bool QVPicButtonControl::CallMethod(const std::string& key, const std::vector<Va
     else
         return ControlBase::CallMethod(key, args, out);
     return true;
-}
-
-bool QVPicButtonControl::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key, {"pic", "caption", "text", "style", "alignment", "default", "cancel",
-                           "value"}) ||
-           ControlBase::IsDesignFamily(key);
-}
-
-std::vector<std::string> QVPicButtonControl::PropertyNames() const {
-    std::vector<std::string> names = ControlBase::PropertyNames();
-    names.insert(names.end(), {"Caption", "PicLeft", "CaptionLeft"});
-    return names;
 }
 
 }  // namespace zuno::workbench

@@ -29,17 +29,13 @@ class QVPicButtonControl : public ControlBase, public QVPicButton {
     bool UserClick();
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
     bool CallMethod(const std::string& key, const std::vector<Variant>& args,
                     Variant& out) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
     void OnReleaseExtender() override { onClick_ = nullptr; }
 
   private:
+    static const ControlPropertyTable& Table();
+
     std::string caption_;
     int32_t picLeft_ = 0;
     int32_t captionLeft_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/RangeText.h"
+#include "workbench/output/ShownValue.h"
 
 namespace zuno::workbench {
 namespace {
@@ -88,7 +89,65 @@ void Notify(const F& handler, A... args) {
 
 }  // namespace
 
-QVSpreadControl::QVSpreadControl() = default;
+const ControlPropertyTable& QVSpreadControl::Table() {
+    using C = QVSpreadControl;
+    using Indexes = std::vector<Variant>;
+    // col(n).attr: the design keys of each column.
+    IndexedProperties columns;
+    columns.get = [](const ControlBase& c, const std::string& key, Variant& out) {
+        int32_t n = 0;
+        std::string attr;
+        return SplitColumnKey(key, n, attr) && static_cast<const C&>(c).GetColumnKey(n, attr, out);
+    };
+    columns.set = [](ControlBase& c, const std::string& key, const Variant& value) {
+        int32_t n = 0;
+        std::string attr;
+        return SplitColumnKey(key, n, attr) && static_cast<C&>(c).PutColumnKey(n, attr, value);
+    };
+    columns.names = [](const ControlBase& c) {
+        std::vector<std::string> names;
+        for (int32_t n = 1; n <= static_cast<const C&>(c).ColCount(); ++n) {
+            for (const char* attr : {"id", "vartype", "name", "unit", "format", "width", "visible"})
+                names.push_back("col(" + std::to_string(n) + ")." + attr);
+        }
+        return names;
+    };
+    static const ControlPropertyTable table(
+        &ControlBase::Table(),
+        {
+            columns,
+            PropertyOf<C>(
+                "nrcols", [](const C& c) { return c.ColCount(); },
+                [](C& c, const Variant& v) { c.SetColCount(v.AsLong()); }, {"colcount"}),
+            PropertyOf<C>(
+                "RowCount", [](const C& c) { return c.rows_; },
+                [](C& c, const Variant& v) { c.SetRowCount(v.AsLong()); }, {"nrrows"}),
+            PropertyOf<C>(
+                "SelectedRow", [](const C& c) { return c.selectedRow_; },
+                [](C& c, const Variant& v) { c.SetSelectedRow(v.AsLong()); }),
+            FieldOf<C>("popupcode", &C::popupCode_),
+            FieldOf<C>("enablepopup", &C::popupEnabled_),
+            UnlistedPropertyOf<C>(
+                "allcellsvalid", [](const C& c) { return c.AllCellsValid(); }, nullptr),
+            UnlistedPropertyOf<C>(
+                "cell",
+                [](const C& c, const Indexes& indexes) {
+                    RequireArgs(indexes, 2, "Cell");
+                    return c.Cell(indexes[0].AsLong(), indexes[1].AsLong());
+                },
+                [](C& c, const Indexes& indexes, const Variant& v) {
+                    RequireArgs(indexes, 2, "Cell");
+                    c.SetCell(indexes[0].AsLong(), indexes[1].AsLong(), v);
+                }),
+        },
+        {"rowselect",   "colselect",  "multiselect",    "multirow",  "selectmode",
+         "selection",   "rowcaption", "showrowcaption", "rowheader", "colcaption",
+         "captionbold", "headerbold", "cellvalidation", "validat",   "gridcolor",
+         "gridline",    "scroll",     "allow",          "editmode",  "autosize"});
+    return table;
+}
+
+QVSpreadControl::QVSpreadControl() : ControlBase(Table()) {}
 QVSpreadControl::~QVSpreadControl() = default;
 
 void* QVSpreadControl::QueryInterface(const InterfaceId& iid) {
@@ -265,9 +324,8 @@ std::string QVSpreadControl::TableText() const {
         if (!c.visible) continue;
         if (!first) text += '\t';
         first = false;
-        std::string caption = c.desc->Name().empty() ? c.desc->ID() : c.desc->Name();
-        if (!c.desc->Unit().empty()) caption += " [" + c.desc->Unit() + "]";
-        text += OnOneLine(caption);
+        const std::string name = c.desc->Name().empty() ? c.desc->ID() : c.desc->Name();
+        text += OnOneLine(ShownValue::Captioned(ShownValue::Name(name), c.desc->Unit()));
     }
     text += '\n';
     for (int32_t r = 0; r < rows_; ++r) {
@@ -417,57 +475,6 @@ bool QVSpreadControl::PutColumnKey(int32_t n, const std::string& attr, const Var
     return true;
 }
 
-bool QVSpreadControl::GetProperty(const std::string& key, const std::vector<Variant>& args,
-                                  Variant& out) const {
-    int32_t n = 0;
-    std::string attr;
-    if (SplitColumnKey(key, n, attr)) {
-        if (GetColumnKey(n, attr, out)) return true;
-        return false;
-    }
-    if (key == "nrcols" || key == "colcount")
-        out = Variant(ColCount());
-    else if (key == "rowcount" || key == "nrrows")
-        out = Variant(rows_);
-    else if (key == "selectedrow")
-        out = Variant(selectedRow_);
-    else if (key == "popupcode")
-        out = Variant(popupCode_);
-    else if (key == "enablepopup")
-        out = Variant(popupEnabled_);
-    else if (key == "allcellsvalid")
-        out = Variant(AllCellsValid());
-    else if (key == "cell") {
-        RequireArgs(args, 2, "Cell");
-        out = Cell(args[0].AsLong(), args[1].AsLong());
-    } else
-        return ControlBase::GetProperty(key, args, out);
-    return true;
-}
-
-bool QVSpreadControl::PutProperty(const std::string& key, const std::vector<Variant>& args,
-                                  const Variant& value) {
-    int32_t n = 0;
-    std::string attr;
-    if (SplitColumnKey(key, n, attr)) return PutColumnKey(n, attr, value);
-    if (key == "nrcols" || key == "colcount")
-        SetColCount(value.AsLong());
-    else if (key == "rowcount" || key == "nrrows")
-        SetRowCount(value.AsLong());
-    else if (key == "selectedrow")
-        SetSelectedRow(value.AsLong());
-    else if (key == "popupcode")
-        popupCode_ = value.AsLong();
-    else if (key == "enablepopup")
-        popupEnabled_ = value.AsBool();
-    else if (key == "cell") {
-        RequireArgs(args, 2, "Cell");
-        SetCell(args[0].AsLong(), args[1].AsLong(), value);
-    } else
-        return ControlBase::PutProperty(key, args, value);
-    return true;
-}
-
 bool QVSpreadControl::CallMethod(const std::string& key, const std::vector<Variant>& args,
                                  Variant& out) {
     if (key == "addrow")
@@ -503,25 +510,6 @@ bool QVSpreadControl::CallMethod(const std::string& key, const std::vector<Varia
     else
         return ControlBase::CallMethod(key, args, out);
     return true;
-}
-
-bool QVSpreadControl::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key,
-                     {"rowselect",   "colselect",  "multiselect",    "multirow",  "selectmode",
-                      "selection",   "rowcaption", "showrowcaption", "rowheader", "colcaption",
-                      "captionbold", "headerbold", "cellvalidation", "validat",   "gridcolor",
-                      "gridline",    "scroll",     "allow",          "editmode",  "autosize"}) ||
-           ControlBase::IsDesignFamily(key);
-}
-
-std::vector<std::string> QVSpreadControl::PropertyNames() const {
-    std::vector<std::string> names = ControlBase::PropertyNames();
-    names.insert(names.end(), {"nrcols", "RowCount", "SelectedRow", "popupcode", "enablepopup"});
-    for (int32_t n = 1; n <= ColCount(); ++n) {
-        for (const char* attr : {"id", "vartype", "name", "unit", "format", "width", "visible"})
-            names.push_back("col(" + std::to_string(n) + ")." + attr);
-    }
-    return names;
 }
 
 void QVSpreadControl::OnReleaseExtender() {

@@ -76,17 +76,13 @@ class QVSpreadControl : public ControlBase, public QVSpread {
     bool UserRequestPrint();
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
     bool CallMethod(const std::string& key, const std::vector<Variant>& args,
                     Variant& out) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
     void OnReleaseExtender() override;
 
   private:
+    static const ControlPropertyTable& Table();
+
     struct Column {
         FieldDescPtr desc;
         int32_t width = 1200;

@@ -35,7 +35,31 @@ std::string LogValue(const Variant& v) { return v.AsText(); }
 
 }  // namespace
 
-UCZUNOPanel::UCZUNOPanel() = default;
+const ControlPropertyTable& UCZUNOPanel::Table() {
+    using C = UCZUNOPanel;
+    using Indexes = std::vector<Variant>;
+    static const ControlPropertyTable table(
+        &ControlBase::Table(),
+        {
+            PropertyOf<C>(
+                "PanelMode", [](const C& c) { return c.panelMode_; },
+                [](C& c, const Variant& v) { c.SetPanelMode(v.AsLong()); }),
+            UnlistedPropertyOf<C>(
+                "Setting",
+                [](const C& c, const Indexes& indexes) {
+                    RequireArgs(indexes, 1, "Setting");
+                    return c.Setting(indexes[0].AsText());
+                },
+                [](C& c, const Indexes& indexes, const Variant& v) {
+                    RequireArgs(indexes, 1, "Setting");
+                    c.SetSetting(indexes[0].AsText(), v);
+                }),
+        },
+        {"style", "layout", "showcaption", "caption", "instrument"});
+    return table;
+}
+
+UCZUNOPanel::UCZUNOPanel() : ControlBase(Table()) {}
 UCZUNOPanel::~UCZUNOPanel() = default;
 
 void* UCZUNOPanel::QueryInterface(const InterfaceId& iid) {
@@ -208,30 +232,6 @@ bool UCZUNOPanel::UserChangeSetting(const std::string& name, const Variant& valu
     return true;
 }
 
-bool UCZUNOPanel::GetProperty(const std::string& key, const std::vector<Variant>& args,
-                              Variant& out) const {
-    if (key == "panelmode")
-        out = Variant(panelMode_);
-    else if (key == "setting") {
-        RequireArgs(args, 1, "Setting");
-        out = Setting(args[0].AsText());
-    } else
-        return ControlBase::GetProperty(key, args, out);
-    return true;
-}
-
-bool UCZUNOPanel::PutProperty(const std::string& key, const std::vector<Variant>& args,
-                              const Variant& value) {
-    if (key == "panelmode")
-        SetPanelMode(value.AsLong());
-    else if (key == "setting") {
-        RequireArgs(args, 1, "Setting");
-        SetSetting(args[0].AsText(), value);
-    } else
-        return ControlBase::PutProperty(key, args, value);
-    return true;
-}
-
 bool UCZUNOPanel::CallMethod(const std::string& key, const std::vector<Variant>& args,
                              Variant& out) {
     if (key == "resetsettings")
@@ -252,17 +252,6 @@ bool UCZUNOPanel::CallMethod(const std::string& key, const std::vector<Variant>&
     } else
         return ControlBase::CallMethod(key, args, out);
     return true;
-}
-
-bool UCZUNOPanel::IsDesignFamily(const std::string& key) const {
-    return HasPrefix(key, {"style", "layout", "showcaption", "caption", "instrument"}) ||
-           ControlBase::IsDesignFamily(key);
-}
-
-std::vector<std::string> UCZUNOPanel::PropertyNames() const {
-    std::vector<std::string> names = ControlBase::PropertyNames();
-    names.push_back("PanelMode");
-    return names;
 }
 
 void UCZUNOPanel::OnReleaseExtender() {

@@ -49,17 +49,13 @@ class UCZUNOPanel : public ControlBase, public UCZUNO {
     bool UserChangeSetting(const std::string& name, const Variant& value);
 
   protected:
-    bool GetProperty(const std::string& key, const std::vector<Variant>& args,
-                     Variant& out) const override;
-    bool PutProperty(const std::string& key, const std::vector<Variant>& args,
-                     const Variant& value) override;
     bool CallMethod(const std::string& key, const std::vector<Variant>& args,
                     Variant& out) override;
-    bool IsDesignFamily(const std::string& key) const override;
-    std::vector<std::string> PropertyNames() const override;
     void OnReleaseExtender() override;
 
   private:
+    static const ControlPropertyTable& Table();
+
     using Defaults = std::vector<std::pair<FieldDescPtr, Variant>>;
 
     PropertyList& Current() const;                // created on first use

@@ -1,5 +1,7 @@
 #include "workbench/script/ScenarioActions.h"
 
+#include <functional>
+
 #include "platform/Error.h"
 #include "workbench/controls/MenuItemControl.h"
 #include "workbench/controls/PanelControl.h"
@@ -8,16 +10,9 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
-#include "workbench/script/ScriptParser.h"
 
 namespace zuno::workbench::ScenarioActions {
 namespace {
-
-int32_t Integer(const ScriptToken& token) {
-    int32_t value = 0;
-    ScriptParser::ReadInteger(token.text, value);
-    return value;
-}
 
 // Menu items whose popups were shown, with their counts, to report a popup an action opened.
 std::vector<std::pair<std::shared_ptr<MenuItemControl>, int32_t>> PopupCounts(
@@ -31,102 +26,130 @@ std::vector<std::pair<std::shared_ptr<MenuItemControl>, int32_t>> PopupCounts(
     return counts;
 }
 
-void Do(ScenarioContext& ctx, const std::string& verb, const std::vector<ScriptToken>& args) {
-    const std::string target = args.empty() ? std::string() : args[0].text;
-    auto refused = [&](bool done, const std::string& what) {
-        if (!done) ctx.Line("refused: " + what + " cannot be reached (hidden or disabled)");
-    };
-    if (verb == "edit") {
-        auto entry = ctx.Control<QVEntryControl>(target, "an entry");
-        refused(entry->UserEdit(ScriptParser::ReadValue(args[1])), target);
-    } else if (verb == "click") {
+void Refused(ScenarioContext& ctx, bool done, const std::string& what) {
+    if (!done) ctx.Line("refused: " + what + " cannot be reached (hidden or disabled)");
+}
+
+// What the page raises is part of the trace; a fault of the script itself goes on.
+void Traced(ScenarioContext& ctx, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RuntimeError& e) {
+        if (e.Text().rfind(ctx.Location() + ":", 0) == 0) throw;
+        ctx.Line("raised " + std::to_string(e.Number()) + " (" + e.Text() + ")");
+    }
+}
+
+}  // namespace
+
+void Edit(ScenarioContext& ctx, const std::string& entry, const Variant& value) {
+    Traced(ctx, [&] {
+        Refused(ctx, ctx.Control<QVEntryControl>(entry, "an entry")->UserEdit(value), entry);
+    });
+}
+
+void Click(ScenarioContext& ctx, const std::string& target) {
+    Traced(ctx, [&] {
         ControlPtr control = ctx.FindControl(target);
         if (auto button = Query<QVPicButtonControl>(control)) {
-            refused(button->UserClick(), target);
+            Refused(ctx, button->UserClick(), target);
         } else if (auto item = Query<MenuItemControl>(control)) {
-            refused(item->UserClick(), target);
+            Refused(ctx, item->UserClick(), target);
         } else {
             ctx.Fail(target + " is neither a button nor a menu item");
         }
-    } else if (verb == "select-row") {
-        auto grid = ctx.Control<QVSpreadControl>(target, "a grid");
-        refused(grid->UserSelectRow(Integer(args[1])), target);
-    } else if (verb == "cell") {
-        auto grid = ctx.Control<QVSpreadControl>(target, "a grid");
-        refused(grid->UserEditCell(Integer(args[1]), Integer(args[2]),
-                                   ScriptParser::ReadValue(args[3])),
-                target);
-    } else if (verb == "panel") {
+    });
+}
+
+void SelectRow(ScenarioContext& ctx, const std::string& grid, int32_t row) {
+    Traced(ctx, [&] {
+        Refused(ctx, ctx.Control<QVSpreadControl>(grid, "a grid")->UserSelectRow(row), grid);
+    });
+}
+
+void EditCell(ScenarioContext& ctx, const std::string& grid, int32_t col, int32_t row,
+              const Variant& value) {
+    Traced(ctx, [&] {
+        Refused(ctx, ctx.Control<QVSpreadControl>(grid, "a grid")->UserEditCell(col, row, value),
+                grid);
+    });
+}
+
+void ChangePanelSetting(ScenarioContext& ctx, const std::string& setting, const Variant& value) {
+    Traced(ctx, [&] {
         auto panel = ctx.FirstControl<UCZUNOPanel>("instrument panel");
-        refused(panel->UserChangeSetting(target, ScriptParser::ReadValue(args[1])),
-                "the instrument panel");
-    } else if (verb == "view") {
-        if (target == "table") {
-            refused(ctx.Control<QVGraphControl>("QVGResult", "a graph")->UserRequestTable(),
+        Refused(ctx, panel->UserChangeSetting(setting, value), "the instrument panel");
+    });
+}
+
+void SwitchView(ScenarioContext& ctx, const std::string& view) {
+    Traced(ctx, [&] {
+        if (view == "table") {
+            Refused(ctx, ctx.Control<QVGraphControl>("QVGResult", "a graph")->UserRequestTable(),
                     "QVGResult");
         } else {
-            refused(ctx.Control<QVSpreadControl>("QVSResult", "a grid")->UserRequestGraph(),
+            Refused(ctx, ctx.Control<QVSpreadControl>("QVSResult", "a grid")->UserRequestGraph(),
                     "QVSResult");
         }
-    } else if (verb == "mouse") {
+    });
+}
+
+void MouseDown(ScenarioContext& ctx, const std::string& target, int32_t button, int32_t x,
+               int32_t y) {
+    Traced(ctx, [&] {
         auto panel = ctx.Control<PanelControl>(target, "a panel");
         auto before = PopupCounts(ctx);
-        refused(panel->UserMouseDown(Integer(args[1]), Integer(args[2]), Integer(args[3])), target);
+        Refused(ctx, panel->UserMouseDown(button, x, y), target);
         for (const auto& [item, count] : before) {
             if (item->PopupCount() != count) {
                 ctx.Line("popup " + item->Name() + " at " + std::to_string(item->LastPopupX()) +
                          "," + std::to_string(item->LastPopupY()));
             }
         }
-    } else if (verb == "menu") {
+    });
+}
+
+void ChooseMenuItem(ScenarioContext& ctx, const std::string& target) {
+    Traced(ctx, [&] {
         auto item = ctx.Control<MenuItemControl>(target, "a menu item");
         auto menu = Query<MenuItemControl>(item->Container());
         if (!menu) ctx.Fail(target + " is not an item of a popup menu");
         menu->ChooseOnNextPopup(item);
-    } else if (verb == "select-curves") {
-        std::vector<int32_t> curves;
-        for (const ScriptToken& token : args) curves.push_back(Integer(token));
-        refused(ctx.Control<QVGraphControl>("QVGResult", "a graph")->UserSelectCurves(curves),
+    });
+}
+
+void SelectCurves(ScenarioContext& ctx, const std::vector<int32_t>& curves) {
+    Traced(ctx, [&] {
+        Refused(ctx, ctx.Control<QVGraphControl>("QVGResult", "a graph")->UserSelectCurves(curves),
                 "QVGResult");
-    } else if (verb == "request") {
-        const std::string& what = args[1].text;
+    });
+}
+
+void Request(ScenarioContext& ctx, const std::string& target, const std::string& what) {
+    Traced(ctx, [&] {
         ControlPtr control = ctx.FindControl(target);
         if (auto grid = Query<QVSpreadControl>(control)) {
             if (what == "save")
-                refused(grid->UserRequestSave(), target);
+                Refused(ctx, grid->UserRequestSave(), target);
             else if (what == "print")
-                refused(grid->UserRequestPrint(), target);
+                Refused(ctx, grid->UserRequestPrint(), target);
             else if (what == "graph")
-                refused(grid->UserRequestGraph(), target);
+                Refused(ctx, grid->UserRequestGraph(), target);
             else
                 ctx.Fail("a grid offers save, print and graph, not " + what);
         } else if (auto graph = Query<QVGraphControl>(control)) {
             if (what == "table")
-                refused(graph->UserRequestTable(), target);
+                Refused(ctx, graph->UserRequestTable(), target);
             else if (what == "print")
-                refused(graph->UserRequestPrint(), target);
+                Refused(ctx, graph->UserRequestPrint(), target);
             else if (what == "copy")
-                refused(graph->UserRequestCopy(), target);
+                Refused(ctx, graph->UserRequestCopy(), target);
             else
                 ctx.Fail("a graph offers table, print and copy, not " + what);
         } else {
             ctx.Fail(target + " is neither a grid nor a graph");
         }
-    } else {
-        ctx.Fail("not a user action: " + verb);
-    }
-}
-
-}  // namespace
-
-void Act(ScenarioContext& ctx, const std::string& verb, const std::vector<ScriptToken>& args) {
-    try {
-        Do(ctx, verb, args);
-    } catch (const RuntimeError& e) {
-        // A fault of the script itself goes on; what the page raised is part of the trace.
-        if (e.Text().rfind(ctx.Location() + ":", 0) == 0) throw;
-        ctx.Line("raised " + std::to_string(e.Number()) + " (" + e.Text() + ")");
-    }
+    });
 }
 
 }  // namespace zuno::workbench::ScenarioActions

@@ -3,15 +3,10 @@
 #include "platform/Error.h"
 #include "workbench/objects/CurveInfoImpl.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/script/ScriptVerbs.h"
 
 namespace zuno::workbench::ScenarioCalls {
 namespace {
-
-int32_t Integer(const ScriptToken& token) {
-    int32_t value = 0;
-    ScriptParser::ReadInteger(token.text, value);
-    return value;
-}
 
 std::string Keys(const CurveInfo& info) {
     std::string keys = "[";
@@ -29,108 +24,153 @@ int32_t SetupModule(ScenarioContext& ctx, bool mayEdit, bool keepResults) {
     return ctx.Current().acq->SetupModule(host.UserConfig(), host.UserRights());
 }
 
-void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& args) {
-    const std::string& op = args[0].text;
-    const WorkbenchHost::ModuleInstance& module = ctx.Current();
-    AcqModule& m = *module.acq;
-    auto arg = [&](size_t i) -> const ScriptToken& { return args.at(i); };
+namespace {
 
-    // Objects named by the script are looked up first: a wrong name is the script's fault and
-    // must not read as the module's answer.
+// The objects the script named for one call, looked up before the call, and what the trace
+// shows after the operation's name.
+struct CallState {
+    ScenarioContext& ctx;
+    const WorkbenchHost::ModuleInstance& module;
+    AcqModule& m;
+    const ScriptArgs& args;
     HostMethodImplPtr method;
     AcqDataImplPtr data;
     PropertyListImplPtr sample;
-    if (op == "LoadMethod" || op == "UpdateMethod" || op == "ExitMeasurement") {
-        method = ctx.Method(arg(1).text);
-    } else if (op == "InitMeasurement" || op == "CorrectionRequired" || op == "MeasureCorrection") {
-        method = ctx.Method(arg(1).text);
-        data = ctx.Data(arg(2).text);
-    } else if (op == "MeasureSample") {
-        method = ctx.Method(arg(1).text);
-        sample = ctx.Sample(arg(4).text);
-    } else if (op == "MeasureSetup") {
-        sample = ctx.Sample(arg(3).text);
-    } else if (op == "LoadAcqData") {
-        data = ctx.Data(arg(1).text);
-    }
-
-    std::string result;  // what follows the operation's name; empty for none
+    std::string result;  // empty for none
     std::string last = "none";
-    auto code = [&](int32_t c) {
+
+    void Code(int32_t c) {
         result = ctx.Code(c);
         last = std::to_string(c);
-    };
-    try {
-        if (op == "AvailPages") {
-            PageListPtr pages = m.AvailPages();
-            for (int32_t i = 1; pages && i <= pages->Count(); ++i)
-                result += (i > 1 ? " " : "") + ScenarioTrace::Quote(pages->Item(i));
-            last = std::to_string(pages ? pages->Count() : 0);
-        } else if (op == "DisplayPage") {
-            m.DisplayPage(Integer(arg(1)), arg(2).text == "locked");
-            module.host->Displayed(Integer(arg(1)), arg(2).text == "locked");
-        } else if (op == "SetupModule") {
-            const auto options =
-                ScriptParser::ReadOptions(args, 1, {{"no-edit", ""}, {"keep-results", ""}});
-            code(SetupModule(ctx, !options.count("no-edit"), options.count("keep-results") > 0));
-        } else if (op == "NrUsedInstruments") {
-            last = result = std::to_string(m.NrUsedInstruments());
-        } else if (op == "UsedInstType") {
-            last = m.UsedInstType(Integer(arg(1)));
-            result = ScenarioTrace::Quote(last);
-        } else if (op == "SetInstrument") {
-            code(m.SetInstrument(Integer(arg(1)), ctx.Host().InstrumentInfo()));
-        } else if (op == "LocalizeControl") {
-            m.LocalizeControl();
-        } else if (op == "UpdateConfigDisplay") {
-            code(m.UpdateConfigDisplay());
-        } else if (op == "ClearMethod") {
-            m.ClearMethod();
-        } else if (op == "LoadMethod") {
-            code(m.LoadMethod(method));
-        } else if (op == "UpdateMethod") {
-            code(m.UpdateMethod(method));
-        } else if (op == "InitMeasurement") {
-            code(module.host->InitMeasurement(method, data));
-        } else if (op == "ExitMeasurement") {
-            code(module.host->ExitMeasurement(method));
-        } else if (op == "MeasureSample") {
-            code(module.host->MeasureSample(method, Integer(arg(2)), Integer(arg(3)), sample));
-        } else if (op == "MeasureSetup") {
-            int32_t setupIdx = Integer(arg(4));
-            code(m.MeasureSetup(Integer(arg(1)), Integer(arg(2)), sample, setupIdx));
-            result += " pSetupIdx=" + std::to_string(setupIdx);
-        } else if (op == "CorrectionRequired") {
-            last = result = m.CorrectionRequired(method, data) ? "true" : "false";
-        } else if (op == "MeasureCorrection") {
-            code(m.MeasureCorrection(method, data));
-        } else if (op == "ClearAcqData") {
-            m.ClearAcqData();
-        } else if (op == "LoadAcqData") {
-            code(m.LoadAcqData(data));
-        } else if (op == "GetSelectedCurves") {
-            auto info = std::make_shared<CurveInfoImpl>();
-            auto curve = std::make_shared<CurveInfoImpl>();
-            m.GetSelectedCurves(info, curve);
-            result = "info " + Keys(*info) + " curve " + Keys(*curve);
-            last = std::to_string(info->Count());
-        } else if (op == "HandleMenuCommand") {
-            std::string command = arg(2).text;
-            m.HandleMenuCommand(arg(1).text, command);
-            result = "command " + ScenarioTrace::Quote(command);
-        } else if (op == "Terminate") {
-            code(m.Terminate());
-        } else if (op == "ReleaseExtender") {
-            m.ReleaseExtender();
-        } else {
-            ctx.Fail("call: unknown operation '" + op + "'");
-        }
-    } catch (const RuntimeError& e) {
-        result = "raised " + std::to_string(e.Number()) + " (" + e.Text() + ")";
-        last = "raised " + std::to_string(e.Number());
     }
-    ctx.SetLastResult(last);
-    ctx.Line("= " + op + (result.empty() ? "" : " " + result));
+};
+
+struct Operation {
+    const char* name;
+    const char* form;
+    void (*run)(CallState& s);
+};
+
+// The operations in the order of the module interface.
+const Operation kOperations[] = {
+    {"AvailPages", "",
+     [](CallState& s) {
+         PageListPtr pages = s.m.AvailPages();
+         for (int32_t i = 1; pages && i <= pages->Count(); ++i)
+             s.result += (i > 1 ? " " : "") + ScenarioTrace::Quote(pages->Item(i));
+         s.last = std::to_string(pages ? pages->Count() : 0);
+     }},
+    {"DisplayPage", "PAGE:int LOCK:locked|unlocked",
+     [](CallState& s) {
+         const int32_t page = s.args.Integer("PAGE");
+         const bool locked = s.args.Text("LOCK") == "locked";
+         s.m.DisplayPage(page, locked);
+         s.module.host->Displayed(page, locked);
+     }},
+    {"SetupModule", "",  // options, checked apart
+     [](CallState& s) {
+         const auto options = ScriptParser::ReadOptions(s.args.Words(), 0, SetupModuleOptions());
+         s.Code(SetupModule(s.ctx, !options.count("no-edit"), options.count("keep-results") > 0));
+     }},
+    {"NrUsedInstruments", "",
+     [](CallState& s) { s.last = s.result = std::to_string(s.m.NrUsedInstruments()); }},
+    {"UsedInstType", "INDEX:int",
+     [](CallState& s) {
+         s.last = s.m.UsedInstType(s.args.Integer("INDEX"));
+         s.result = ScenarioTrace::Quote(s.last);
+     }},
+    {"SetInstrument", "INDEX:int",
+     [](CallState& s) {
+         s.Code(s.m.SetInstrument(s.args.Integer("INDEX"), s.ctx.Host().InstrumentInfo()));
+     }},
+    {"LocalizeControl", "", [](CallState& s) { s.m.LocalizeControl(); }},
+    {"UpdateConfigDisplay", "", [](CallState& s) { s.Code(s.m.UpdateConfigDisplay()); }},
+    {"ClearMethod", "", [](CallState& s) { s.m.ClearMethod(); }},
+    {"LoadMethod", "METHOD:name", [](CallState& s) { s.Code(s.m.LoadMethod(s.method)); }},
+    {"UpdateMethod", "METHOD:name", [](CallState& s) { s.Code(s.m.UpdateMethod(s.method)); }},
+    {"InitMeasurement", "METHOD:name DATA:name",
+     [](CallState& s) { s.Code(s.module.host->InitMeasurement(s.method, s.data)); }},
+    {"ExitMeasurement", "METHOD:name",
+     [](CallState& s) { s.Code(s.module.host->ExitMeasurement(s.method)); }},
+    {"MeasureSample", "METHOD:name RESTYPE:int SAMPLENO:int SAMPLE:name",
+     [](CallState& s) {
+         s.Code(s.module.host->MeasureSample(s.method, s.args.Integer("RESTYPE"),
+                                             s.args.Integer("SAMPLENO"), s.sample));
+     }},
+    {"MeasureSetup", "RESTYPE:int SAMPLENO:int SAMPLE:name SETUPIDX:int",
+     [](CallState& s) {
+         int32_t setupIdx = s.args.Integer("SETUPIDX");
+         s.Code(s.m.MeasureSetup(s.args.Integer("RESTYPE"), s.args.Integer("SAMPLENO"), s.sample,
+                                 setupIdx));
+         s.result += " pSetupIdx=" + std::to_string(setupIdx);
+     }},
+    {"CorrectionRequired", "METHOD:name DATA:name",
+     [](CallState& s) {
+         s.last = s.result = s.m.CorrectionRequired(s.method, s.data) ? "true" : "false";
+     }},
+    {"MeasureCorrection", "METHOD:name DATA:name",
+     [](CallState& s) { s.Code(s.m.MeasureCorrection(s.method, s.data)); }},
+    {"ClearAcqData", "", [](CallState& s) { s.m.ClearAcqData(); }},
+    {"LoadAcqData", "DATA:name", [](CallState& s) { s.Code(s.m.LoadAcqData(s.data)); }},
+    {"GetSelectedCurves", "",
+     [](CallState& s) {
+         auto info = std::make_shared<CurveInfoImpl>();
+         auto curve = std::make_shared<CurveInfoImpl>();
+         s.m.GetSelectedCurves(info, curve);
+         s.result = "info " + Keys(*info) + " curve " + Keys(*curve);
+         s.last = std::to_string(info->Count());
+     }},
+    {"HandleMenuCommand", "TYPE:text COMMAND:text",
+     [](CallState& s) {
+         std::string command = s.args.Text("COMMAND");
+         s.m.HandleMenuCommand(s.args.Text("TYPE"), command);
+         s.result = "command " + ScenarioTrace::Quote(command);
+     }},
+    {"Terminate", "", [](CallState& s) { s.Code(s.m.Terminate()); }},
+    {"ReleaseExtender", "", [](CallState& s) { s.m.ReleaseExtender(); }},
+};
+
+const Operation* FindOperation(const std::string& name) {
+    for (const Operation& op : kOperations)
+        if (name == op.name) return &op;
+    return nullptr;
+}
+
+}  // namespace
+
+const ScriptParser::OptionForms& SetupModuleOptions() {
+    static const ScriptParser::OptionForms options = {{"no-edit", ""}, {"keep-results", ""}};
+    return options;
+}
+
+const char* OperationForm(const std::string& name) {
+    const Operation* found = FindOperation(name);
+    return found ? found->form : nullptr;
+}
+
+void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& words) {
+    const std::string& name = words[0].text;
+    const Operation* op = FindOperation(name);
+    if (!op) ctx.Fail("call: unknown operation '" + name + "'");
+    const std::vector<ScriptToken> rest(words.begin() + 1, words.end());
+    const ScriptArgs args(rest, op->form);
+    CallState s{ctx, ctx.Current(), *ctx.Current().acq, args, {}, {}, {}, {}, "none"};
+
+    // Objects named by the script are looked up first: a wrong name is the script's fault and
+    // must not read as the module's answer.
+    for (const std::string& arg : ScriptParser::FormNames(op->form)) {
+        if (arg == "METHOD") s.method = ctx.Method(args.Text(arg));
+        if (arg == "DATA") s.data = ctx.Data(args.Text(arg));
+        if (arg == "SAMPLE") s.sample = ctx.Sample(args.Text(arg));
+    }
+    try {
+        op->run(s);
+    } catch (const RuntimeError& e) {
+        s.result = "raised " + std::to_string(e.Number()) + " (" + e.Text() + ")";
+        s.last = "raised " + std::to_string(e.Number());
+    }
+    ctx.SetLastResult(s.last);
+    ctx.Line("= " + name + (s.result.empty() ? "" : " " + s.result));
 }
 
 }  // namespace zuno::workbench::ScenarioCalls

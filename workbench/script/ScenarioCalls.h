@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "workbench/script/ScenarioContext.h"
+#include "workbench/script/ScriptParser.h"
 
 namespace zuno::workbench {
 
@@ -12,8 +14,12 @@ namespace zuno::workbench {
 // answer, not a fault of the script.
 namespace ScenarioCalls {
 
-// args: the operation's name and its arguments, as checked by the parser.
-void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& args);
+// words: the operation's name and its arguments, as checked by the parser.
+void Call(ScenarioContext& ctx, const std::vector<ScriptToken>& words);
+// The form of an operation's arguments, or null for a name that is none; SetupModule takes
+// the options below instead.
+const char* OperationForm(const std::string& name);
+const ScriptParser::OptionForms& SetupModuleOptions();
 
 // SetupModule with the script's rights and settings: "no-edit" takes the right to edit
 // methods away, "keep-results" turns "AutoClearResults" off. Returns the module's code.

@@ -11,15 +11,10 @@
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/script/ScriptVerbs.h"
 
 namespace zuno::workbench::ScenarioProbes {
 namespace {
-
-int32_t Integer(const ScriptToken& token) {
-    int32_t value = 0;
-    ScriptParser::ReadInteger(token.text, value);
-    return value;
-}
 
 std::string Number(double x) {
     if (x == Missing::kNumber) return "missing";
@@ -83,103 +78,155 @@ void MethodLines(const HostMethodImpl& method, std::vector<std::string>& out) {
     }
 }
 
+// What a script can show: the form of the words after the target's name, and how the value and
+// its details are found. The page is only printed, by the page printer.
+struct Target {
+    const char* name;
+    const char* form;
+    void (*look)(ScenarioContext& ctx, const ScriptArgs& a, Probe& p);
+};
+
+const Target kTargets[] = {
+    {"entry", "CONTROL:control",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         p.value = ctx.Control<QVEntryControl>(a.Text("CONTROL"), "an entry")->Value();
+     }},
+    {"cell", "GRID:control COL:int ROW:int",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         auto grid = ctx.Control<QVSpreadControl>(a.Text("GRID"), "a grid");
+         const int32_t col = a.Integer("COL"), row = a.Integer("ROW");
+         if (col < 1 || col > grid->ColCount() || row < 1 || row > grid->RowCount())
+             ctx.Fail(a.Text("GRID") + " has no cell " + a.Text("COL") + "," + a.Text("ROW") +
+                      " (" + std::to_string(grid->ColCount()) + " columns, " +
+                      std::to_string(grid->RowCount()) + " rows)");
+         p.value = grid->Cell(col, row);
+     }},
+    {"rows", "GRID:control",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         p.value = ctx.Control<QVSpreadControl>(a.Text("GRID"), "a grid")->RowCount();
+     }},
+    {"curves", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) {
+         auto graph = ctx.Control<QVGraphControl>("QVGResult", "a graph");
+         p.value = graph->CurveCount();
+         for (int32_t i = 1; i <= graph->CurveCount(); ++i) {
+             const auto& curve = graph->CurveAt(i);
+             p.lines.push_back("  curve " + std::to_string(i) + " " +
+                               ScenarioTrace::Quote(curve.name) + " " + CurveDetail(curve));
+         }
+     }},
+    {"curve", "N:int",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         auto graph = ctx.Control<QVGraphControl>("QVGResult", "a graph");
+         const int32_t n = a.Integer("N");
+         if (n < 1 || n > graph->CurveCount())
+             ctx.Fail("the graph has no curve " + a.Text("N") + " (" +
+                      std::to_string(graph->CurveCount()) + " curves)");
+         p.value = graph->CurveAt(n).name;
+         p.lines.push_back("  " + CurveDetail(graph->CurveAt(n)));
+     }},
+    {"status", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) {
+         p.value = ctx.Host().Services().env->Status();
+     }},
+    {"error", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) {
+         p.value = ctx.Host().Services().env->LastError();
+     }},
+    {"param", "METHOD:name KEY:text",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         p.value = ctx.Method(a.Text("METHOD"))->GetParam(a.Text("KEY"), Variant());
+     }},
+    {"points", "DATA:name",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         AcqDataImplPtr data = ctx.Data(a.Text("DATA"));
+         int32_t stored = 0;
+         for (const AcqDataImpl::Result& r : data->Results()) {
+             int32_t here = 0;
+             for (double v : r.values) here += v != Missing::kNumber ? 1 : 0;
+             stored += here;
+             p.lines.push_back("  result " + std::to_string(r.type) + "/" +
+                               std::to_string(r.sampleNo) + " " + ScenarioTrace::Quote(r.name) +
+                               (r.measured ? " measured" : " not measured") + ", " +
+                               std::to_string(r.scans) + " x " + std::to_string(r.points) + ", " +
+                               std::to_string(here) + " stored");
+         }
+         p.lines.push_back("  corrections " + std::to_string(data->CorrectionCount()));
+         p.value = stored;
+     }},
+    {"clipboard", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) { p.value = ctx.Platform().Text(); }},
+    {"setting", "SETTING:name",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         p.value = ctx.FirstControl<UCZUNOPanel>("instrument panel")->Setting(a.Text("SETTING"));
+     }},
+    {"control", "CONTROL:control",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         const std::string& name = a.Text("CONTROL");
+         auto control = Query<ControlBase>(ctx.FindControl(name));
+         if (!control) ctx.Fail(name + " is no control of the page");
+         p.value = std::string(control->Visible() ? "visible" : "hidden") +
+                   (control->Enabled() ? " enabled" : " disabled") +
+                   (control->UserCanReach() ? "" : " unreachable");
+         p.lines.push_back(
+             "  at " + std::to_string(control->Left()) + "," + std::to_string(control->Top()) +
+             " size " + std::to_string(control->Width()) + "x" + std::to_string(control->Height()));
+     }},
+    {"prop", "CONTROL:control PROPERTY:name",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         ControlPtr control = ctx.FindControl(a.Text("CONTROL"));
+         try {
+             p.value = control->InvokeByName(a.Text("PROPERTY"), CallKind::PropertyGet, {});
+         } catch (const RuntimeError& e) {
+             ctx.Fail(a.Text("CONTROL") + "." + a.Text("PROPERTY") + ": " + e.Text());
+         }
+     }},
+    {"temperature", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) {
+         p.value = Hundredths(ctx.Monitor().SampleTemperature());
+     }},
+    {"lock", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) {
+         const int32_t owner = ctx.Monitor().LockOwner();
+         p.value =
+             owner == 0 ? std::string("unlocked") : "locked by client " + std::to_string(owner);
+     }},
+    {"time", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) {
+         p.value = static_cast<double>(ctx.Host().Services().clock.Now()) / 100.0;
+     }},
+    {"result", "",
+     [](ScenarioContext& ctx, const ScriptArgs&, Probe& p) {
+         const std::string& last = ctx.LastResult();
+         double number = 0;
+         if (ScriptParser::ReadNumber(last, number))
+             p.value = number;
+         else if (last == "true" || last == "false")
+             p.value = last == "true";
+         else
+             p.value = last;
+     }},
+    {"method", "METHOD:name",
+     [](ScenarioContext& ctx, const ScriptArgs& a, Probe& p) {
+         HostMethodImplPtr method = ctx.Method(a.Text("METHOD"));
+         p.value = method->Name();
+         MethodLines(*method, p.lines);
+     }},
+    {"page", "", nullptr},
+};
+
+const Target* FindTarget(const std::string& name) {
+    for (const Target& t : kTargets)
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
 Probe LookAt(ScenarioContext& ctx, const std::vector<ScriptToken>& args) {
-    const std::string& what = args[0].text;
-    auto arg = [&](size_t i) -> const std::string& { return args.at(i).text; };
+    const Target* target = FindTarget(args[0].text);
+    if (!target || !target->look) ctx.Fail("cannot show '" + args[0].text + "'");
+    const std::vector<ScriptToken> rest(args.begin() + 1, args.end());
     Probe p;
-    if (what == "entry") {
-        p.value = ctx.Control<QVEntryControl>(arg(1), "an entry")->Value();
-    } else if (what == "cell") {
-        auto grid = ctx.Control<QVSpreadControl>(arg(1), "a grid");
-        const int32_t col = Integer(args[2]), row = Integer(args[3]);
-        if (col < 1 || col > grid->ColCount() || row < 1 || row > grid->RowCount())
-            ctx.Fail(arg(1) + " has no cell " + arg(2) + "," + arg(3) + " (" +
-                     std::to_string(grid->ColCount()) + " columns, " +
-                     std::to_string(grid->RowCount()) + " rows)");
-        p.value = grid->Cell(col, row);
-    } else if (what == "rows") {
-        p.value = ctx.Control<QVSpreadControl>(arg(1), "a grid")->RowCount();
-    } else if (what == "curves") {
-        auto graph = ctx.Control<QVGraphControl>("QVGResult", "a graph");
-        p.value = graph->CurveCount();
-        for (int32_t i = 1; i <= graph->CurveCount(); ++i) {
-            const auto& curve = graph->CurveAt(i);
-            p.lines.push_back("  curve " + std::to_string(i) + " " +
-                              ScenarioTrace::Quote(curve.name) + " " + CurveDetail(curve));
-        }
-    } else if (what == "curve") {
-        auto graph = ctx.Control<QVGraphControl>("QVGResult", "a graph");
-        const int32_t n = Integer(args[1]);
-        if (n < 1 || n > graph->CurveCount())
-            ctx.Fail("the graph has no curve " + arg(1) + " (" +
-                     std::to_string(graph->CurveCount()) + " curves)");
-        p.value = graph->CurveAt(n).name;
-        p.lines.push_back("  " + CurveDetail(graph->CurveAt(n)));
-    } else if (what == "status") {
-        p.value = ctx.Host().Services().env->Status();
-    } else if (what == "error") {
-        p.value = ctx.Host().Services().env->LastError();
-    } else if (what == "param") {
-        p.value = ctx.Method(arg(1))->GetParam(arg(2), Variant());
-    } else if (what == "points") {
-        AcqDataImplPtr data = ctx.Data(arg(1));
-        int32_t stored = 0;
-        for (const AcqDataImpl::Result& r : data->Results()) {
-            int32_t here = 0;
-            for (double v : r.values) here += v != Missing::kNumber ? 1 : 0;
-            stored += here;
-            p.lines.push_back("  result " + std::to_string(r.type) + "/" +
-                              std::to_string(r.sampleNo) + " " + ScenarioTrace::Quote(r.name) +
-                              (r.measured ? " measured" : " not measured") + ", " +
-                              std::to_string(r.scans) + " x " + std::to_string(r.points) + ", " +
-                              std::to_string(here) + " stored");
-        }
-        p.lines.push_back("  corrections " + std::to_string(data->CorrectionCount()));
-        p.value = stored;
-    } else if (what == "clipboard") {
-        p.value = ctx.Platform().Text();
-    } else if (what == "setting") {
-        p.value = ctx.FirstControl<UCZUNOPanel>("instrument panel")->Setting(arg(1));
-    } else if (what == "control") {
-        auto control = Query<ControlBase>(ctx.FindControl(arg(1)));
-        if (!control) ctx.Fail(arg(1) + " is no control of the page");
-        p.value = std::string(control->Visible() ? "visible" : "hidden") +
-                  (control->Enabled() ? " enabled" : " disabled") +
-                  (control->UserCanReach() ? "" : " unreachable");
-        p.lines.push_back(
-            "  at " + std::to_string(control->Left()) + "," + std::to_string(control->Top()) +
-            " size " + std::to_string(control->Width()) + "x" + std::to_string(control->Height()));
-    } else if (what == "prop") {
-        ControlPtr control = ctx.FindControl(arg(1));
-        try {
-            p.value = control->InvokeByName(arg(2), CallKind::PropertyGet, {});
-        } catch (const RuntimeError& e) {
-            ctx.Fail(arg(1) + "." + arg(2) + ": " + e.Text());
-        }
-    } else if (what == "temperature") {
-        p.value = Hundredths(ctx.Monitor().SampleTemperature());
-    } else if (what == "lock") {
-        const int32_t owner = ctx.Monitor().LockOwner();
-        p.value =
-            owner == 0 ? std::string("unlocked") : "locked by client " + std::to_string(owner);
-    } else if (what == "time") {
-        p.value = static_cast<double>(ctx.Host().Services().clock.Now()) / 100.0;
-    } else if (what == "result") {
-        const std::string& last = ctx.LastResult();
-        double number = 0;
-        if (ScriptParser::ReadNumber(last, number))
-            p.value = number;
-        else if (last == "true" || last == "false")
-            p.value = last == "true";
-        else
-            p.value = last;
-    } else if (what == "method") {
-        HostMethodImplPtr method = ctx.Method(arg(1));
-        p.value = method->Name();
-        MethodLines(*method, p.lines);
-    } else {
-        ctx.Fail("cannot show '" + what + "'");
-    }
+    target->look(ctx, ScriptArgs(rest, target->form), p);
     return p;
 }
 
@@ -221,12 +268,22 @@ bool Matches(const Variant& value, const ScriptToken& expected) {
     return Show(value) == expected.text;
 }
 
+const char* TargetForm(const std::string& name) {
+    const Target* found = FindTarget(name);
+    return found ? found->form : nullptr;
+}
+
+bool PrintOnly(const std::string& name) {
+    const Target* target = FindTarget(name);
+    return target && !target->look;
+}
+
 Probe Look(ScenarioContext& ctx, const std::vector<ScriptToken>& args, size_t end) {
     return LookAt(ctx, {args.begin(), args.begin() + static_cast<long>(end)});
 }
 
 void Print(ScenarioContext& ctx, const std::vector<ScriptToken>& args) {
-    if (args[0].text == "page") {
+    if (PrintOnly(args[0].text)) {
         PrintPage(ctx.Host(), ctx.Current());
         return;
     }

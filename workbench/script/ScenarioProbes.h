@@ -19,6 +19,11 @@ struct Probe {
     std::vector<std::string> lines;  // details that print adds below its line
 };
 
+// The form of the words after a target's name, or null for a name that is none.
+const char* TargetForm(const std::string& name);
+// Whether the target can only be printed (the page), not expected.
+bool PrintOnly(const std::string& name);
+
 // args[0..end) name the state, as checked by the parser.
 Probe Look(ScenarioContext& ctx, const std::vector<ScriptToken>& args, size_t end);
 

@@ -8,9 +8,7 @@
 namespace zuno::workbench {
 
 // Runs checked script lines one after the other on a scenario's context: each line is echoed
-// to the trace ("@LINE command"), then done. Host-level commands (modules, set-up, objects,
-// plans for questions and files, scheduled requests, faults, language, time) are handled
-// here; operations, user actions and probes by their own modules.
+// to the trace ("@LINE command"), then done by its verb in the table of script verbs.
 class ScenarioRunner {
   public:
     explicit ScenarioRunner(ScenarioContext& ctx) : ctx_(ctx) {}
@@ -21,11 +19,6 @@ class ScenarioRunner {
 
   private:
     void RunLine(const ScriptLine& line);
-    void LoadModule(const std::string& name);
-    void Setup(const std::vector<ScriptToken>& args);
-    void New(const std::vector<ScriptToken>& args);
-    void PlanFault(const std::vector<ScriptToken>& args);
-    void Schedule(const std::vector<ScriptToken>& args);
     void ReportUnusedPlans();
 
     ScenarioContext& ctx_;

@@ -10,9 +10,9 @@
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "workbench/app/HostOptions.h"
-#include "workbench/app/KnownModules.h"
-#include "workbench/simulator/SimulatorSettingText.h"
+#include "workbench/script/ScenarioCalls.h"
+#include "workbench/script/ScenarioProbes.h"
+#include "workbench/script/ScriptVerbs.h"
 
 namespace zuno::workbench::ScriptParser {
 namespace {
@@ -82,8 +82,8 @@ std::string Check(const ScriptToken& token, const std::string& type, const std::
     return what + " must be one of " + type + got();
 }
 
-// Checks args[from..] against forms "NAME:type NAME:type? NAME:type...": required, optional
-// at the end, or repeated at the end.
+}  // namespace
+
 void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, size_t from,
                 const std::string& forms) {
     const std::vector<std::string> list = Split(forms);
@@ -122,137 +122,25 @@ void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, s
     }
 }
 
-const std::map<std::string, std::string>& CallForms() {
-    static const std::map<std::string, std::string> forms = {
-        {"AvailPages", ""},
-        {"DisplayPage", "PAGE:int LOCK:locked|unlocked"},
-        {"SetupModule", ""},  // options, checked apart
-        {"NrUsedInstruments", ""},
-        {"UsedInstType", "INDEX:int"},
-        {"SetInstrument", "INDEX:int"},
-        {"LocalizeControl", ""},
-        {"UpdateConfigDisplay", ""},
-        {"ClearMethod", ""},
-        {"LoadMethod", "METHOD:name"},
-        {"UpdateMethod", "METHOD:name"},
-        {"InitMeasurement", "METHOD:name DATA:name"},
-        {"ExitMeasurement", "METHOD:name"},
-        {"MeasureSample", "METHOD:name RESTYPE:int SAMPLENO:int SAMPLE:name"},
-        {"MeasureSetup", "RESTYPE:int SAMPLENO:int SAMPLE:name SETUPIDX:int"},
-        {"CorrectionRequired", "METHOD:name DATA:name"},
-        {"MeasureCorrection", "METHOD:name DATA:name"},
-        {"ClearAcqData", ""},
-        {"LoadAcqData", "DATA:name"},
-        {"GetSelectedCurves", ""},
-        {"HandleMenuCommand", "TYPE:text COMMAND:text"},
-        {"Terminate", ""},
-        {"ReleaseExtender", ""},
-    };
-    return forms;
-}
-
-// What print and expect can show; the page only prints.
-const std::map<std::string, std::string>& PrintForms() {
-    static const std::map<std::string, std::string> forms = {
-        {"entry", "CONTROL:control"},
-        {"cell", "GRID:control COL:int ROW:int"},
-        {"rows", "GRID:control"},
-        {"curves", ""},
-        {"curve", "N:int"},
-        {"status", ""},
-        {"error", ""},
-        {"param", "METHOD:name KEY:text"},
-        {"points", "DATA:name"},
-        {"clipboard", ""},
-        {"setting", "SETTING:name"},
-        {"control", "CONTROL:control"},
-        {"prop", "CONTROL:control PROPERTY:name"},
-        {"temperature", ""},
-        {"lock", ""},
-        {"time", ""},
-        {"result", ""},
-        {"method", "METHOD:name"},
-        {"page", ""},
-    };
-    return forms;
-}
-
-bool PrintOnly(const std::string& target) { return target == "page"; }
-
-const ScriptParser::OptionForms kSetupOptions = {
-    {"no-edit", ""}, {"keep-results", ""}, {"locked", ""}, {"size", "W:int H:int"}};
-const ScriptParser::OptionForms kFaultOptions = {
-    {"prefix", ""}, {"once", ""}, {"times", "N:int"}, {"from", "K:int"}};
-
 void CheckCall(const std::vector<ScriptToken>& args) {
     if (args.empty()) Malformed("call: missing OPERATION");
-    auto found = CallForms().find(args[0].text);
-    if (found == CallForms().end() || args[0].quoted)
-        Malformed("call: unknown operation '" + args[0].text + "'");
+    const char* form = ScenarioCalls::OperationForm(args[0].text);
+    if (!form || args[0].quoted) Malformed("call: unknown operation '" + args[0].text + "'");
     if (args[0].text == "SetupModule") {
-        (void)ReadOptions(args, 1, {{"no-edit", ""}, {"keep-results", ""}});
+        (void)ReadOptions(args, 1, ScenarioCalls::SetupModuleOptions());
         return;
     }
-    CheckForms("call " + args[0].text, args, 1, found->second);
-}
-
-void CheckNew(const std::vector<ScriptToken>& args) {
-    if (args.size() < 2) Malformed("new: usage: new method|data|sample NAME ...");
-    const std::string& kind = args[0].text;
-    if (kind == "method") {
-        (void)ReadOptions(args, 2, {{"name", "TEXT:text"}});
-    } else if (kind == "data") {
-        if (args.size() < 4 || args[2].text != "from")
-            Malformed(
-                "new data: usage: new data NAME from METHOD [name TEXT] [type N] "
-                "[samples SAMPLE...]");
-        (void)ReadOptions(
-            args, 4, {{"name", "TEXT:text"}, {"type", "N:int"}, {"samples", "SAMPLE:name..."}});
-    } else if (kind == "sample") {
-        (void)ReadOptions(args, 2, {{"name", "TEXT:text"}, {"conc", "PERCENT:number"}});
-    } else {
-        Malformed("new: unknown kind '" + kind + "' (method, data or sample)");
-    }
-}
-
-void CheckFault(const std::vector<ScriptToken>& args) {
-    if (args.empty()) Malformed("fault: missing KIND (fail, garbage, raise or busy)");
-    const std::string& kind = args[0].text;
-    size_t optionsFrom = 0;
-    if (kind == "fail") {
-        CheckForms("fault fail", {args.begin(), args.begin() + std::min<size_t>(args.size(), 3)}, 1,
-                   "TARGET:text STATUS:text");
-        optionsFrom = 3;
-    } else if (kind == "garbage") {
-        CheckForms("fault garbage", {args.begin(), args.begin() + std::min<size_t>(args.size(), 3)},
-                   1, "TARGET:text ANSWER:text");
-        optionsFrom = 3;
-    } else if (kind == "raise") {
-        CheckForms("fault raise", {args.begin(), args.begin() + std::min<size_t>(args.size(), 4)},
-                   1, "TARGET:text NUMBER:int TEXT:text");
-        optionsFrom = 4;
-    } else if (kind == "busy") {
-        CheckForms("fault busy", {args.begin(), args.begin() + std::min<size_t>(args.size(), 2)}, 1,
-                   "TARGET:text");
-        ScriptParser::OptionForms allowed = kFaultOptions;
-        allowed["until"] = "SECONDS:seconds";
-        (void)ReadOptions(args, 2, allowed);
-        return;
-    } else {
-        Malformed("fault: unknown kind '" + kind + "' (fail, garbage, raise or busy)");
-    }
-    (void)ReadOptions(args, optionsFrom, kFaultOptions);
+    CheckForms("call " + args[0].text, args, 1, form);
 }
 
 void CheckPrint(const std::string& verb, const std::vector<ScriptToken>& args, size_t end) {
     if (args.empty() || end == 0) Malformed(verb + ": missing what to show");
-    auto found = PrintForms().find(args[0].text);
-    if (found == PrintForms().end() || args[0].quoted)
-        Malformed(verb + ": cannot show '" + args[0].text + "'");
-    if (verb == "expect" && PrintOnly(args[0].text))
+    const char* form = ScenarioProbes::TargetForm(args[0].text);
+    if (!form || args[0].quoted) Malformed(verb + ": cannot show '" + args[0].text + "'");
+    if (verb == "expect" && ScenarioProbes::PrintOnly(args[0].text))
         Malformed("expect: '" + args[0].text + "' can only be printed");
     CheckForms(verb + " " + args[0].text, {args.begin(), args.begin() + static_cast<long>(end)}, 1,
-               found->second);
+               form);
 }
 
 void CheckExpect(const std::vector<ScriptToken>& args) {
@@ -265,74 +153,11 @@ void CheckExpect(const std::vector<ScriptToken>& args) {
     if (eq + 2 != args.size()) Malformed("expect: exactly one VALUE must follow '='");
 }
 
-// A host or instrument setting is checked by applying it to a copy: its refusal is the line's.
-void CheckSetting(const std::function<void()>& apply) {
-    try {
-        apply();
-    } catch (const RuntimeError& e) {
-        Malformed(e.Text());
-    }
+std::vector<std::string> FormNames(const std::string& forms) {
+    std::vector<std::string> names;
+    for (const std::string& form : Split(forms)) names.push_back(form.substr(0, form.find(':')));
+    return names;
 }
-
-using Checker = std::function<void(const std::vector<ScriptToken>&)>;
-
-Checker Forms(const std::string& verb, const std::string& forms) {
-    return
-        [verb, forms](const std::vector<ScriptToken>& args) { CheckForms(verb, args, 0, forms); };
-}
-
-const std::map<std::string, Checker>& Commands() {
-    static const std::map<std::string, Checker> commands = {
-        {"module",
-         [](const std::vector<ScriptToken>& args) {
-             CheckForms("module", args, 0, "NAME:name");
-             if (!FindKnownModule(args[0].text))
-                 Malformed("module: unknown module '" + args[0].text +
-                           "' (known: ZUNOScan3D, ZUNOTempScan)");
-         }},
-        {"use", Forms("use", "NAME:name")},
-        {"setup",
-         [](const std::vector<ScriptToken>& a) { (void)ReadOptions(a, 0, kSetupOptions); }},
-        {"call", CheckCall},
-        {"new", CheckNew},
-        {"edit", Forms("edit", "CONTROL:control VALUE:text")},
-        {"click", Forms("click", "CONTROL:control")},
-        {"select-row", Forms("select-row", "GRID:control ROW:int")},
-        {"cell", Forms("cell", "GRID:control COL:int ROW:int VALUE:text")},
-        {"panel", Forms("panel", "SETTING:name VALUE:text")},
-        {"view", Forms("view", "VIEW:table|graph")},
-        {"mouse", Forms("mouse", "PANEL:control BUTTON:int X:int Y:int")},
-        {"menu", Forms("menu", "ITEM:control")},
-        {"select-curves", Forms("select-curves", "CURVE:int...")},
-        {"request", Forms("request", "CONTROL:control WHAT:save|print|copy|graph|table")},
-        {"answer", Forms("answer", "ANSWER:yes|no")},
-        {"file", Forms("file", "PATH:text")},
-        {"at", Forms("at", "SECONDS:seconds ACTION:stop|abort")},
-        {"fault", CheckFault},
-        {"config", Forms("config", "KEY:name VALUE:text")},
-        {"host",
-         [](const std::vector<ScriptToken>& a) {
-             CheckForms("host", a, 0, "SETTING:name VALUE:text");
-             HostOptions probe;
-             CheckSetting([&] { HostSettings::ApplyHost(probe, a[0].text, a[1].text); });
-         }},
-        {"instrument",
-         [](const std::vector<ScriptToken>& a) {
-             CheckForms("instrument", a, 0, "SETTING:name VALUE:text");
-             SimulatorSettings probe;
-             CheckSetting([&] { SimulatorSettingText::Apply(probe, a[0].text, a[1].text); });
-         }},
-        {"language", Forms("language", "CODE:name")},
-        {"start-tick", Forms("start-tick", "TICK:uint")},
-        {"wait", Forms("wait", "SECONDS:seconds")},
-        {"trace", Forms("trace", "WHAT:commands|status SWITCH:on|off")},
-        {"print", [](const std::vector<ScriptToken>& a) { CheckPrint("print", a, a.size()); }},
-        {"expect", CheckExpect},
-    };
-    return commands;
-}
-
-}  // namespace
 
 std::vector<ScriptToken> Tokenize(const std::string& line) {
     std::vector<ScriptToken> tokens;
@@ -409,9 +234,10 @@ std::vector<ScriptLine> Parse(const std::string& text, const std::string& fileNa
             line.number = number;
             line.verb = tokens[0].text;
             line.args.assign(tokens.begin() + 1, tokens.end());
-            auto command = Commands().find(line.verb);
-            if (command == Commands().end()) Malformed("unknown command '" + line.verb + "'");
-            command->second(line.args);
+            const ScriptVerb* verb = FindScriptVerb(line.verb);
+            if (!verb) Malformed("unknown command '" + line.verb + "'");
+            if (!verb->form.empty()) CheckForms(line.verb, line.args, 0, verb->form);
+            if (verb->check) verb->check(line.args);
             lines.push_back(std::move(line));
         } catch (const RuntimeError& e) {
             Raise(ErrorNumbers::kBadFileFormat,

@@ -40,6 +40,19 @@ using OptionForms = std::map<std::string, std::string>;
 using Options = std::map<std::string, std::vector<ScriptToken>>;
 Options ReadOptions(const std::vector<ScriptToken>& args, size_t from, const OptionForms& allowed);
 
+// Checks args[from..] against forms "NAME:type NAME:type? NAME:type...": required, optional
+// at the end, or repeated at the end. Raises 321 "<verb>: <problem>".
+void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, size_t from,
+                const std::string& forms);
+// The argument names of forms, in order ("SECONDS:seconds ACTION:stop|abort": SECONDS, ACTION).
+std::vector<std::string> FormNames(const std::string& forms);
+
+// The checks of verbs whose forms depend on their first word: the operations of call, and what
+// print (args up to end) and expect show.
+void CheckCall(const std::vector<ScriptToken>& args);
+void CheckPrint(const std::string& verb, const std::vector<ScriptToken>& args, size_t end);
+void CheckExpect(const std::vector<ScriptToken>& args);
+
 // Seconds as the clock's hundredths, to the nearest.
 int64_t SecondsToTicks(double seconds);
 

@@ -5,12 +5,16 @@
 
 #include <cmath>
 #include <random>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "workbench/analysis/KineticsAnalysis.h"
 #include "workbench/analysis/MeltingAnalysis.h"
 #include "workbench/analysis/SavitzkyGolay.h"
 #include "workbench/analysis/SpectraAnalysis.h"
+#include "workbench/services/NumberedText.h"
+#include "workbench/services/TextCatalogImpl.h"
 
 namespace zuno::workbench::analysis {
 namespace {
@@ -322,6 +326,64 @@ TEST(SpectraAnalysis, FindsTheIsosbesticPointAndTheDifferenceSpectra) {
     // does not count.
     EXPECT_EQ(BandMaximum({{0.1, 0.2, 0.3}, {0.1, 0.5, 0.25}, {NAN, NAN, NAN}}), 1);
     EXPECT_EQ(BandMaximum({{0.1, 0.2, 0.3}}), -1);
+}
+
+// The reasons that carry numbers (readings at the limit, the lack of fit's ratio, too few
+// scans) read German on a German screen, their numbers kept in order with the decimal comma.
+TEST(Reasons, WithNumbersAreSaidInTheUsersLanguage) {
+    const auto t = Grid(20, 95, 1);
+    std::vector<std::string> reasons;
+    for (double from : {62.0, 80.0}) {
+        std::vector<double> a = Melting(Melt{}, t);
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i] >= from) a[i] = kPhotometricLimit;
+        reasons.push_back(AnalyzeMelting(t, a, false).reason);
+    }
+    const std::string fewAndClipped =
+        AnalyzeMelting({20, 21, 22, 23}, {0.5, 0.5, kPhotometricLimit, kPhotometricLimit}, false)
+            .reason;
+    reasons.push_back(fewAndClipped);
+    const auto fine = Grid(20, 95, 0.5);
+    std::vector<double> twoMelts = Melting(Melt{}, fine);
+    for (size_t i = 0; i < fine.size(); ++i) twoMelts[i] += 0.05 / (1 + std::exp(80 - fine[i]));
+    reasons.push_back(AnalyzeMelting(fine, twoMelts, false).reason);
+    const auto times = Grid(0, 60, 5);
+    std::vector<double> twoRates, stopped = Exponential(times, -0.4, 0.08, 0.7, 0.001);
+    for (double x : times)
+        twoRates.push_back(0.3 + 0.2 * std::exp(-0.5 * x) + 0.2 * std::exp(-0.02 * x));
+    for (size_t i = 2; i < stopped.size(); ++i) stopped[i] = NAN;
+    reasons.push_back(FitSingleExponential(times, twoRates, 0.001).reason);
+    reasons.push_back(FitSingleExponential(times, stopped).reason);
+
+    TextCatalogImpl german;
+    german.LoadLanguage("de");
+    const TextCatalogImpl english;
+    const std::regex englishWords(R"(\b(the|reading|found|measured|few|lack|times|left)\b)");
+    const auto numbers = [](const std::string& text) {
+        std::string digits;
+        const std::regex digitRun("[0-9]+");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), digitRun);
+             it != std::sregex_iterator(); ++it)
+            digits += it->str() + " ";
+        return digits;
+    };
+    for (const std::string& reason : reasons) {
+        SCOPED_TRACE(reason);
+        ASSERT_TRUE(std::regex_search(reason, std::regex("[0-9]")));
+        const std::string said = NumberedText::Say(german, reason, ',');
+        EXPECT_FALSE(std::regex_search(said, englishWords)) << said;
+        EXPECT_EQ(numbers(said), numbers(reason)) << said;
+        EXPECT_EQ(NumberedText::Say(english, reason, ','), reason);
+    }
+    EXPECT_EQ(NumberedText::Say(german, fewAndClipped, ','),
+              "zu wenige Messpunkte (2); 2 Messwert(e) an der photometrischen Grenze (5 A) "
+              "ausgelassen");
+    // Decimals take the comma; a sentence the catalogue lacks stays as it came.
+    EXPECT_EQ(NumberedText::Say(german, "too few measured scans (2.5)", ','),
+              "zu wenige gemessene Scans (2,5)");
+    EXPECT_EQ(NumberedText::Say(german, "2.5 cats; too few measured scans (3)", ','),
+              "2.5 cats; zu wenige gemessene Scans (3)");
+    EXPECT_EQ(NumberedText::Key("ΔG37 at -1.5e-3 A, 2 scans"), "ΔG37 at %s A, %s scans");
 }
 
 }  // namespace

@@ -194,6 +194,22 @@ TEST_F(SimulatedRun, ScansSlowerThanTheirIntervalAreEvaluatedAtTheirMeasuredTime
     }
     EXPECT_NE(csv.find("# warning: Sample A: the scans fell behind their plan"), std::string::npos);
     EXPECT_NE(ReadText(dir_ / "S.out").find("fell behind their plan"), std::string::npos);
+    // A German screen says it in German with the decimal comma; the file keeps it English.
+    const fs::path german = dir_ / "S-de";
+    ASSERT_EQ(Workbench("analyze '" + (dir_ / "S" / "ZUNOScan3D-data.sqlite").string() +
+                            "' --language de --out '" + german.string() + "'",
+                        dir_ / "S-de.out"),
+              "");
+    const std::string screen = ReadText(dir_ / "S-de.out");
+    EXPECT_TRUE(std::regex_search(
+        screen, std::regex("Sample A: die Scans blieben hinter ihrem Plan zurück: Scan 7 begann "
+                           "bei [0-9]+(,[0-9]+)? s, geplant bei 60 s; ausgewertet zu den "
+                           "gemessenen Zeiten")))
+        << screen;
+    EXPECT_EQ(screen.find("fell behind"), std::string::npos) << screen;
+    EXPECT_NE(ReadText(german / "ZUNOScan3D-results.csv")
+                  .find("# warning: Sample A: the scans fell behind their plan"),
+              std::string::npos);
     // Scans on time say nothing of it.
     EXPECT_EQ(ReadText(dir_ / "A.out").find("behind"), std::string::npos);
     EXPECT_EQ(ReadText(dir_ / "A" / "ZUNOScan3D-results.csv").find(",1/m,"), std::string::npos);

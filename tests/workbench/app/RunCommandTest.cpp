@@ -217,7 +217,7 @@ TEST_F(RunCommand, ARefusedMethodNamesItsEntriesAndMeasuresNothing) {
     // Regions are refused together (this one runs backwards): they are shown as entered.
     const Result backwards = RunInto({"run", "ZUNOScan3D", "--region", "10,0,5"}, Path("runs"));
     EXPECT_EQ(backwards.status, 2) << backwards.All();
-    EXPECT_TRUE(Contains(backwards.out, "region 1: Start [m] 10, End [m] 0, Step [m] 5"))
+    EXPECT_TRUE(Contains(backwards.out, "region 1: Start [min] 10, End [min] 0, Step [min] 5"))
         << backwards.out;
     EXPECT_TRUE(Contains(backwards.out, "ZUNOScan3D: nothing was measured")) << backwards.out;
     EXPECT_TRUE(RunFolders(Path("runs")).empty());

@@ -55,6 +55,46 @@ TEST_F(BindingTest, PropertiesAreReachedByNameIgnoringCase) {
     EXPECT_EQ(label->Caption(), "Wavelength:");
 }
 
+// Each control class declares a property once; the name it is listed under and every other
+// name it answers to reach the same value, and the listing reads back by name.
+TEST_F(BindingTest, ListedNamesAndTheirOtherSpellingsReachOneProperty) {
+    struct Case {
+        std::shared_ptr<ControlBase> control;
+        const char* other;
+        const char* listed;
+        Variant value;
+    };
+    const Case cases[] = {
+        {std::make_shared<QVEntryControl>(), "paramid", "id", Variant("Wl")},
+        {std::make_shared<QVEntryControl>(), "RangeText", "range", Variant("[1;5]")},
+        {std::make_shared<QVEntryControl>(), "text", "Value", Variant(3.5)},
+        {std::make_shared<QVPicButtonControl>(), "PictureLeft", "PicLeft", Variant(40)},
+        {std::make_shared<QVSpreadControl>(), "colcount", "nrcols", Variant(3)},
+        {std::make_shared<QVSpreadControl>(), "nrrows", "RowCount", Variant(4)},
+    };
+    for (const Case& c : cases) {
+        c.control->InvokeByName(c.other, CallKind::PropertyPut, {c.value});
+        EXPECT_EQ(c.control->InvokeByName(c.listed, CallKind::PropertyGet, {}), c.value) << c.other;
+        bool listed = false;
+        for (const auto& [name, value] : c.control->Properties()) {
+            EXPECT_EQ(c.control->InvokeByName(name, CallKind::PropertyGet, {}), value) << name;
+            listed = listed || (name == c.listed && value == c.value);
+        }
+        EXPECT_TRUE(listed) << c.listed;
+    }
+}
+
+TEST_F(BindingTest, ReadOnlyAndReadOnlyByNamePropertiesRefuseAValue) {
+    QVGraphControl graph;
+    EXPECT_EQ(ErrorOf([&] { graph.InvokeByName("Name", CallKind::PropertyPut, {"g"}); }), 383);
+    MenuItemControl item;
+    EXPECT_EQ(ErrorOf([&] { item.InvokeByName("PopupCount", CallKind::PropertyPut, {2}); }), 438);
+    const auto props = graph.Properties();
+    ASSERT_GT(props.size(), 10u);
+    EXPECT_EQ(props[9].first, "axismin1") << "axes follow the common properties";
+    EXPECT_EQ(graph.InvokeByName("AxisMin2", CallKind::PropertyGet, {}), Variant(graph.AxisMin(2)));
+}
+
 TEST_F(BindingTest, UnknownNamesRaise438) {
     auto graph = std::make_shared<QVGraphControl>();
     EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::PropertyGet); }), 438);

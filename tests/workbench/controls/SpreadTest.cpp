@@ -195,6 +195,18 @@ TEST_F(SpreadTest, SaveToFileWritesCaptionsAndFormattedRows) {
         << "no temporary file is left behind";
 }
 
+// The modules write minutes "m" in units and in the names of a series' scans: the saved
+// table, read by people, says "min".
+TEST_F(SpreadTest, SavedCaptionsSayMinForMinutes) {
+    grid_.AddKeyColumn(Desc("Wl", "Wl", "nm", "0.0"), 1300);
+    grid_.AddColumn(Desc("A1", "Abs(2.5m)", "A", ""), 1200);
+    grid_.AddColumn(Desc("T", "Start", "m", ""), 1200);
+    grid_.AddColumn(Desc("S1", "Abs(10s)", "A", ""), 1200);
+    const fs::path file = dir_ / "table.txt";
+    ASSERT_EQ(grid_.SaveToFile(file.string()), 0);
+    EXPECT_EQ(ReadFile(file), "Wl [nm]\tAbs(2.5 min) [A]\tStart [min]\tAbs(10s) [A]\n");
+}
+
 TEST_F(SpreadTest, ANameWithTabsOrLineBreaksKeepsTheSavedTableInItsLayout) {
     // A sample's name becomes a column caption and a cell: neither may split a line or a field.
     grid_.AddKeyColumn(Desc("Wl", "Wl", "nm", "0.0"), 1300);

@@ -220,6 +220,13 @@ TEST_F(ModulePagePicture, Scan3DPageShowsWhatTheUserSees) {
     EXPECT_TRUE(Has(svg, "data-control=\"UCZUNO\""));
     EXPECT_TRUE(Has(svg, ">Start [s]<")) << "the region grid's column captions";
     EXPECT_EQ(svg, PageToSvg(*m)) << "the same page gives the same text";
+    // Minutes are "min" on the page, in the grid's captions and beside the entries alike.
+    ASSERT_TRUE(Query<QVEntryControl>(m->FindControl("QVETimeUnit", -1))
+                    ->UserEdit(Variant(std::string("min"))));
+    const std::string minutes = PageToSvg(*m);
+    EXPECT_TRUE(Has(minutes, ">Start [min]<"));
+    EXPECT_FALSE(Has(minutes, "[m]"));
+    EXPECT_FALSE(Has(minutes, ">m<"));
 }
 
 TEST_F(ModulePagePicture, LockedPageGreysTheControlsInItsDisabledPanels) {
@@ -403,6 +410,29 @@ TEST(GraphPicture, TheLegendSaysHowManyCurvesItLeavesOut) {
     EXPECT_TRUE(Has(all, ">Sample 200<"));
     EXPECT_TRUE(Has(all, ">12 of 200 curves shown<"));
     EXPECT_FALSE(Has(all, "more curves"));
+}
+
+// The modules write minutes "m": a picture says "min", in axis titles and in the curve names
+// the module built from a scan's time; other names and units are shown as they are.
+TEST(GraphPicture, MinutesReadMinInAxisTitlesAndCurveNames) {
+    auto graph = AbsorbanceGraph(0);
+    graph->SetAxisCaption(1, "Time");
+    graph->SetAxisUnit(1, "m");
+    const std::pair<const char*, const char*> names[] = {
+        {"Abs(5m)", "Abs(5 min)"},     {"DNA (2)(-2.5m)", "DNA (2)(-2.5 min)"},
+        {"Abs(1,5m)", "Abs(1,5 min)"}, {"Abs(10s)", "Abs(10s)"},
+        {"Film(m)", "Film(m)"},        {"Sample 1", "Sample 1"},
+        {"Abs(5m) 2", "Abs(5m) 2"},    {"(5m)", "(5m)"}};
+    for (const auto& [name, shown] : names) {
+        const int32_t k = graph->AddCurve(name);
+        graph->SetCurveData(k, DataVectorImpl(std::vector<double>{1, 2}),
+                            DataVectorImpl(std::vector<double>{0.1, 0.2}));
+    }
+    const std::string svg = GraphToSvg(*graph, PlotLabels{});
+    EXPECT_TRUE(Has(svg, ">Time [min]<")) << svg;
+    for (const auto& [name, shown] : names)
+        EXPECT_TRUE(Has(svg, ">" + std::string(shown) + "<")) << name;
+    EXPECT_FALSE(Has(svg, ">Abs(5m)<"));
 }
 
 TEST_F(ModulePagePicture, AButtonsCaptionFitsTheButton) {

@@ -10,6 +10,7 @@
 #include "workbench/app/HostOptions.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/script/ScriptVerbs.h"
 #include "workbench/simulator/SimulatorSettingText.h"
 
 namespace zuno::workbench {
@@ -102,6 +103,19 @@ TEST(ScriptParser, MalformedLinesNameFileLineAndProblem) {
         const std::string error = ErrorOnThirdLine(c.line);
         EXPECT_EQ(error.rfind("t.zs:3: ", 0), 0u) << c.line << " -> " << error;
         EXPECT_NE(error.find(c.problem), std::string::npos) << c.line << " -> " << error;
+    }
+}
+
+TEST(ScriptParser, EveryVerbHasAHelpLineAndIsDocumented) {
+    std::ifstream in(std::string(ZUNO_DOCS_DIR) + "/scenario-scripts.md");
+    ASSERT_TRUE(in);
+    std::ostringstream docs;
+    docs << in.rdbuf();
+    for (const ScriptVerb& verb : ScriptVerbs()) {
+        EXPECT_FALSE(verb.help.empty()) << verb.name;
+        EXPECT_TRUE(verb.run) << verb.name;
+        EXPECT_NE(docs.str().find("`" + verb.name + " "), std::string::npos)
+            << verb.name << " is not in docs/scenario-scripts.md";
     }
 }
 
