@@ -2,9 +2,10 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/AsciiText.h"
 #include "platform/ErrorNumbers.h"
@@ -44,7 +45,12 @@ std::atomic<uint64_t> generation{1};
 // creating an object commonly creates others. Never destroyed: factories may live in libraries
 // whose code is gone by the time static destructors run.
 std::mutex tableMutex;
-using ClassTable = std::map<std::string, InProcessClass, std::less<>>;
+// Hashed: objects are created by the thousand, and the ProgIDs share their leading part.
+struct ProgIdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using ClassTable = std::unordered_map<std::string, InProcessClass, ProgIdHash, std::equal_to<>>;
 ClassTable& Table() {
     static auto* table = new ClassTable;
     return *table;
@@ -87,6 +93,28 @@ std::shared_ptr<ClassFactory> FindInProcess(const std::string& progIdOrClsid) {
             if (cls.clsid == clsid) return cls.factory;
     }
     return nullptr;
+}
+
+// The class this thread created last, by the exact name it was asked for: objects of one class
+// are commonly created in a row (a descriptor per table column). The generation tells that the
+// table has changed since; the weak reference holds no factory alive.
+std::shared_ptr<ClassFactory> FindInProcessAgain(const std::string& progIdOrClsid) {
+    struct LastClass {
+        std::string name;
+        uint64_t generation = 0;
+        std::weak_ptr<ClassFactory> factory;
+    };
+    thread_local LastClass last;
+    const uint64_t now = generation.load(std::memory_order_acquire);
+    if (last.generation == now && last.name == progIdOrClsid)
+        if (auto factory = last.factory.lock()) return factory;
+    auto factory = FindInProcess(progIdOrClsid);
+    if (factory) {
+        last.name = progIdOrClsid;
+        last.generation = now;
+        last.factory = factory;
+    }
+    return factory;
 }
 
 std::optional<RegisteredClass> FindInRegistryFile(const std::string& progIdOrClsid) {
@@ -146,7 +174,8 @@ bool IsRegistered(const std::string& progIdOrClsid) {
 }
 
 UnknownPtr CreateObject(const std::string& progIdOrClsid) {
-    if (auto factory = FindInProcess(progIdOrClsid)) return CreateFrom(*factory, progIdOrClsid);
+    if (auto factory = FindInProcessAgain(progIdOrClsid))
+        return CreateFrom(*factory, progIdOrClsid);
     const auto entry = FindInRegistryFile(progIdOrClsid);
     if (!entry)
         Raise(ErrorNumbers::kCannotCreateObject,

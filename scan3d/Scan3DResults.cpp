@@ -37,16 +37,35 @@ const FieldDesc& Ordinate(const Layout& layout) {
     return *layout.ordinate;
 }
 
-// One scan column: all columns of a region share its key.
-void AddScanColumn(QVSpread& table, const Layout& layout, double value, int32_t keyNumber) {
-    const FieldDesc& ordinate = Ordinate(layout);
-    const std::string caption =
-        ordinate.Name() + "(" + ModMain::Num().NumToText(value, "", true) + layout.scanUnit + ")";
-    FieldDescPtr field =
-        ModMain::Env().NewField(ordinate.ID() + std::to_string(keyNumber), ValueType::Number,
-                                caption, ordinate.Unit(), 1, ordinate.Format(), "", "", -1, 0, 0);
-    table.AddColumn(field, kColumnWidth);
-}
+// The scan columns of one layout. The ordinate's texts are read once for all of them: a
+// series lays out a thousand columns, each a few virtual calls and texts otherwise.
+class ScanColumns {
+  public:
+    explicit ScanColumns(const Layout& layout)
+        : id_(Ordinate(layout).ID()),
+          name_(Ordinate(layout).Name() + "("),
+          unit_(Ordinate(layout).Unit()),
+          format_(Ordinate(layout).Format()),
+          scanUnit_(layout.scanUnit + ")") {}
+
+    // All columns of a region share its key.
+    void Add(QVSpread& table, double value, int32_t keyNumber) const {
+        std::string caption = name_;
+        caption += ModMain::Num().NumToText(value, "", true);
+        caption += scanUnit_;
+        FieldDescPtr field =
+            ModMain::Env().NewField(id_ + std::to_string(keyNumber), ValueType::Number, caption,
+                                    unit_, 1, format_, "", "", -1, 0, 0);
+        table.AddColumn(field, kColumnWidth);
+    }
+
+  private:
+    std::string id_;
+    std::string name_;
+    std::string unit_;
+    std::string format_;
+    std::string scanUnit_;
+};
 
 // The scan columns of stored data follow the data's own scan points; the page's region numbers
 // give the keys when the page lists the same points, otherwise each scan is keyed by its number.
@@ -57,9 +76,11 @@ void AddDataScanColumns(QVSpread& table, const AcqData& data, const Layout& layo
     bool samePoints = static_cast<int32_t>(page.size()) == scans;
     for (int32_t k = 1; samePoints && k <= scans; ++k)
         samePoints = page[static_cast<size_t>(k - 1)].value == data.DimValue(2, 1, k);
+    if (scans < 1) return;
+    const ScanColumns columns(layout);
     for (int32_t k = 1; k <= scans; ++k) {
         const int32_t key = samePoints ? page[static_cast<size_t>(k - 1)].region : k;
-        AddScanColumn(table, layout, data.DimValue(2, 1, k), key);
+        columns.Add(table, data.DimValue(2, 1, k), key);
     }
 }
 
@@ -107,8 +128,10 @@ void ResetResultTable(QVSpread& table, const Layout& layout) {
     // must stay usable (a new method starts by laying out the old regions).
     std::vector<Scan3DPoints::ScanPoint> points;
     (void)TrapErrors([&] { points = Scan3DPoints::ScanPoints(layout.regions); });
+    if (points.empty()) return;
+    const ScanColumns columns(layout);
     for (const Scan3DPoints::ScanPoint& point : points)
-        AddScanColumn(table, layout, point.value, point.region);
+        columns.Add(table, point.value, point.region);
 }
 
 void ResetGraphRange(QVGraph& graph, const Layout& layout) {
@@ -124,9 +147,10 @@ void ShowResults(QVGraph& graph, QVSpread& table, const AcqDataPtr& data, ResTyp
     // Drawing is switched on again whatever happens, so a failed display does not freeze it.
     try {
         const int32_t rows = data->DimLength(1);
+        // The old scan columns go before the rows change, so their cells are not resized.
+        table.SetColCount(1);
         table.SetRowCount(rows);
         for (int32_t r = 1; r <= rows; ++r) table.SetCell(1, r, Variant(data->DimValue(1, 1, r)));
-        table.SetColCount(1);
         AddDataScanColumns(table, *data, layout);
 
         if (data->CorrectionCount() >= 1 && layout.showBackground)

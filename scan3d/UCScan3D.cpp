@@ -187,16 +187,19 @@ void UCScan3D::ClearAcqDataBody() {
 
 void UCScan3D::LoadAcqDataBody(const AcqDataPtr& data) {
     acqData_ = data;
-    ClearAcqData();
-    if (!data) return;
     // Only the last result of a type is shown; samples (type 3) before standards (type 1).
     for (ResType type : {3, 1}) {
-        const int32_t n = data->ResultCount(type);
+        const int32_t n = data ? data->ResultCount(type) : 0;
         if (n >= 1) {
-            Scan3DResults::ShowResults(Graph(), Table(), data, type, n, CurrentLayout());
+            // Showing the data lays out the table's rows and columns anew, so the page's empty
+            // layout would only be built to be dropped.
+            const Scan3DResults::Layout layout = CurrentLayout();
+            Scan3DResults::ResetGraphRange(Graph(), layout);
+            Scan3DResults::ShowResults(Graph(), Table(), data, type, n, layout);
             return;
         }
     }
+    ClearAcqData();
 }
 
 int32_t UCScan3D::ShowResults(const AcqDataPtr& data, ResType type, int32_t index) {

@@ -21,7 +21,9 @@ constexpr int32_t kCurveColumnWidth = 1300;
 
 // A cell as a number; one that holds none (never measured, or text) counts as missing.
 double CellNumber(const Variant& cell, double missing) {
-    if (cell.Type() == ValueType::Number || cell.Type() == ValueType::Long) return cell.AsDouble();
+    // Read once: re-gridding asks this of every cell of the table.
+    const ValueType type = cell.Type();
+    if (type == ValueType::Number || type == ValueType::Long) return cell.AsDouble();
     return missing;
 }
 
