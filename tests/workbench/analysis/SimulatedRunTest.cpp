@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "tests/workbench/analysis/WorkbenchRuns.h"
 #include "workbench/analysis/KineticsAnalysis.h"
 #include "workbench/analysis/MeltingAnalysis.h"
 #include "workbench/analysis/RunAnalysis.h"
@@ -31,10 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using endtoend::ReadText;
+using endtoend::RunWorkbench;
 
 // The simulator melts as a logistic in °C of width w around its melting point. A two-state
 // transition has the same slope at Tm, ΔH / (4 R Tm²) per kelvin, when ΔH = R Tm² / w: that is
@@ -76,29 +75,14 @@ class SimulatedRun : public ::testing::Test {
     // there would only skip the tests; each test fails on it instead.
     void SetUp() override { ASSERT_EQ(setUpFailure_, "") << "the runs these checks read failed"; }
 
-    // Each run writes into a run folder of its own under --out; the checks read a command's
-    // files from one folder, as a user who gathered them would, so the run folders' files move
-    // up into their parent (the file names already carry the module).
+    // The checks read a command's files from one folder, as a user who gathered them would.
     static void Gather(const fs::path& parent) {
-        std::vector<fs::path> runs;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(parent, ec))
-            if (entry.is_directory()) runs.push_back(entry.path());
-        if (runs.empty()) setUpFailure_ += "no run folder in " + parent.string() + "\n";
-        for (const fs::path& run : runs) {
-            for (const auto& file : fs::directory_iterator(run))
-                fs::rename(file.path(), parent / file.path().filename());
-            fs::remove(run);
-        }
+        setUpFailure_ += endtoend::GatherRunFolders(parent);
     }
 
     // What failed of a command, "" when it succeeded.
     static std::string Workbench(const std::string& arguments, const fs::path& output) {
-        const std::string command = "ZUNO_REGISTRY='" + (dir_ / "registry").string() + "' '" +
-                                    ZUNO_WORKBENCH + "' " + arguments + " > '" + output.string() +
-                                    "' 2>&1";
-        if (std::system(command.c_str()) == 0) return "";
-        return command + "\n" + ReadText(output) + "\n";
+        return RunWorkbench(dir_ / "registry", arguments, output);
     }
 
     static int Script(const std::string& script, const std::string& arguments) {

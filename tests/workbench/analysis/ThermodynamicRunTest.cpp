@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/workbench/analysis/WorkbenchRuns.h"
 #include "workbench/analysis/CsvExport.h"
 #include "workbench/analysis/RunData.h"
 #include "workbench/simulator/SampleModel.h"
@@ -25,10 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double R = 8.314462618, kKelvin = 273.15;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using endtoend::ReadText;
 
 // One result row of a tidy results file.
 struct Row {
@@ -138,21 +136,11 @@ class ThermodynamicRun : public ::testing::Test {
         fs::create_directories(folder);
         setUpFailure_ +=
             Workbench(arguments + " --out '" + folder.string() + "'", dir_ / (name + ".out"));
-        std::error_code ec;
-        for (const auto& run : fs::directory_iterator(folder, ec)) {
-            if (!run.is_directory()) continue;
-            for (const auto& file : fs::directory_iterator(run.path()))
-                fs::rename(file.path(), folder / file.path().filename());
-            fs::remove(run.path());
-        }
+        setUpFailure_ += endtoend::GatherRunFolders(folder);
     }
 
     static std::string Workbench(const std::string& arguments, const fs::path& output) {
-        const std::string command = "ZUNO_REGISTRY='" + (dir_ / "registry").string() + "' '" +
-                                    ZUNO_WORKBENCH + "' " + arguments + " > '" + output.string() +
-                                    "' 2>&1";
-        if (std::system(command.c_str()) == 0) return "";
-        return command + "\n" + ReadText(output) + "\n";
+        return endtoend::RunWorkbench(dir_ / "registry", arguments, output);
     }
 
     static int Peer(const std::string& files) {
