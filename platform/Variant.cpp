@@ -44,23 +44,6 @@ std::string NumberText(double d) {
 
 }  // namespace
 
-ValueType Variant::Type() const {
-    switch (value_.index()) {
-        case 1:
-            return ValueType::Boolean;
-        case 2:
-            return ValueType::Number;
-        case 3:
-            return ValueType::Long;
-        case 4:
-            return ValueType::Text;
-        case 5:
-            return ValueType::Date;
-        default:
-            return ValueType::Empty;
-    }
-}
-
 bool Variant::AsBool() const {
     switch (value_.index()) {
         case 1:
@@ -78,7 +61,7 @@ bool Variant::AsBool() const {
     }
 }
 
-double Variant::AsDouble() const {
+double Variant::ConvertedToDouble() const {
     switch (value_.index()) {
         case 1:
             return std::get<bool>(value_) ? -1.0 : 0.0;

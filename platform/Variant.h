@@ -23,7 +23,7 @@ struct Date {
 // the checked conversions, text converts to a number only when it is one in invariant form
 // (otherwise type mismatch, 13), Booleans are -1 and 0 as numbers.
 class ZUNO_API Variant {
-public:
+  public:
     Variant() = default;
     Variant(bool b) : value_(b) {}
     Variant(double d) : value_(d) {}
@@ -32,11 +32,19 @@ public:
     Variant(std::string s) : value_(std::move(s)) {}
     Variant(Date d) : value_(d) {}
 
-    ValueType Type() const;
+    // The alternatives are in the order of the type codes, so the kind is the index.
+    ValueType Type() const {
+        const size_t kind = value_.index();
+        return kind <= 5 ? static_cast<ValueType>(kind) : ValueType::Empty;
+    }
     bool IsEmpty() const { return value_.index() == 0; }
 
     bool AsBool() const;
-    double AsDouble() const;
+    // Tables and data read millions of numbers: a number held reads without a call.
+    double AsDouble() const {
+        if (const double* d = std::get_if<double>(&value_)) return *d;
+        return ConvertedToDouble();
+    }
     int32_t AsLong() const;
     std::string AsText() const;  // invariant form; numbers with up to 15 significant digits
     Date AsDate() const;
@@ -46,8 +54,14 @@ public:
 
     friend bool operator==(const Variant&, const Variant&) = default;
 
-private:
+  private:
+    double ConvertedToDouble() const;
+
     std::variant<std::monostate, bool, double, int32_t, std::string, Date> value_;
+    static_assert(static_cast<int>(ValueType::Boolean) == 1 &&
+                  static_cast<int>(ValueType::Number) == 2 &&
+                  static_cast<int>(ValueType::Long) == 3 &&
+                  static_cast<int>(ValueType::Text) == 4 && static_cast<int>(ValueType::Date) == 5);
 };
 
 }  // namespace zuno

@@ -81,14 +81,16 @@ bool MapOfGraph(const QVGraphControl& graph, const AcqDataImpl& data, SpectraMap
     if (data.Grid().DimCount() < 2 || graph.CurveCount() != data.DimLength(2) ||
         graph.CurveCount() == 0)
         return false;
-    map.x = graph.CurveAt(1).x;
+    map.x = graph.CurveAt(1).XValues();
     const size_t n = map.x.size();
     map.z.reserve(n * static_cast<size_t>(graph.CurveCount()));
     for (int32_t k = 1; k <= graph.CurveCount(); ++k) {
-        const auto& y = graph.CurveAt(k).y;
-        if (graph.CurveAt(k).x != map.x) return false;
+        const auto& curve = graph.CurveAt(k);
+        if (curve.size() > n) return false;
+        for (size_t i = 0; i < curve.size(); ++i)
+            if (curve.X(i) != map.x[i]) return false;
         map.y.push_back(data.DimValue(2, 1, k));
-        map.z.insert(map.z.end(), y.begin(), y.end());
+        for (size_t i = 0; i < curve.size(); ++i) map.z.push_back(curve.Y(i));
         map.z.resize(n * static_cast<size_t>(k), Missing::kNumber);
     }
     return true;

@@ -34,9 +34,10 @@ Range AxisRange(const QVGraphControl& graph, int axis) {
     double dataLo = INFINITY, dataHi = -INFINITY;
     for (int32_t c = 1; c <= graph.CurveCount(); ++c) {
         const auto& curve = graph.CurveAt(c);
-        const auto& values = axis == 1 ? curve.x : curve.y;
-        for (double v : values)
+        for (size_t i = 0; i < curve.size(); ++i) {
+            const double v = axis == 1 ? curve.X(i) : curve.Y(i);
             if (Usable(v)) dataLo = std::min(dataLo, v), dataHi = std::max(dataHi, v);
+        }
     }
     if (dataLo <= dataHi) {
         if (graph.AutoMax(axis) || dataHi > r.hi) r.hi = dataHi;
@@ -53,9 +54,8 @@ Range AxisRange(const QVGraphControl& graph, int axis) {
     return r;
 }
 bool HasPoints(const QVGraphControl::Curve& curve) {
-    const size_t n = std::min(curve.x.size(), curve.y.size());
-    for (size_t i = 0; i < n; ++i)
-        if (Usable(curve.x[i]) && Usable(curve.y[i])) return true;
+    for (size_t i = 0; i < curve.size(); ++i)
+        if (Usable(curve.X(i)) && Usable(curve.Y(i))) return true;
     return false;
 }
 
@@ -142,13 +142,13 @@ std::string GraphToSvg(const QVGraphControl& graph, const PlotLabels& labels, in
         const char* colour = kPalette[k++ % std::size(kPalette)];
         std::string path;
         bool pen = false;
-        const size_t n = std::min(curve.x.size(), curve.y.size());
-        for (size_t i = 0; i < n; ++i) {
-            if (!Usable(curve.x[i]) || !Usable(curve.y[i])) {
+        for (size_t i = 0; i < curve.size(); ++i) {
+            const double x = curve.X(i), y = curve.Y(i);
+            if (!Usable(x) || !Usable(y)) {
                 pen = false;
                 continue;
             }
-            path += (pen ? " L" : " M") + Num(px(curve.x[i])) + " " + Num(py(curve.y[i]));
+            path += (pen ? " L" : " M") + Num(px(x)) + " " + Num(py(y));
             pen = true;
         }
         svg << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << colour

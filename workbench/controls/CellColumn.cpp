@@ -18,7 +18,7 @@ Variant CellColumn::Get(size_t i) const {
 
 void CellColumn::Set(size_t i, const Variant& value) {
     if (compact_ && value.Type() == ValueType::Number) {
-        numbers_[i] = value.AsDouble();
+        numbers_.Set(i, value.AsDouble());
         filled_[i] = true;
         return;
     }
@@ -35,7 +35,7 @@ void CellColumn::Erase(size_t i) {
         values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
-    numbers_.erase(numbers_.begin() + static_cast<std::ptrdiff_t>(i));
+    numbers_.erase(i);
     filled_.erase(filled_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -50,7 +50,7 @@ std::vector<Variant> CellColumn::Values() const {
 void CellColumn::Expand() {
     values_ = Values();
     compact_ = false;
-    numbers_ = {};
+    numbers_.clear();
     filled_ = {};
 }
 

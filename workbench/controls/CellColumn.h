@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/CompactNumbers.h"
 #include "platform/Variant.h"
 
 namespace zuno::workbench {
 
 // The cells of one table column. A table of a long series holds millions of numbers: while
-// every cell written is a number (or empty), the column keeps each as a double and a bit, a
-// fifth of a value's size; the first cell of another kind turns the column into values.
+// every cell written is a number (or empty), the column keeps them compact (a measured decimal
+// in four bytes) with a bit each for written cells, a tenth of a value's size; the first cell
+// of another kind turns the column into values.
 // Positions count from 0; cells beyond those written are empty.
 class CellColumn {
   public:
@@ -24,7 +26,7 @@ class CellColumn {
     void Expand();
 
     bool compact_ = true;
-    std::vector<double> numbers_;
+    CompactNumbers numbers_;
     std::vector<bool> filled_;  // per number: written, not empty
     std::vector<Variant> values_;
 };

@@ -164,14 +164,20 @@ void QVGraphControl::SetShowGrid(int32_t axis, bool on) {
     OnChanged();
 }
 
+std::vector<double> QVGraphControl::Curve::XValues() const {
+    if (!x_) return {};
+    return {x_->begin(), x_->begin() + static_cast<std::ptrdiff_t>(size())};
+}
+
 void QVGraphControl::ClearCurves() {
     curves_.clear();
+    lastX_.reset();
     selected_.clear();
     OnChanged();
 }
 
 int32_t QVGraphControl::AddCurve(const std::string& name) {
-    curves_.push_back(Curve{name, {}, {}});
+    curves_.emplace_back(name);
     OnChanged();
     return CurveCount();
 }
@@ -193,8 +199,9 @@ void QVGraphControl::SetCurveData(int32_t curve, const DataVector& x, const Data
     const std::vector<double>& xs = x.Values();
     const std::vector<double>& ys = y.Values();
     const size_t n = std::min(xs.size(), ys.size());
-    c.x.assign(xs.begin(), xs.begin() + n);
-    c.y.assign(ys.begin(), ys.begin() + n);
+    if (!lastX_ || *lastX_ != xs) lastX_ = std::make_shared<const std::vector<double>>(xs);
+    c.x_ = lastX_;
+    c.y_.Assign(ys.data(), n);
     OnChanged();
 }
 
@@ -238,9 +245,9 @@ std::string QVGraphControl::CurvesText() const {
         if (i > 0) text += '\n';
         text += c.name + '\n';
         text += Captioned(axes_[0]) + '\t' + Captioned(axes_[1]) + '\n';
-        for (size_t k = 0; k < c.x.size(); ++k) {
-            text += ControlText::FormatNumber(c.x[k], axes_[0].format) + '\t' +
-                    ControlText::FormatNumber(c.y[k], axes_[1].format) + '\n';
+        for (size_t k = 0; k < c.size(); ++k) {
+            text += ControlText::FormatNumber(c.X(k), axes_[0].format) + '\t' +
+                    ControlText::FormatNumber(c.Y(k), axes_[1].format) + '\n';
         }
     }
     return text;

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/QVGraph.h"
+#include "platform/CompactNumbers.h"
 #include "workbench/controls/ControlBase.h"
 #include "workbench/controls/GraphDisplayFormat.h"
 
@@ -17,10 +19,23 @@ namespace zuno::workbench {
 class QVGraphControl : public ControlBase, public QVGraph {
   public:
     static constexpr InterfaceId kIID{"QVGraphControl.1"};
-    struct Curve {
+    // The points of one curve. The scans of a series share one x axis, so curves given the same
+    // x values share one copy of them; the y values are kept compact.
+    class Curve {
+      public:
+        explicit Curve(std::string curveName) : name(std::move(curveName)) {}
+        size_t size() const { return y_.size(); }
+        double X(size_t i) const { return (*x_)[i]; }
+        double Y(size_t i) const { return y_[i]; }
+        std::vector<double> XValues() const;
+        std::vector<double> YValues() const { return y_.Values(); }
+
         std::string name;
-        std::vector<double> x;
-        std::vector<double> y;
+
+      private:
+        friend class QVGraphControl;
+        std::shared_ptr<const std::vector<double>> x_;  // at least size() values
+        CompactNumbers y_;
     };
 
     QVGraphControl();
@@ -101,6 +116,7 @@ class QVGraphControl : public ControlBase, public QVGraph {
 
     std::array<Axis, 2> axes_;
     std::vector<Curve> curves_;
+    std::shared_ptr<const std::vector<double>> lastX_;  // the x values given last, to share
     std::vector<int32_t> selected_;
     bool redraw_ = true;
     bool baseNames_ = false;

@@ -55,14 +55,14 @@ void AcqDataImpl::Reshape(Result& result) const {
     int32_t scans = Scans();
     if (result.points == points && result.scans == scans) return;
     const size_t size = static_cast<size_t>(points) * static_cast<size_t>(scans);
-    std::vector<double> values(size, Missing::kNumber);
-    std::vector<double> times(size, std::numeric_limits<double>::quiet_NaN());
+    CompactNumbers values(size, Missing::kNumber);
+    CompactNumbers times(size, std::numeric_limits<double>::quiet_NaN());
     for (int32_t s = 1; s <= std::min(scans, result.scans); ++s)
         for (int32_t p = 1; p <= std::min(points, result.points); ++p) {
             const size_t i = static_cast<size_t>(s - 1) * static_cast<size_t>(points) +
                              static_cast<size_t>(p - 1);
-            values[i] = result.At(p, s);
-            times[i] = result.TimeAt(p, s);
+            values.Set(i, result.At(p, s));
+            times.Set(i, result.TimeAt(p, s));
         }
     result.values = std::move(values);
     result.times = std::move(times);
@@ -181,8 +181,8 @@ void AcqDataImpl::StorePoint(int32_t sample, int32_t point, int32_t scan, ResTyp
     const double now = timeSource_ ? timeSource_() : std::numeric_limits<double>::quiet_NaN();
     Result& r = FindOrCreate(type, sample);
     Reshape(r);
-    r.values[r.Index(point, scan)] = v;
-    r.times[r.Index(point, scan)] = now;
+    r.values.Set(r.Index(point, scan), v);
+    r.times.Set(r.Index(point, scan), now);
     if (observer_) observer_(type, sample, point, scan, v);
 }
 
@@ -197,7 +197,7 @@ void AcqDataImpl::SetPointTime(ResType type, int32_t sample, int32_t point, int3
               "Subscript out of range: no result of type " + std::to_string(type) + " for sample " +
                   std::to_string(sample) + " in the acquisition data");
     Reshape(*r);
-    r->times[r->Index(point, scan)] = seconds;
+    r->times.Set(r->Index(point, scan), seconds);
 }
 
 void AcqDataImpl::StoreValue(int32_t sample, int32_t point, ResType type, const DataVector& value,

@@ -7,6 +7,7 @@
 
 #include "host/AcqData.h"
 #include "host/HostMethod.h"
+#include "platform/CompactNumbers.h"
 #include "workbench/objects/CorrectionDataImpl.h"
 #include "workbench/objects/DataGrid.h"
 #include "workbench/objects/PropertyListImpl.h"
@@ -27,10 +28,12 @@ class AcqDataImpl : public Implements<AcqData> {
         bool measured = false;
         int32_t scans = 0;
         int32_t points = 0;
-        std::vector<double> values;  // scan-major: (scan - 1) * points + (point - 1)
+        // Scan-major: (scan - 1) * points + (point - 1). A day of scans is over a million
+        // values and as many times, so both are kept compact.
+        CompactNumbers values;
         // When each value was stored, in seconds on the host's clock (NaN: not known), in the
         // order of values.
-        std::vector<double> times;
+        CompactNumbers times;
 
         double At(int32_t point, int32_t scan) const { return values[Index(point, scan)]; }
         double TimeAt(int32_t point, int32_t scan) const { return times[Index(point, scan)]; }

@@ -24,15 +24,14 @@ std::string Number(double x) {
 // Two decimals, as a reading is shown; the noise below that is of no interest in a trace.
 double Hundredths(double x) { return static_cast<double>(ToLong(x * 100.0)) / 100.0; }
 
-std::string Point(const std::vector<double>& x, const std::vector<double>& y, size_t i) {
-    return "(" + Number(x[i]) + ", " + Number(y[i]) + ")";
+std::string Point(const QVGraphControl::Curve& curve, size_t i) {
+    return "(" + Number(curve.X(i)) + ", " + Number(curve.Y(i)) + ")";
 }
 
 std::string CurveDetail(const QVGraphControl::Curve& curve) {
-    const size_t n = std::min(curve.x.size(), curve.y.size());
+    const size_t n = curve.size();
     std::string text = std::to_string(n) + " points";
-    if (n > 0)
-        text += " from " + Point(curve.x, curve.y, 0) + " to " + Point(curve.x, curve.y, n - 1);
+    if (n > 0) text += " from " + Point(curve, 0) + " to " + Point(curve, n - 1);
     return text;
 }
 

@@ -241,8 +241,7 @@ void LiveModule::Flush() {
         bool reset = static_cast<int32_t>(sent_.size()) > graph->CurveCount();
         for (size_t i = 0; i < sent_.size() && !reset; ++i) {
             const auto& curve = graph->CurveAt(static_cast<int32_t>(i + 1));
-            reset = curve.name != sent_[i].first ||
-                    std::min(curve.x.size(), curve.y.size()) < sent_[i].second;
+            reset = curve.name != sent_[i].first || curve.size() < sent_[i].second;
         }
         json full = PageJson::Graph(*graph);
         json curves = json::array();

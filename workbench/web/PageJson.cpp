@@ -153,10 +153,8 @@ json Graph(const QVGraphControl& graph) {
     json curves = json::array();
     for (int32_t i = 1; i <= graph.CurveCount(); ++i) {
         const auto& curve = graph.CurveAt(i);
-        const size_t n = std::min(curve.x.size(), curve.y.size());
-        curves.push_back({{"name", curve.name},
-                          {"x", Values({curve.x.begin(), curve.x.begin() + n})},
-                          {"y", Values({curve.y.begin(), curve.y.begin() + n})}});
+        curves.push_back(
+            {{"name", curve.name}, {"x", Values(curve.XValues())}, {"y", Values(curve.YValues())}});
     }
     return {{"axes", axes}, {"curves", curves}};
 }

@@ -161,7 +161,7 @@ TEST_P(MeasureTest, TheBackgroundIsStoredStampedHandedOverAndShown) {
         EXPECT_EQ(context.table->Cell(column, 12 - j).AsDouble(), record->YValues()->Item(j));
     ASSERT_EQ(context.graph->CurveCount(), 1);
     EXPECT_EQ(context.graph->CurveName(1), (keep ? "D1." : "") + record->Name());
-    EXPECT_EQ(context.graph->CurveAt(1).y, record->YValues()->Values());
+    EXPECT_EQ(context.graph->CurveAt(1).YValues(), record->YValues()->Values());
 }
 
 INSTANTIATE_TEST_SUITE_P(KeepResults, MeasureTest, ::testing::Bool());

@@ -271,15 +271,15 @@ TEST_F(RunTest, TheViewsGrowWithEveryReadInScanOrder) {
     ASSERT_EQ(Measure(*method), 0);
 
     const auto& curve = context.graph->CurveAt(1);
-    ASSERT_EQ(curve.y.size(), 11u);
-    EXPECT_EQ(curve.x.front(), 500);
-    EXPECT_EQ(curve.x.back(), 400);
+    ASSERT_EQ(curve.size(), 11u);
+    EXPECT_EQ(curve.X(0), 500);
+    EXPECT_EQ(curve.X(10), 400);
     const auto& result = data->Results().front();
     for (int32_t i = 1; i <= 11; ++i) {
         // Value i of the scan belongs to the i-th highest wavelength: table row 12 - i, point
         // 12 - i of the data.
-        EXPECT_EQ(context.table->Cell(2, 12 - i).AsDouble(), curve.y[i - 1]) << i;
-        EXPECT_EQ(result.At(12 - i, 1), curve.y[i - 1]) << i;
+        EXPECT_EQ(context.table->Cell(2, 12 - i).AsDouble(), curve.Y(i - 1)) << i;
+        EXPECT_EQ(result.At(12 - i, 1), curve.Y(i - 1)) << i;
     }
     // One redraw per read that brought values, not one per value.
     int reads = 0;
@@ -298,7 +298,7 @@ TEST_F(RunTest, SurplusValuesAreDroppedNotWrittenOutOfTheGrid) {
     Instrument().Faults().Add(Fault::Garbage("Get Scan.Intensity", fifteen).Once());
 
     ASSERT_EQ(Measure(*method), 0);
-    EXPECT_EQ(context.graph->CurveAt(1).y.size(), 11u);
+    EXPECT_EQ(context.graph->CurveAt(1).size(), 11u);
     const auto& result = data->Results().front();
     for (int32_t i = 1; i <= 11; ++i) {
         EXPECT_EQ(result.At(12 - i, 1), i);

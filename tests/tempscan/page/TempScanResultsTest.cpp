@@ -78,7 +78,7 @@ TEST_F(TempScanResults, ColumnsOfBothResultTypesInOrder) {
     ASSERT_EQ(Graph().CurveCount(), 3);
     EXPECT_EQ(Graph().CurveName(1), "Std 1");
     EXPECT_EQ(Graph().CurveName(3), "Sample 1");
-    EXPECT_EQ(Graph().CurveAt(1).y, Range(201, 1, 26));
+    EXPECT_EQ(Graph().CurveAt(1).YValues(), Range(201, 1, 26));
     EXPECT_TRUE(Graph().Redraw());
 }
 

@@ -21,8 +21,8 @@ TEST_F(GraphTest, CurvesAreNumberedFromOneAndPairToTheShorterVector) {
     EXPECT_EQ(graph.AddCurve("Sample 1"), 1);
     EXPECT_EQ(graph.AddCurve("Sample 2"), 2);
     graph.SetCurveData(2, *Vec({400, 410, 420}), *Vec({0.5, 0.6}));
-    EXPECT_EQ(graph.CurveAt(2).x, (std::vector<double>{400, 410}));
-    EXPECT_EQ(graph.CurveAt(2).y, (std::vector<double>{0.5, 0.6}));
+    EXPECT_EQ(graph.CurveAt(2).XValues(), (std::vector<double>{400, 410}));
+    EXPECT_EQ(graph.CurveAt(2).YValues(), (std::vector<double>{0.5, 0.6}));
     EXPECT_EQ(graph.CurveName(2), "Sample 2");
 
     EXPECT_EQ(ErrorOf([&] { graph.SetCurveData(3, *Vec({1}), *Vec({1})); }), 9);
