@@ -115,6 +115,19 @@ void CompactNumbers::Assign(const double* values, size_t n) {
     }
 }
 
+CompactNumbers CompactNumbers::Part(size_t first, size_t n) const {
+    CompactNumbers part;
+    part.wide_ = wide_;
+    part.places_ = places_;
+    const auto from = static_cast<std::ptrdiff_t>(first);
+    const auto to = static_cast<std::ptrdiff_t>(first + n);
+    if (wide_)
+        part.doubles_.assign(doubles_.begin() + from, doubles_.begin() + to);
+    else
+        part.counts_.assign(counts_.begin() + from, counts_.begin() + to);
+    return part;
+}
+
 std::vector<double> CompactNumbers::Values() const {
     if (wide_) return doubles_;
     std::vector<double> values(counts_.size());

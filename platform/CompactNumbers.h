@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -49,6 +50,7 @@ class ZUNO_API CompactNumbers {
     CompactNumbers() = default;
     CompactNumbers(size_t n, double fill) { resize(n, fill); }
     explicit CompactNumbers(const std::vector<double>& values) { Assign(values); }
+    CompactNumbers(std::initializer_list<double> values) { Assign(values.begin(), values.size()); }
 
     size_t size() const { return wide_ ? doubles_.size() : counts_.size(); }
     bool empty() const { return size() == 0; }
@@ -69,6 +71,8 @@ class ZUNO_API CompactNumbers {
     void Assign(const std::vector<double>& values) { Assign(values.data(), values.size()); }
     void Assign(const double* values, size_t n);
     std::vector<double> Values() const;
+    // Values first .. first + n - 1 (all within size()), held as they are here.
+    CompactNumbers Part(size_t first, size_t n) const;
 
     // Value by value, as doubles compare.
     friend bool operator==(const CompactNumbers& a, const CompactNumbers& b) {

@@ -197,11 +197,13 @@ const QVGraphControl::Curve& QVGraphControl::CurveAt(int32_t curve) const {
 void QVGraphControl::SetCurveData(int32_t curve, const DataVector& x, const DataVector& y) {
     Curve& c = CurveRef(curve);
     const std::vector<double>& xs = x.Values();
-    const std::vector<double>& ys = y.Values();
-    const size_t n = std::min(xs.size(), ys.size());
+    const size_t n = std::min(xs.size(), static_cast<size_t>(y.Count()));
     if (!lastX_ || *lastX_ != xs) lastX_ = std::make_shared<const std::vector<double>>(xs);
     c.x_ = lastX_;
-    c.y_.Assign(ys.data(), n);
+    // Item by item: a vector of stored data need not unpack all its values for the copy.
+    c.y_.clear();
+    c.y_.resize(n, 0.0);
+    for (size_t i = 0; i < n; ++i) c.y_.Set(i, y.Item(static_cast<int32_t>(i + 1)));
     OnChanged();
 }
 

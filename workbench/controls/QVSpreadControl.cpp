@@ -317,7 +317,10 @@ void QVSpreadControl::HandleMenu(std::string& command) {
         Notify(onShowGraphRequest_);
 }
 
-std::string QVSpreadControl::TableText() const {
+void QVSpreadControl::WriteTableText(const std::function<void(std::string_view)>& write) const {
+    // A day of scans is a table of millions of cells: the text goes out in pieces of about
+    // 64 KB instead of being held whole.
+    constexpr size_t kPiece = 64 * 1024;
     std::string text;
     bool first = true;
     for (const Column& c : cols_) {
@@ -338,18 +341,29 @@ std::string QVSpreadControl::TableText() const {
                 text += CellText(c.cells.Get(static_cast<size_t>(r)), c.desc->Format());
         }
         text += '\n';
+        if (text.size() >= kPiece) {
+            write(text);
+            text.clear();
+        }
     }
+    if (!text.empty()) write(text);
+}
+
+std::string QVSpreadControl::TableText() const {
+    std::string text;
+    WriteTableText([&](std::string_view piece) { text += piece; });
     return text;
 }
 
 int32_t QVSpreadControl::SaveToFile(const std::string& path) {
     if (path.empty()) return SaveFailedCode();
-    std::string text;
-    if (TrapErrors([&] { text = TableText(); }) != 0) return SaveFailedCode();
-
     // Replaced as a whole: a failed save leaves the previous table file as it was.
-    if (AtomicFile::TryReplace(path, text)) return SaveFailedCode();
-    return 0;
+    const int32_t failed = TrapErrors([&] {
+        AtomicFile::ReplaceInPieces(path, [&](const AtomicFile::PieceWriter& write) {
+            WriteTableText([&](std::string_view piece) { write(piece); });
+        });
+    });
+    return failed != 0 ? SaveFailedCode() : 0;
 }
 
 void QVSpreadControl::SetOnRowSelectionChanged(std::function<void(bool)> handler) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/QVSpread.h"
@@ -65,6 +66,8 @@ class QVSpreadControl : public ControlBase, public QVSpread {
     int32_t PrintCount() const { return printCount_; }
     // The table as SaveToFile writes it.
     std::string TableText() const;
+    // The same text piece by piece, in order.
+    void WriteTableText(const std::function<void(std::string_view)>& write) const;
 
     // User actions; each returns false, changing nothing, when the grid is hidden or disabled.
     bool UserSelectRow(int32_t row);  // 0 clears the selection

@@ -237,12 +237,12 @@ void AcqDataImpl::ResultData(ResType type, int32_t i, int32_t dimension, DataVec
     x.Assign(AxisValues(dimension));
     curves.Clear();
     if (dimension == 1) {
-        // One curve per scan, over the points of dimension 1.
-        for (int32_t s = 1; s <= r.scans; ++s) {
-            std::vector<double> y(static_cast<size_t>(r.points));
-            for (int32_t p = 1; p <= r.points; ++p) y[static_cast<size_t>(p - 1)] = r.At(p, s);
-            curves.Add(std::make_shared<DataVectorImpl>(std::move(y)));
-        }
+        // One curve per scan, over the points of dimension 1; a scan's values lie together
+        // and go over as they are held.
+        for (int32_t s = 1; s <= r.scans; ++s)
+            curves.Add(std::make_shared<DataVectorImpl>(
+                DataVectorImpl::Packed{},
+                r.values.Part(r.Index(1, s), static_cast<size_t>(r.points))));
     } else {
         // One curve per point, over the scans of dimension 2.
         for (int32_t p = 1; p <= r.points; ++p) {

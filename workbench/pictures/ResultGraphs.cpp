@@ -1,5 +1,6 @@
 #include "workbench/pictures/ResultGraphs.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "host/MissingValues.h"
@@ -83,15 +84,15 @@ bool MapOfGraph(const QVGraphControl& graph, const AcqDataImpl& data, SpectraMap
         return false;
     map.x = graph.CurveAt(1).XValues();
     const size_t n = map.x.size();
-    map.z.reserve(n * static_cast<size_t>(graph.CurveCount()));
+    map.z.resize(n * static_cast<size_t>(graph.CurveCount()), Missing::kNumber);
     for (int32_t k = 1; k <= graph.CurveCount(); ++k) {
         const auto& curve = graph.CurveAt(k);
         if (curve.size() > n) return false;
         for (size_t i = 0; i < curve.size(); ++i)
             if (curve.X(i) != map.x[i]) return false;
         map.y.push_back(data.DimValue(2, 1, k));
-        for (size_t i = 0; i < curve.size(); ++i) map.z.push_back(curve.Y(i));
-        map.z.resize(n * static_cast<size_t>(k), Missing::kNumber);
+        const size_t row = n * static_cast<size_t>(k - 1);
+        for (size_t i = 0; i < curve.size(); ++i) map.z.Set(row + i, curve.Y(i));
     }
     return true;
 }
@@ -103,11 +104,14 @@ SpectraMap MapOfSample(const AcqDataImpl& data, const SampleSpectra& sample) {
     data.ResultData(sample.type, sample.index, 1, x, curves);
     SpectraMap map;
     for (int32_t i = 1; i <= x.Count(); ++i) map.x.push_back(x.Item(i));
+    const auto n = static_cast<size_t>(x.Count());
+    map.z.resize(n * static_cast<size_t>(curves.Count()), Missing::kNumber);
     for (int32_t k = 1; k <= curves.Count(); ++k) {
         map.y.push_back(data.DimValue(2, 1, k));
         const auto& scan = *curves.Vector(k);
-        for (int32_t i = 1; i <= x.Count(); ++i)
-            map.z.push_back(i <= scan.Count() ? scan.Item(i) : Missing::kNumber);
+        const size_t row = n * static_cast<size_t>(k - 1);
+        for (int32_t i = 1; i <= std::min(x.Count(), scan.Count()); ++i)
+            map.z.Set(row + static_cast<size_t>(i - 1), scan.Item(i));
     }
     return map;
 }

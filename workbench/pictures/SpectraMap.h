@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CompactNumbers.h"
 #include "workbench/pictures/SvgPlot.h"
 
 namespace zuno::workbench {
@@ -17,7 +18,9 @@ namespace zuno::workbench {
 struct SpectraMap {
     std::vector<double> x;  // the points' values, e.g. wavelengths
     std::vector<double> y;  // the scans' values, e.g. times
-    std::vector<double> z;  // y.size() rows of x.size() values; the missing marker where none
+    // y.size() rows of x.size() values; the missing marker where none. As many values as the
+    // series, so kept compact.
+    CompactNumbers z;
     std::string xTitle, yTitle, zTitle;
 };
 

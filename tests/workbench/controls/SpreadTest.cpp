@@ -195,6 +195,23 @@ TEST_F(SpreadTest, SaveToFileWritesCaptionsAndFormattedRows) {
         << "no temporary file is left behind";
 }
 
+TEST_F(SpreadTest, ALargeTableIsSavedWholeAndInOrder) {
+    // Far more than one piece of the text that goes to the file at a time.
+    grid_.AddKeyColumn(Desc("Wl", "Wl", "nm", "0"), 1300);
+    grid_.AddColumn(Desc("A1", "Abs", "A", ""), 1200);
+    grid_.SetRowCount(20000);
+    for (int32_t r = 1; r <= 20000; ++r) {
+        grid_.SetCell(1, r, static_cast<double>(r));
+        grid_.SetCell(2, r, 0.00001 * r);
+    }
+    const fs::path file = dir_ / "table.txt";
+    ASSERT_EQ(grid_.SaveToFile(file.string()), 0);
+    const std::string saved = ReadFile(file);
+    EXPECT_GT(saved.size(), 200000u);
+    EXPECT_EQ(saved, grid_.TableText());
+    EXPECT_EQ(saved.substr(saved.size() - 11), "\n20000\t0.2\n");
+}
+
 // The modules write minutes "m" in units and in the names of a series' scans: the saved
 // table, read by people, says "min".
 TEST_F(SpreadTest, SavedCaptionsSayMinForMinutes) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ErrorMatchers.h"
+#include "host/MissingValues.h"
 #include "workbench/objects/CorrectionDataImpl.h"
 #include "workbench/objects/CurveInfoImpl.h"
 #include "workbench/objects/CurveSetImpl.h"
@@ -106,6 +107,29 @@ TEST(DataVector, SetCountKeepsValuesAndZeroFillsNewPositions) {
     EXPECT_EQ(vec.Values(), (std::vector<double>{4.0, 5.0, 0.0, 0.0}));
     vec.SetCount(1);
     EXPECT_EQ(vec.Item(1), 4.0);
+}
+
+TEST(DataVector, OneOfCompactNumbersReadsAndChangesAsAnyOther) {
+    const std::vector<double> scan{0.125, Missing::kNumber, 1.0 / 3.0};
+    for (size_t held = 1; held <= scan.size(); ++held) {
+        SCOPED_TRACE(held);  // with two values compact, with the third not
+        const std::vector<double> part(scan.begin(), scan.begin() + held);
+        DataVectorImpl vec(DataVectorImpl::Packed{}, CompactNumbers(part));
+        ASSERT_EQ(vec.Count(), static_cast<int32_t>(held));
+        for (size_t i = 0; i < held; ++i) EXPECT_EQ(vec.Item(static_cast<int32_t>(i + 1)), part[i]);
+        EXPECT_EQ(vec.Values(), part);
+        vec.SetItem(1, 2.5);
+        vec.SetCount(static_cast<int32_t>(held + 1));
+        std::vector<double> changed = part;
+        changed[0] = 2.5;
+        changed.push_back(0.0);
+        EXPECT_EQ(vec.Values(), changed);
+        ExpectRaises(9, [&] { vec.Item(static_cast<int32_t>(held + 2)); });
+    }
+    DataVectorImpl assigned(DataVectorImpl::Packed{}, CompactNumbers({1.5}));
+    assigned.Assign({7.0, 8.0});
+    EXPECT_EQ(assigned.Count(), 2);
+    EXPECT_EQ(assigned.Item(2), 8.0);
 }
 
 TEST(PropertyList, KeysIgnoreCaseAndSetUpdatesOrAppends) {
