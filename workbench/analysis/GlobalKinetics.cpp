@@ -1,10 +1,11 @@
 #include "workbench/analysis/GlobalKinetics.h"
 
-#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_eigen.h>
 #include <gsl/gsl_matrix.h>
 #include <gsl/gsl_vector.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace zuno::workbench::analysis {
@@ -21,6 +22,109 @@ struct MatrixFree {
 struct VectorFree {
     void operator()(gsl_vector* v) const { gsl_vector_free(v); }
 };
+
+// The symmetric k x k product of the m x n matrix a (row by row) with itself: a a^T when
+// overRows, a^T a otherwise.
+std::vector<double> CrossProduct(const std::vector<double>& a, size_t m, size_t n, bool overRows) {
+    const size_t k = overRows ? m : n;
+    std::vector<double> cross(k * k, 0.0);
+    if (overRows) {
+        for (size_t p = 0; p < m; ++p)
+            for (size_t q = p; q < m; ++q) {
+                double sum = 0;
+                for (size_t i = 0; i < n; ++i) sum += a[p * n + i] * a[q * n + i];
+                cross[p * k + q] = sum;
+            }
+    } else {
+        for (size_t j = 0; j < m; ++j) {
+            const double* row = &a[j * n];
+            for (size_t p = 0; p < n; ++p) {
+                const double v = row[p];
+                double* out = &cross[p * k];
+                for (size_t q = p; q < n; ++q) out[q] += v * row[q];
+            }
+        }
+    }
+    for (size_t p = 0; p < k; ++p)
+        for (size_t q = 0; q < p; ++q) cross[p * k + q] = cross[q * k + p];
+    return cross;
+}
+
+// All eigenvalues of the symmetric k x k matrix, largest first.
+bool Eigenvalues(const std::vector<double>& matrix, size_t k, std::vector<double>& values) {
+    std::unique_ptr<gsl_matrix, MatrixFree> copy(gsl_matrix_alloc(k, k));
+    std::copy(matrix.begin(), matrix.end(), copy->data);  // k x k, rows packed
+    std::unique_ptr<gsl_vector, VectorFree> eval(gsl_vector_alloc(k));
+    gsl_eigen_symm_workspace* work = gsl_eigen_symm_alloc(k);
+    const int status = gsl_eigen_symm(copy.get(), eval.get(), work);
+    gsl_eigen_symm_free(work);
+    if (status != 0) return false;
+    values.assign(eval->data, eval->data + k);
+    std::sort(values.begin(), values.end(), std::greater<>());
+    return true;
+}
+
+// The eigenvectors of the `count` largest eigenvalues of the symmetric k x k matrix, by
+// iterating on a few more vectors than wanted and solving the small problem they span.
+std::vector<std::vector<double>> LeadingEigenvectors(const std::vector<double>& matrix, size_t k,
+                                                     size_t count) {
+    const size_t q = std::min(k, count + 2);
+    std::vector<std::vector<double>> basis(q, std::vector<double>(k));
+    for (size_t c = 0; c < q; ++c)
+        for (size_t i = 0; i < k; ++i)
+            basis[c][i] = 1.0 + static_cast<double>((i * (2 * c + 3) + c * 7) % 17) / 17.0;
+    const auto orthonormalise = [&] {
+        for (size_t c = 0; c < q; ++c) {
+            for (size_t d = 0; d < c; ++d) {
+                double dot = 0;
+                for (size_t i = 0; i < k; ++i) dot += basis[c][i] * basis[d][i];
+                for (size_t i = 0; i < k; ++i) basis[c][i] -= dot * basis[d][i];
+            }
+            double norm = 0;
+            for (double v : basis[c]) norm += v * v;
+            norm = std::sqrt(norm);
+            for (double& v : basis[c]) v = norm > 0 ? v / norm : 0.0;
+        }
+    };
+    const auto times = [&](const std::vector<double>& v) {
+        std::vector<double> out(k, 0.0);
+        for (size_t p = 0; p < k; ++p) {
+            double sum = 0;
+            for (size_t i = 0; i < k; ++i) sum += matrix[p * k + i] * v[i];
+            out[p] = sum;
+        }
+        return out;
+    };
+    orthonormalise();
+    constexpr int kIterations = 60;
+    for (int step = 0; step < kIterations; ++step) {
+        for (auto& v : basis) v = times(v);
+        orthonormalise();
+    }
+    // The matrix within the space the basis spans, and its own eigenvectors.
+    std::vector<std::vector<double>> image;
+    for (const auto& v : basis) image.push_back(times(v));
+    std::unique_ptr<gsl_matrix, MatrixFree> small(gsl_matrix_alloc(q, q)),
+        turn(gsl_matrix_alloc(q, q));
+    for (size_t c = 0; c < q; ++c)
+        for (size_t d = 0; d < q; ++d) {
+            double dot = 0;
+            for (size_t i = 0; i < k; ++i) dot += basis[c][i] * image[d][i];
+            gsl_matrix_set(small.get(), c, d, dot);
+        }
+    std::unique_ptr<gsl_vector, VectorFree> eval(gsl_vector_alloc(q));
+    gsl_eigen_symmv_workspace* work = gsl_eigen_symmv_alloc(q);
+    gsl_eigen_symmv(small.get(), eval.get(), turn.get(), work);
+    gsl_eigen_symmv_free(work);
+    gsl_eigen_symmv_sort(eval.get(), turn.get(), GSL_EIGEN_SORT_VAL_DESC);
+    std::vector<std::vector<double>> vectors(count, std::vector<double>(k, 0.0));
+    for (size_t c = 0; c < count; ++c)
+        for (size_t d = 0; d < q; ++d) {
+            const double w = gsl_matrix_get(turn.get(), d, c);
+            for (size_t i = 0; i < k; ++i) vectors[c][i] += w * basis[d][i];
+        }
+    return vectors;
+}
 
 }  // namespace
 
@@ -56,31 +160,27 @@ GlobalKineticsResult FitGlobalKinetics(const std::vector<double>& times,
         return r;
     }
 
-    // GSL decomposes a matrix with at least as many rows as columns: wavelengths x scans, so
-    // that V holds the components' time courses.
-    const bool wide = n >= m;
-    const size_t rows = wide ? n : m, cols = wide ? m : n;
-    std::unique_ptr<gsl_matrix, MatrixFree> a(gsl_matrix_alloc(rows, cols)),
-        v(gsl_matrix_alloc(cols, cols));
-    std::unique_ptr<gsl_vector, VectorFree> s(gsl_vector_alloc(cols)), work(gsl_vector_alloc(cols));
+    // The absorbances, scan by scan.
+    std::vector<double> a(m * n);
     for (size_t j = 0; j < m; ++j)
-        for (size_t i = 0; i < n; ++i) {
-            const double value = scans[used[j]][points[i]];
-            if (wide)
-                gsl_matrix_set(a.get(), i, j, value);
-            else
-                gsl_matrix_set(a.get(), j, i, value);
-        }
-    if (gsl_linalg_SV_decomp(a.get(), v.get(), s.get(), work.get()) != 0) {
+        for (size_t i = 0; i < n; ++i) a[j * n + i] = scans[used[j]][points[i]];
+    // The singular values are the square roots of the eigenvalues of the smaller cross product
+    // (scans x scans, or wavelengths x wavelengths). A day of scans is 1440 x 911 values, whose
+    // full decomposition takes many seconds; the cross product and its eigenvalues take a
+    // fraction of that, and the few components fitted are found by iterating on it.
+    const bool overScans = m <= n;
+    const size_t k = overScans ? m : n;
+    const std::vector<double> cross = CrossProduct(a, m, n, overScans);
+    if (!Eigenvalues(cross, k, r.singularValues)) {
         r.reason = "the singular value decomposition failed";
         return r;
     }
-    for (size_t c = 0; c < cols; ++c) r.singularValues.push_back(gsl_vector_get(s.get(), c));
+    for (double& value : r.singularValues) value = std::sqrt(std::max(value, 0.0));
     // Noise of standard deviation sigma reaches about sigma (sqrt(rows) + sqrt(cols)).
     r.noiseLevel = noise * (std::sqrt(static_cast<double>(n)) + std::sqrt(static_cast<double>(m)));
     // The first component is the mean spectrum; the change needs at least one more.
     int kept = 0;
-    while (kept < kMaxComponents && static_cast<size_t>(kept) < cols &&
+    while (kept < kMaxComponents && static_cast<size_t>(kept) < k &&
            r.singularValues[static_cast<size_t>(kept)] > kAboveNoise * r.noiseLevel)
         ++kept;
     if (kept < 2) {
@@ -88,12 +188,19 @@ GlobalKineticsResult FitGlobalKinetics(const std::vector<double>& times,
         return r;
     }
     r.components = kept;
+    const std::vector<std::vector<double>> vectors =
+        LeadingEigenvectors(cross, k, static_cast<size_t>(kept));
     for (int c = 0; c < kept; ++c) {
-        std::vector<double> course;
-        const double sv = r.singularValues[static_cast<size_t>(c)];
-        for (size_t j = 0; j < m; ++j)
-            course.push_back(sv * (wide ? gsl_matrix_get(v.get(), j, static_cast<size_t>(c))
-                                        : gsl_matrix_get(a.get(), j, static_cast<size_t>(c))));
+        // The course over the scans is the singular value times the left singular vector.
+        const std::vector<double>& v = vectors[static_cast<size_t>(c)];
+        std::vector<double> course(m, 0.0);
+        for (size_t j = 0; j < m; ++j) {
+            if (overScans) {
+                course[j] = r.singularValues[static_cast<size_t>(c)] * v[j];
+            } else {
+                for (size_t i = 0; i < n; ++i) course[j] += a[j * n + i] * v[i];
+            }
+        }
         r.courses.push_back(std::move(course));
     }
 

@@ -54,6 +54,11 @@ void AcqDataImpl::Reshape(Result& result) const {
     int32_t points = Points();
     int32_t scans = Scans();
     if (result.points == points && result.scans == scans) return;
+    if (result.values.empty()) {
+        result.points = points;
+        result.scans = scans;
+        return;
+    }
     const size_t size = static_cast<size_t>(points) * static_cast<size_t>(scans);
     CompactNumbers values(size, Missing::kNumber);
     CompactNumbers times(size, std::numeric_limits<double>::quiet_NaN());
@@ -68,6 +73,13 @@ void AcqDataImpl::Reshape(Result& result) const {
     result.times = std::move(times);
     result.points = points;
     result.scans = scans;
+}
+
+void AcqDataImpl::Hold(Result& result) const {
+    if (!result.values.empty()) return;
+    const size_t size = static_cast<size_t>(result.points) * static_cast<size_t>(result.scans);
+    result.values.resize(size, Missing::kNumber);
+    result.times.resize(size, std::numeric_limits<double>::quiet_NaN());
 }
 
 void AcqDataImpl::InitFromMethod(const HostMethod& method) {
@@ -181,6 +193,7 @@ void AcqDataImpl::StorePoint(int32_t sample, int32_t point, int32_t scan, ResTyp
     const double now = timeSource_ ? timeSource_() : std::numeric_limits<double>::quiet_NaN();
     Result& r = FindOrCreate(type, sample);
     Reshape(r);
+    Hold(r);
     r.values.Set(r.Index(point, scan), v);
     r.times.Set(r.Index(point, scan), now);
     if (observer_) observer_(type, sample, point, scan, v);
@@ -197,6 +210,7 @@ void AcqDataImpl::SetPointTime(ResType type, int32_t sample, int32_t point, int3
               "Subscript out of range: no result of type " + std::to_string(type) + " for sample " +
                   std::to_string(sample) + " in the acquisition data");
     Reshape(*r);
+    Hold(*r);
     r->times.Set(r->Index(point, scan), seconds);
 }
 
@@ -239,10 +253,12 @@ void AcqDataImpl::ResultData(ResType type, int32_t i, int32_t dimension, DataVec
     if (dimension == 1) {
         // One curve per scan, over the points of dimension 1; a scan's values lie together
         // and go over as they are held.
+        const auto points = static_cast<size_t>(r.points);
         for (int32_t s = 1; s <= r.scans; ++s)
             curves.Add(std::make_shared<DataVectorImpl>(
-                DataVectorImpl::Packed{},
-                r.values.Part(r.Index(1, s), static_cast<size_t>(r.points))));
+                DataVectorImpl::Packed{}, r.values.empty()
+                                              ? CompactNumbers(points, Missing::kNumber)
+                                              : r.values.Part(r.Index(1, s), points)));
     } else {
         // One curve per point, over the scans of dimension 2.
         for (int32_t p = 1; p <= r.points; ++p) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/AcqData.h"
 #include "host/HostMethod.h"
+#include "host/MissingValues.h"
 #include "platform/CompactNumbers.h"
 #include "workbench/objects/CorrectionDataImpl.h"
 #include "workbench/objects/DataGrid.h"
@@ -29,14 +31,20 @@ class AcqDataImpl : public Implements<AcqData> {
         int32_t scans = 0;
         int32_t points = 0;
         // Scan-major: (scan - 1) * points + (point - 1). A day of scans is over a million
-        // values and as many times, so both are kept compact.
+        // values and as many times, so both are kept compact; a result that holds no value
+        // yet (a sample still to come) keeps neither.
         CompactNumbers values;
         // When each value was stored, in seconds on the host's clock (NaN: not known), in the
         // order of values.
         CompactNumbers times;
 
-        double At(int32_t point, int32_t scan) const { return values[Index(point, scan)]; }
-        double TimeAt(int32_t point, int32_t scan) const { return times[Index(point, scan)]; }
+        double At(int32_t point, int32_t scan) const {
+            return values.empty() ? Missing::kNumber : values[Index(point, scan)];
+        }
+        double TimeAt(int32_t point, int32_t scan) const {
+            return times.empty() ? std::numeric_limits<double>::quiet_NaN()
+                                 : times[Index(point, scan)];
+        }
         size_t Index(int32_t point, int32_t scan) const {
             return static_cast<size_t>(scan - 1) * static_cast<size_t>(points) +
                    static_cast<size_t>(point - 1);
@@ -124,6 +132,7 @@ class AcqDataImpl : public Implements<AcqData> {
     int32_t Points() const;
     int32_t Scans() const;
     void Reshape(Result& result) const;  // to the current grid, keeping what fits
+    void Hold(Result& result) const;     // room for every value of the grid
     const Result& ResultAt(ResType type, int32_t i) const;
     Result* Find(ResType type, int32_t sample);
     const Result* Find(ResType type, int32_t sample) const;
