@@ -93,10 +93,11 @@ class Soak {
         f_.peakKb = PeakKb();
         // The views and the store hold copies of the data; anything beyond a few copies of
         // every point grows with the length of the run. A day of 3D scans (1.45 million
-        // points) grows by about 70 bytes a point.
-        const double perPoint = 96.0;
+        // points over five samples, each of which holds room for the whole series once it
+        // stored a value) grows by about 68 bytes a point.
+        const double perPoint = 64.0;
         const double allowedKb =
-            static_cast<double>(f_.pointsStored - earlyPoints_) * perPoint / 1024.0 + 32 * 1024;
+            static_cast<double>(f_.pointsStored - earlyPoints_) * perPoint / 1024.0 + 16 * 1024;
         if (kMemoryRule && f_.peakKbEarly > 0 &&
             static_cast<double>(f_.peakKb - f_.peakKbEarly) > allowedKb)
             Broken("peak memory grew by " + std::to_string(f_.peakKb - f_.peakKbEarly) +

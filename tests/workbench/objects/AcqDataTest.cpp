@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -65,6 +66,31 @@ TEST_F(AcqDataTest, ResultDataGivesOneCurvePerScanOverTheWavelengths) {
     EXPECT_TRUE(data.Measured(3, 1));
     EXPECT_FALSE(data.Measured(1, 1));
     EXPECT_EQ(data.DimValue(2, 1, 2), 60.0);
+}
+
+TEST_F(AcqDataTest, AResultWithoutValuesReadsMissingEverywhereUntilOneIsStored) {
+    data.AddResult(3, 1, "Buffer");
+    data.AddResult(3, 2, "Later");
+    Store(1, 2, 2, 0.25);
+    const auto& later = data.Results()[1];
+    EXPECT_TRUE(later.values.empty()) << "no room held for a sample still to come";
+    EXPECT_EQ(later.At(3, 2), Missing::kNumber);
+    EXPECT_TRUE(std::isnan(later.TimeAt(3, 2)));
+    DataVectorImpl x;
+    CurveSetImpl curves;
+    data.ResultData(3, 2, 1, x, curves);
+    ASSERT_EQ(curves.Count(), 2);
+    EXPECT_EQ(curves.Vector(2)->Values(), std::vector<double>(3, Missing::kNumber));
+
+    EXPECT_TRUE(data.RemoveLastEmptyResult(3, 2));
+    data.AddResult(3, 2, "Later");
+    data.SetPointTime(3, 2, 1, 1, 12.5);
+    Store(2, 3, 1, 0.5);
+    const auto& stored = data.Results()[1];
+    EXPECT_EQ(stored.At(3, 1), 0.5);
+    EXPECT_EQ(stored.At(1, 1), Missing::kNumber);
+    EXPECT_EQ(stored.TimeAt(1, 1), 12.5);
+    EXPECT_EQ(data.Results()[0].At(2, 2), 0.25);
 }
 
 TEST_F(AcqDataTest, StoreOutsideTheGridRaises9AndWritesNothing) {

@@ -5,8 +5,8 @@
 
 #include <bit>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <thread>
 
@@ -103,10 +103,14 @@ void ExpectSameData(const AcqDataImpl& a, const AcqDataImpl& b) {
         EXPECT_EQ(x.sampleNo, y.sampleNo);
         EXPECT_EQ(x.name, y.name);
         EXPECT_EQ(x.measured, y.measured) << x.name;
-        ASSERT_EQ(x.values.size(), y.values.size());
-        for (size_t i = 0; i < x.values.size(); ++i)
-            EXPECT_TRUE(SameBits(x.values[i], y.values[i]))
-                << x.name << " value " << i << ": " << x.values[i] << " / " << y.values[i];
+        // By position: a result that holds no value yet need not hold room for any.
+        ASSERT_EQ(x.points, y.points);
+        ASSERT_EQ(x.scans, y.scans);
+        for (int32_t scan = 1; scan <= x.scans; ++scan)
+            for (int32_t point = 1; point <= x.points; ++point)
+                EXPECT_TRUE(SameBits(x.At(point, scan), y.At(point, scan)))
+                    << x.name << " point " << point << " scan " << scan << ": " << x.At(point, scan)
+                    << " / " << y.At(point, scan);
     }
     ASSERT_EQ(a.CorrectionCount(), b.CorrectionCount());
     for (int32_t c = 1; c <= a.CorrectionCount(); ++c) {
