@@ -11,21 +11,6 @@ bool SameBits(double a, double b) {
 
 }  // namespace
 
-bool CompactNumbers::CountOf(double value, int places, int32_t& count) {
-    const double scaled = value * kPowersOfTen[places];
-    // A NaN fails the comparison.
-    if (!(std::fabs(scaled) <= static_cast<double>(std::numeric_limits<int32_t>::max())))
-        return false;
-    const auto candidate = static_cast<int32_t>(std::nearbyint(scaled));
-    // The two lowest counts stand for the marker and NaN.
-    if (candidate <= kNaNCount) return false;
-    // Both the count and the power of ten are exact doubles, so the quotient is the double
-    // nearest the decimal: the same one reading its text gives.
-    if (!SameBits(static_cast<double>(candidate) / kPowersOfTen[places], value)) return false;
-    count = candidate;
-    return true;
-}
-
 bool CompactNumbers::Encode(double value, int32_t& count) {
     if (SameBits(value, kMarker)) {
         count = kMarkerCount;
@@ -61,7 +46,7 @@ void CompactNumbers::Widen() {
     wide_ = true;
 }
 
-void CompactNumbers::Set(size_t i, double value) {
+void CompactNumbers::SetOther(size_t i, double value) {
     if (!wide_) {
         int32_t count = 0;
         if (Encode(value, count)) {

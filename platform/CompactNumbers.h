@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -64,7 +65,14 @@ class ZUNO_API CompactNumbers {
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
-    void Set(size_t i, double value);  // i < size()
+    void Set(size_t i, double value) {  // i < size()
+        int32_t count = 0;
+        if (!wide_ && CountOf(value, places_, count)) {
+            counts_[i] = count;
+            return;
+        }
+        SetOther(i, value);
+    }
     void resize(size_t n, double fill);
     void erase(size_t i);
     void clear();
@@ -93,7 +101,24 @@ class ZUNO_API CompactNumbers {
     static constexpr int32_t kMarkerCount = std::numeric_limits<int32_t>::min();
     static constexpr int32_t kNaNCount = kMarkerCount + 1;
 
-    static bool CountOf(double value, int places, int32_t& count);
+    // The count of value in units of 10^-places; false when there is none.
+    static bool CountOf(double value, int places, int32_t& count) {
+        const double scaled = value * kPowersOfTen[places];
+        // A NaN fails the comparison.
+        if (!(std::fabs(scaled) <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+            return false;
+        const auto candidate = static_cast<int32_t>(std::nearbyint(scaled));
+        // The two lowest counts stand for the marker and NaN.
+        if (candidate <= kNaNCount) return false;
+        // Both the count and the power of ten are exact doubles, so the quotient is the double
+        // nearest the decimal: the same one reading its text gives.
+        if (std::bit_cast<uint64_t>(static_cast<double>(candidate) / kPowersOfTen[places]) !=
+            std::bit_cast<uint64_t>(value))
+            return false;
+        count = candidate;
+        return true;
+    }
+    void SetOther(size_t i, double value);
     bool Encode(double value, int32_t& count);  // may take more places; false: not a decimal
     bool TakePlaces(int places);
     void Widen();

@@ -11,17 +11,7 @@ void CellColumn::resize(size_t n) {
     filled_.resize(n, false);
 }
 
-Variant CellColumn::Get(size_t i) const {
-    if (!compact_) return i < values_.size() ? values_[i] : Variant();
-    return i < numbers_.size() && filled_[i] ? Variant(numbers_[i]) : Variant();
-}
-
-void CellColumn::Set(size_t i, const Variant& value) {
-    if (compact_ && value.Type() == ValueType::Number) {
-        numbers_.Set(i, value.AsDouble());
-        filled_[i] = true;
-        return;
-    }
+void CellColumn::SetOther(size_t i, const Variant& value) {
     if (compact_ && value.IsEmpty()) {
         filled_[i] = false;
         return;

@@ -17,12 +17,23 @@ class CellColumn {
   public:
     size_t size() const { return compact_ ? numbers_.size() : values_.size(); }
     void resize(size_t n);  // new cells are empty
-    Variant Get(size_t i) const;
-    void Set(size_t i, const Variant& value);  // i < size()
+    Variant Get(size_t i) const {
+        if (!compact_) return i < values_.size() ? values_[i] : Variant();
+        return i < numbers_.size() && filled_[i] ? Variant(numbers_[i]) : Variant();
+    }
+    void Set(size_t i, const Variant& value) {  // i < size()
+        if (compact_ && value.Type() == ValueType::Number) {
+            numbers_.Set(i, value.AsDouble());
+            filled_[i] = true;
+            return;
+        }
+        SetOther(i, value);
+    }
     void Erase(size_t i);
     std::vector<Variant> Values() const;  // every cell, as values
 
   private:
+    void SetOther(size_t i, const Variant& value);
     void Expand();
 
     bool compact_ = true;

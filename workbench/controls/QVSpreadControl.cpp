@@ -156,23 +156,15 @@ void* QVSpreadControl::QueryInterface(const InterfaceId& iid) {
     return ControlBase::QueryInterface(iid);
 }
 
-QVSpreadControl::Column& QVSpreadControl::Col(int32_t col) {
-    if (col < 1 || col > ColCount())
-        Raise(ErrorNumbers::kSubscriptOutOfRange, "Subscript out of range: column " +
-                                                      std::to_string(col) + " of " +
-                                                      std::to_string(ColCount()));
-    return cols_[col - 1];
+void QVSpreadControl::RaiseNoColumn(int32_t col) const {
+    Raise(ErrorNumbers::kSubscriptOutOfRange, "Subscript out of range: column " +
+                                                  std::to_string(col) + " of " +
+                                                  std::to_string(ColCount()));
 }
 
-const QVSpreadControl::Column& QVSpreadControl::Col(int32_t col) const {
-    return const_cast<QVSpreadControl*>(this)->Col(col);
-}
-
-void QVSpreadControl::CheckRow(int32_t row) const {
-    if (row < 1 || row > rows_)
-        Raise(
-            ErrorNumbers::kSubscriptOutOfRange,
-            "Subscript out of range: row " + std::to_string(row) + " of " + std::to_string(rows_));
+void QVSpreadControl::RaiseNoRow(int32_t row) const {
+    Raise(ErrorNumbers::kSubscriptOutOfRange,
+          "Subscript out of range: row " + std::to_string(row) + " of " + std::to_string(rows_));
 }
 
 Variant QVSpreadControl::Cell(int32_t col, int32_t row) const {

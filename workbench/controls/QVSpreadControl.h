@@ -95,9 +95,17 @@ class QVSpreadControl : public ControlBase, public QVSpread {
         CellColumn cells;
     };
 
-    Column& Col(int32_t col);
-    const Column& Col(int32_t col) const;
-    void CheckRow(int32_t row) const;
+    // Every cell read or written passes these, so they are inline and raise out of line.
+    Column& Col(int32_t col) {
+        if (col < 1 || col > ColCount()) RaiseNoColumn(col);
+        return cols_[static_cast<size_t>(col - 1)];
+    }
+    const Column& Col(int32_t col) const { return const_cast<QVSpreadControl*>(this)->Col(col); }
+    void CheckRow(int32_t row) const {
+        if (row < 1 || row > rows_) RaiseNoRow(row);
+    }
+    [[noreturn]] void RaiseNoColumn(int32_t col) const;
+    [[noreturn]] void RaiseNoRow(int32_t row) const;
     void WriteCell(Column& c, int32_t row, const Variant& value);  // row already checked
     int32_t Append(const FieldDescPtr& desc, int32_t width, bool key);
     Column NewColumn() const;
