@@ -23,21 +23,22 @@ struct VectorFree {
     void operator()(gsl_vector* v) const { gsl_vector_free(v); }
 };
 
-// The symmetric k x k product of the m x n matrix a (row by row) with itself: a a^T when
+// The symmetric k x k product of the m x n matrix of the given rows with itself: a a^T when
 // overRows, a^T a otherwise.
-std::vector<double> CrossProduct(const std::vector<double>& a, size_t m, size_t n, bool overRows) {
+std::vector<double> CrossProduct(const std::vector<const double*>& rows, size_t n, bool overRows) {
+    const size_t m = rows.size();
     const size_t k = overRows ? m : n;
     std::vector<double> cross(k * k, 0.0);
     if (overRows) {
         for (size_t p = 0; p < m; ++p)
             for (size_t q = p; q < m; ++q) {
                 double sum = 0;
-                for (size_t i = 0; i < n; ++i) sum += a[p * n + i] * a[q * n + i];
+                for (size_t i = 0; i < n; ++i) sum += rows[p][i] * rows[q][i];
                 cross[p * k + q] = sum;
             }
     } else {
         for (size_t j = 0; j < m; ++j) {
-            const double* row = &a[j * n];
+            const double* row = rows[j];
             for (size_t p = 0; p < n; ++p) {
                 const double v = row[p];
                 double* out = &cross[p * k];
@@ -160,17 +161,26 @@ GlobalKineticsResult FitGlobalKinetics(const std::vector<double>& times,
         return r;
     }
 
-    // The absorbances, scan by scan.
-    std::vector<double> a(m * n);
-    for (size_t j = 0; j < m; ++j)
-        for (size_t i = 0; i < n; ++i) a[j * n + i] = scans[used[j]][points[i]];
+    // The absorbances, scan by scan: the scans themselves when every wavelength is used (a day
+    // of scans is 10 MB), otherwise the wavelengths used gathered.
+    std::vector<const double*> rows(m);
+    std::vector<double> gathered;
+    if (n == scans[used[0]].size()) {
+        for (size_t j = 0; j < m; ++j) rows[j] = scans[used[j]].data();
+    } else {
+        gathered.resize(m * n);
+        for (size_t j = 0; j < m; ++j) {
+            for (size_t i = 0; i < n; ++i) gathered[j * n + i] = scans[used[j]][points[i]];
+            rows[j] = &gathered[j * n];
+        }
+    }
     // The singular values are the square roots of the eigenvalues of the smaller cross product
     // (scans x scans, or wavelengths x wavelengths). A day of scans is 1440 x 911 values, whose
     // full decomposition takes many seconds; the cross product and its eigenvalues take a
     // fraction of that, and the few components fitted are found by iterating on it.
     const bool overScans = m <= n;
     const size_t k = overScans ? m : n;
-    const std::vector<double> cross = CrossProduct(a, m, n, overScans);
+    const std::vector<double> cross = CrossProduct(rows, n, overScans);
     if (!Eigenvalues(cross, k, r.singularValues)) {
         r.reason = "the singular value decomposition failed";
         return r;
@@ -198,7 +208,7 @@ GlobalKineticsResult FitGlobalKinetics(const std::vector<double>& times,
             if (overScans) {
                 course[j] = r.singularValues[static_cast<size_t>(c)] * v[j];
             } else {
-                for (size_t i = 0; i < n; ++i) course[j] += a[j * n + i] * v[i];
+                for (size_t i = 0; i < n; ++i) course[j] += rows[j][i] * v[i];
             }
         }
         r.courses.push_back(std::move(course));

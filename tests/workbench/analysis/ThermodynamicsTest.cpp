@@ -275,6 +275,24 @@ TEST(GlobalKinetics, OneRateFromEveryWavelengthWithinTwoPercent) {
     }
 }
 
+TEST(GlobalKinetics, AWavelengthUnmeasuredInOneScanIsLeftOutOfAll) {
+    const auto wavelengths = Grid(300, 600, 2);
+    const auto minutes = Grid(0, 30, 3);
+    SampleModel::Truth truth;
+    std::mt19937 random(12);
+    auto scans = Spectra(truth, wavelengths, minutes, 0.0005, random);
+    auto without = scans;
+    for (auto& scan : without) scan.erase(scan.begin() + 40);
+    scans[3][40] = NAN;
+    const GlobalKineticsResult gapped = FitGlobalKinetics(minutes, scans, 0.0005);
+    const GlobalKineticsResult reduced = FitGlobalKinetics(minutes, without, 0.0005);
+    ASSERT_TRUE(gapped.found) << gapped.reason;
+    EXPECT_EQ(gapped.components, reduced.components);
+    EXPECT_EQ(gapped.singularValues, reduced.singularValues);
+    EXPECT_EQ(gapped.rate.value, reduced.rate.value);
+    EXPECT_NEAR(gapped.rate.value, truth.rate, 0.05 * truth.rate);
+}
+
 TEST(GlobalKinetics, IntervalsHoldTheTruthAndAFlatSeriesHasNoRate) {
     const auto wavelengths = Grid(300, 600, 2);
     const auto minutes = Grid(0, 30, 5);
