@@ -568,10 +568,15 @@ void AnalyzeSeriesRun(Output& o) {
                            o.Say("status")});
     for (size_t k = 0; k < run.results.size(); ++k) {
         const SampleCurves& s = run.results[k];
-        std::vector<std::vector<double>> absorbance = s.values;
-        for (auto& scan : absorbance)
-            for (double& v : scan)
-                if (run.transmission) v = AbsorbanceOfPercentT(v);
+        // Percent transmission is evaluated as absorbance; absorbance as it is, without a copy.
+        std::vector<std::vector<double>> converted;
+        if (run.transmission) {
+            converted = s.values;
+            for (auto& scan : converted)
+                for (double& v : scan) v = AbsorbanceOfPercentT(v);
+        }
+        const std::vector<std::vector<double>>& absorbance =
+            run.transmission ? converted : s.values;
         std::vector<JcampBlock> blocks;
         for (size_t j = 0; j < s.values.size() && j < run.scans.values.size(); ++j) {
             const double at = run.scans.values[j];
@@ -596,6 +601,8 @@ void AnalyzeSeriesRun(Output& o) {
             o.Write(o.Base() + "-" + FilePart(s, k) + ".jdx",
                     JcampExport::LinkText(run.dataName + ": " + s.label + ", spectra", blocks,
                                           JcampCommon(run)));
+        // The blocks hold a copy of every scan; the evaluation below needs its own room.
+        std::vector<JcampBlock>().swap(blocks);
 
         if (IsTime(run.scans)) {
             const ScanTimes starts = TimesAtPoint(run, s, -1);

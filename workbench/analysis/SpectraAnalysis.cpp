@@ -26,7 +26,11 @@ double NoiseOf(const std::vector<double>& wavelengths,
     impulse[kWindow / 2] = 1;
     for (int i = 0; i < kWindow; ++i) grid[static_cast<size_t>(i)] = i;
     const double own = SavitzkyGolay(grid, impulse, kWindow, kDegree).value[kWindow / 2];
+    // One residual a point: a day of scans has over a million, so the room is taken once.
     std::vector<double> residuals;
+    size_t points = 0;
+    for (const auto& s : scans) points += s.size();
+    residuals.reserve(points);
     for (const auto& s : scans) {
         std::vector<double> x, y;
         for (size_t i = 0; i < s.size() && i < wavelengths.size(); ++i)
