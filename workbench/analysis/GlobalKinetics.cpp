@@ -97,7 +97,10 @@ std::vector<std::vector<double>> LeadingEigenvectors(const std::vector<double>& 
         return out;
     };
     orthonormalise();
-    constexpr int kIterations = 60;
+    // Each step shrinks what is left of the other components by the ratio of the largest
+    // eigenvalue left out to the smallest wanted; the components fitted stand a hundred times
+    // above the noise's, so a few dozen steps leave nothing of it.
+    constexpr int kIterations = 24;
     for (int step = 0; step < kIterations; ++step) {
         for (auto& v : basis) v = times(v);
         orthonormalise();
