@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
+#include "platform/NumberText.h"
 #include "workbench/services/NumUtilImpl.h"
-#include "workbench/services/NumberText.h"
 
 namespace zuno::fuzz {
 namespace {
@@ -18,7 +18,7 @@ void Numbers(const std::string& text, const std::string& pattern, const std::str
     workbench::NumUtilImpl num;
     const double x = num.TextToNum(text);
     Tolerating([&] { (void)num.TextToInt(text); });
-    (void)workbench::NumberText::LeadingNumber(text);
+    (void)NumberText::LeadingNumber(text);
     for (bool display : {false, true}) {
         Tolerating([&] { (void)num.NumToText(x, pattern, display); });
         Tolerating([&] { (void)num.NumToText(x, "0.00000", display); });
@@ -28,7 +28,7 @@ void Numbers(const std::string& text, const std::string& pattern, const std::str
          {0.0, -0.0, 1.005, -2.5, 1e15, 1e-5, 123456789012345678.0,
           std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
           std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
-        Tolerating([&] { (void)workbench::NumberText::Format(y, pattern, '.'); });
+        Tolerating([&] { (void)NumberText::Format(y, pattern, '.'); });
     Tolerating([&] { (void)num.IntToText(static_cast<int32_t>(text.size()) - 3, pattern); });
     Tolerating([&] { (void)num.DateToText(Date{x}, datePattern); });
 
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= sizeof(double)) {
         double x = 0;
         std::memcpy(&x, data, sizeof x);
-        Tolerating([&] { (void)zuno::workbench::NumberText::Format(x, lines[1], ','); });
-        Tolerating([&] { (void)zuno::workbench::NumberText::General(x, '.'); });
+        Tolerating([&] { (void)zuno::NumberText::Format(x, lines[1], ','); });
+        Tolerating([&] { (void)zuno::NumberText::General(x, '.'); });
     }
     return 0;
 }

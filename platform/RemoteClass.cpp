@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/WireSocket.h"
 
@@ -41,10 +41,8 @@ ProxyMaker FindMaker(const std::string& interfaceId) {
 int64_t PositiveEnv(const char* name, int64_t fallback) {
     const char* text = std::getenv(name);
     if (!text || !*text) return fallback;
-    int64_t value = 0;
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && value > 0 ? value : fallback;
+    const std::optional<int64_t> value = NumberText::WholeInteger<int64_t>(text);
+    return value && *value > 0 ? *value : fallback;
 }
 
 class RemoteFactory : public Implements<ClassFactory> {

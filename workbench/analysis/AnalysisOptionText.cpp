@@ -1,18 +1,15 @@
 #include "workbench/analysis/AnalysisOptionText.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::analysis::AnalysisOptionText {
 namespace {
 
 bool Read(const std::string& text, double& value) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    return !text.empty() && ec == std::errc() && end == last && std::isfinite(value);
+    const std::optional<double> number = NumberText::Whole(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 }  // namespace

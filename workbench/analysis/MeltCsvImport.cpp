@@ -1,7 +1,6 @@
 #include "workbench/analysis/MeltCsvImport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "platform/TextCase.h"
 
 namespace zuno::workbench::analysis {
@@ -112,14 +112,9 @@ void CheckUnit(Column column, const std::string& unit, const Reader& reader, siz
 }
 
 double Number(const std::string& text, const Reader& reader, size_t column, const char* what) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
-        reader.Fail(column, std::string("the ") + what + " '" + text + "' is not a number");
-    return value;
+    const std::optional<double> value = NumberText::Whole(text);
+    if (!value) reader.Fail(column, std::string("the ") + what + " '" + text + "' is not a number");
+    return *value;
 }
 
 }  // namespace

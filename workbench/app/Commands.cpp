@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/app/EntryCheck.h"
@@ -76,9 +76,7 @@ void WatchInterrupts(WorkbenchHost& host) {
 Variant ParseValue(const std::string& text) {
     if (text == "true" || text == "True") return Variant(true);
     if (text == "false" || text == "False") return Variant(false);
-    double number = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (ec == std::errc() && end == text.data() + text.size()) return Variant(number);
+    if (const std::optional<double> number = NumberText::Whole(text)) return Variant(*number);
     return Variant(text);
 }
 

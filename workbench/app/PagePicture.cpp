@@ -23,7 +23,6 @@
 #include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/output/ShownValue.h"
 #include "workbench/output/XmlText.h"
-#include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {
 namespace {

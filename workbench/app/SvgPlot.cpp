@@ -11,7 +11,6 @@
 #include "workbench/output/AxisTicks.h"
 #include "workbench/output/ShownValue.h"
 #include "workbench/output/XmlText.h"
-#include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {
 namespace {

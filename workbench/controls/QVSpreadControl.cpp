@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/Services.h"
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
@@ -40,7 +41,7 @@ bool IsFiniteNumberCell(const Variant& v) {
         case ValueType::Long:
             return v.AsLong() != Missing::kLong;
         case ValueType::Text:
-            return ControlText::ParseNumber(v.AsText()).has_value();
+            return NumberText::Whole(v.AsText()).has_value();
         default:
             return false;
     }
@@ -410,7 +411,7 @@ bool QVSpreadControl::SplitColumnKey(const std::string& key, int32_t& n, std::st
     if (key.rfind("col(", 0) != 0) return false;
     size_t close = key.find(").");
     if (close == std::string::npos) return false;
-    auto parsed = ControlText::ParseInteger(key.substr(4, close - 4));
+    auto parsed = NumberText::WholeInteger<int32_t>(key.substr(4, close - 4));
     if (!parsed) return false;
     n = *parsed;
     attr = key.substr(close + 2);

@@ -1,34 +1,27 @@
 #include "workbench/simulator/SimulatorSettingText.h"
 
-#include <charconv>
-#include <cmath>
 #include <initializer_list>
 #include <utility>
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "workbench/simulator/SimNumbers.h"
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::SimulatorSettingText {
 namespace {
 
 int32_t Count(const std::string& name, const std::string& text) {
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0)
+    const std::optional<int32_t> value = NumberText::WholeInteger<int32_t>(text);
+    if (!value || *value < 0)
         Refuse(name + " needs a whole number not below 0, not '" + text + "'",
                "e.g. " + name + "=3");
-    return value;
+    return *value;
 }
 
 double SignedNumber(const std::string& name, const std::string& text) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
-        Refuse(name + " needs a number, not '" + text + "'", "e.g. " + name + "=20");
-    return value;
+    const std::optional<double> value = NumberText::Whole(text);
+    if (!value) Refuse(name + " needs a number, not '" + text + "'", "e.g. " + name + "=20");
+    return *value;
 }
 
 // A number in [low; high]: what the simulated instrument and its samples can physically be. A
@@ -37,7 +30,7 @@ double Within(const std::string& name, const std::string& text, double low, doub
     const double value = SignedNumber(name, text);
     if (!(value >= low && value <= high))
         Refuse(name + "=" + text + " is out of range",
-               name + " from " + SimNumbers::Shortest(low) + " to " + SimNumbers::Shortest(high));
+               name + " from " + NumberText::Shortest(low) + " to " + NumberText::Shortest(high));
     return value;
 }
 
@@ -46,7 +39,7 @@ double Positive(const std::string& name, const std::string& text, double high) {
     const double value = SignedNumber(name, text);
     if (!(value > 0 && value <= high))
         Refuse(name + "=" + text + " is out of range",
-               name + " above 0, up to " + SimNumbers::Shortest(high));
+               name + " above 0, up to " + NumberText::Shortest(high));
     return value;
 }
 
@@ -97,11 +90,9 @@ void Apply(SimulatorSettings& s, const std::string& name, const std::string& val
             start = comma + 1;
         }
     } else if (name == "seed") {
-        uint64_t seed = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-        if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-            Refuse("seed=" + value, "seed=a whole number");
-        s.seed = seed;
+        const std::optional<uint64_t> seed = NumberText::WholeInteger<uint64_t>(value);
+        if (!seed) Refuse("seed=" + value, "seed=a whole number");
+        s.seed = *seed;
     } else if (name == "stop-delay") {
         s.stopDelay = Within(name, value, 0, 3600);
     } else if (name == "ignore-stop") {

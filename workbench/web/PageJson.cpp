@@ -14,7 +14,6 @@
 #include "workbench/controls/RangeText.h"
 #include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/output/ShownValue.h"
-#include "workbench/services/NumberText.h"
 
 namespace zuno::workbench::PageJson {
 namespace {
