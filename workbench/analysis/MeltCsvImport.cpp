@@ -216,7 +216,7 @@ ImportedMelts ReadMeltCsv(const std::string& path) {
             if (!seen.insert(r.celsius).second) {
                 reader.line = firstLine[name];
                 reader.Fail(position(kTemperature), "sample '" + name + "' is read twice at " +
-                                                        std::to_string(r.celsius) + " °C");
+                                                        NumberText::Shortest(r.celsius) + " °C");
             }
         if (readings[name].size() < kMinImportedPoints) {
             reader.line = firstLine[name];

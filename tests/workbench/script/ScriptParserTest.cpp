@@ -160,6 +160,8 @@ TEST(ScriptParser, ValuesKeepTheirKinds) {
     EXPECT_EQ(ReadValue({"true", false}), Variant(true));
     EXPECT_EQ(ReadValue({"Time", false}), Variant("Time"));
     EXPECT_EQ(ReadValue({"1,5", false}), Variant("1,5"));  // never the locale's comma
+    EXPECT_EQ(ReadValue({"+-1", false}), Variant("+-1"));  // one sign at most
+    EXPECT_EQ(ReadValue({"inf", false}), Variant("inf"));
     std::string name;
     int32_t index = 0;
     ASSERT_TRUE(ScriptParser::ReadControl("QVPModScan(2)", name, index));

@@ -21,6 +21,7 @@ TEST_F(CommandLanguage, AnswersEachCommandWithItsStatus) {
         {"Set Wl =5,5", "E106"},  // the decimal point is always "."
         {"Set Wl =", "E106"},
         {"Set Wl =nan", "E106"},
+        {"Set Wl =+-500", "E106"},  // one sign at most, not -500
         {"Set Wl 500", "E107"},
         {"Set Foo =1", "E102"},
         {"Get Foo", "E102"},
