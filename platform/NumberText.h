@@ -10,9 +10,9 @@
 
 namespace zuno {
 
-// Every number that the system reads from text or writes as text goes through here, so that one
-// set of rules holds for typed values, instrument answers, settings, files and pictures. Only the
-// characters below are read or written, whatever the process locale is.
+// The readers and writers of number text for the whole system, so that one set of rules holds
+// for typed values, instrument answers, settings, files and pictures. Only the characters below
+// are read or written, whatever the process locale is.
 //
 // The number form that both readers take: a sign ("+" or "-", one at most, right before the
 // digits), digits with at most one decimal point (at least one digit on either side of it:

@@ -24,7 +24,7 @@ std::vector<ScriptLine> Parse(const std::string& text, const std::string& fileNa
 // The script in a file; a missing file raises 53 naming it.
 std::vector<ScriptLine> ParseFile(const std::string& path);
 
-// Argument forms. Numbers and integers are read in invariant form, never by the locale.
+// Argument forms: NumberText::Whole and NumberText::WholeInteger, never by the locale.
 bool ReadNumber(const std::string& text, double& value);
 bool ReadInteger(const std::string& text, int32_t& value);
 // "NAME" or "NAME(INDEX)"; index -1 for the first form.
