@@ -21,7 +21,7 @@ class LoggingSink : public Implements<EventSink> {
     void Invoke(int32_t dispatchId, const std::vector<Variant>& args) override {
         log_.push_back(name_ + ":" + std::to_string(dispatchId) + ":" +
                        (args.empty() ? "" : args[0].AsText()));
-        if (fails_) Raise(5, "handler failed");
+        if (fails_) Raise(ErrorNumbers::kInvalidProcedureCall, "handler failed");
     }
 
   private:
@@ -84,7 +84,7 @@ class Greeter : public Implements<Dispatch> {
     Variant InvokeByName(const std::string& name, CallKind kind,
                          const std::vector<Variant>& args) override {
         if (name == "Greet" && kind == CallKind::Method) return "hello " + args.at(0).AsText();
-        Raise(438, "no member " + name);
+        Raise(ErrorNumbers::kNoSuchMember, "no member " + name);
     }
 };
 

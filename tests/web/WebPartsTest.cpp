@@ -217,7 +217,9 @@ TEST(WebHostThread, CallsRunOnTheHostThreadInOrderAndWhileATaskLetsTheHostBreath
     std::atomic<bool> answered{false};
     std::thread server([&] {
         EXPECT_EQ(thread.Call([] { return 41 + 1; }), 42);
-        EXPECT_THROW(thread.Call([]() -> int { Raise(5, "refused"); }), RuntimeError);
+        EXPECT_THROW(
+            thread.Call([]() -> int { Raise(ErrorNumbers::kInvalidProcedureCall, "refused"); }),
+            RuntimeError);
         // A long task that drains: calls made meanwhile are answered before it ends.
         thread.Post([&] {
             while (!answered.load() && !thread.Quitting())

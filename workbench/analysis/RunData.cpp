@@ -143,11 +143,12 @@ RunData ReadRunFile(const std::string& dataPath) {
                 const auto named = [](const std::string& module, const std::string& id) {
                     return module.empty() ? "\"" + id + "\"" : module + " (\"" + id + "\")";
                 };
-                Raise(321, methodPath + ": a method of module " +
-                               named(ModuleOfVersion(method->VersionText()), method->ModuleID()) +
-                               ", but " + file + " holds data of module " +
-                               named(ModuleOfVersion(about.versionText), run.moduleID) +
-                               "; the data is not evaluated with it");
+                Raise(ErrorNumbers::kBadFileFormat,
+                      methodPath + ": a method of module " +
+                          named(ModuleOfVersion(method->VersionText()), method->ModuleID()) +
+                          ", but " + file + " holds data of module " +
+                          named(ModuleOfVersion(about.versionText), run.moduleID) +
+                          "; the data is not evaluated with it");
             }
             ReadMethod(*method, run);
             ordinateKnown = true;
@@ -220,7 +221,9 @@ std::vector<RunData> ReadRuns(const std::string& path) {
     for (const auto& entry : fs::directory_iterator(path))
         if (entry.is_regular_file() && EndsWith(entry.path().filename().string(), kDataSuffix))
             files.push_back(entry.path().string());
-    if (files.empty()) Raise(53, path + ": no data file (*" + kDataSuffix + ") in the folder");
+    if (files.empty())
+        Raise(ErrorNumbers::kFileNotFound,
+              path + ": no data file (*" + kDataSuffix + ") in the folder");
     std::sort(files.begin(), files.end());
     std::vector<RunData> runs;
     for (const std::string& f : files) runs.push_back(ReadRunFile(f));

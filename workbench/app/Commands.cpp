@@ -90,7 +90,8 @@ std::vector<double> ParseNumbers(const std::string& text) {
         std::string part =
             text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         Variant v = ParseValue(part);
-        if (v.Type() != ValueType::Number) Raise(5, "Not a number in '" + text + "': " + part);
+        if (v.Type() != ValueType::Number)
+            Raise(ErrorNumbers::kInvalidProcedureCall, "Not a number in '" + text + "': " + part);
         numbers.push_back(v.AsDouble());
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -127,7 +128,8 @@ std::vector<std::pair<std::string, Variant>> ParseSets(const std::vector<std::st
     std::vector<std::pair<std::string, Variant>> edits;
     for (const std::string& set : sets) {
         const size_t eq = set.find('=');
-        if (eq == std::string::npos || eq == 0) Raise(5, "--set needs CONTROL=VALUE: " + set);
+        if (eq == std::string::npos || eq == 0)
+            Raise(ErrorNumbers::kInvalidProcedureCall, "--set needs CONTROL=VALUE: " + set);
         edits.emplace_back(set.substr(0, eq), ParseValue(set.substr(eq + 1)));
     }
     return edits;
@@ -138,11 +140,13 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
     for (const std::string& region : regions) {
         std::vector<double> numbers = ParseNumbers(region);
         if (numbers.size() < 3 || numbers.size() > 4)
-            Raise(5, "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
-                         std::to_string(numbers.size()) + "; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
+                      std::to_string(numbers.size()) + "; nothing was measured");
         for (double n : numbers)
             if (!std::isfinite(n))
-                Raise(5, "--region " + region + ": numbers must be finite; nothing was measured");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      "--region " + region + ": numbers must be finite; nothing was measured");
         rows.push_back(std::move(numbers));
     }
     return rows;
@@ -165,19 +169,22 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
         }
         if (colon >= sample.size()) colon = std::string::npos;
         SampleEntry entry{name};
-        if (entry.name.empty()) Raise(5, form + "needs a name; nothing was measured");
+        if (entry.name.empty())
+            Raise(ErrorNumbers::kInvalidProcedureCall, form + "needs a name; nothing was measured");
         if (colon != std::string::npos) {
             std::string rest = sample.substr(colon + 1);
             for (char& c : rest) c = c == ':' ? ',' : c;
             const std::vector<double> numbers = ParseNumbers(rest);
             if (numbers.size() > 2 || !std::isfinite(numbers[0]) || numbers[0] < 0)
-                Raise(5, form + "takes a concentration of 0 % or more; nothing was measured");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      form + "takes a concentration of 0 % or more; nothing was measured");
             entry.concentration = numbers[0];
             // The modules tell standards (1) from samples (3).
             if (numbers.size() > 1 && numbers[1] != 1 && numbers[1] != 3)
-                Raise(5, form +
-                             "takes the result type 1 (standard) or 3 (sample); nothing was "
-                             "measured");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      form +
+                          "takes the result type 1 (standard) or 3 (sample); nothing was "
+                          "measured");
             if (numbers.size() > 1) entry.type = ToLong(numbers[1]);
         }
         entries.push_back(entry);
@@ -187,7 +194,9 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
 
 const KnownModule& Known(const std::string& name) {
     const KnownModule* m = FindKnownModule(name);
-    if (!m) Raise(5, "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
+    if (!m)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
     return *m;
 }
 
@@ -211,15 +220,18 @@ std::vector<std::string> DataFilesIn(const std::string& folder) {
 const KnownModule& MethodOwner(const std::string& path) {
     const std::string id = MethodFile::Load(path)->ModuleID();
     const KnownModule* m = FindKnownModule(id);
-    if (!m) Raise(5, path + ": a method of no known module (\"" + id + "\")");
+    if (!m)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              path + ": a method of no known module (\"" + id + "\")");
     return *m;
 }
 
 void CheckMethodOwner(const std::string& path, const KnownModule& module) {
     const KnownModule& owner = MethodOwner(path);
     if (&owner != &module)
-        Raise(5, path + " is a method of " + owner.name + ", not of " + module.name +
-                     "; nothing was measured");
+        Raise(ErrorNumbers::kInvalidProcedureCall, path + " is a method of " + owner.name +
+                                                       ", not of " + module.name +
+                                                       "; nothing was measured");
 }
 
 // Raises, naming the module, when an edit names no entry of its page or a value the entry
@@ -231,14 +243,18 @@ void CheckEditsFit(const WorkbenchHost::ModuleInstance& m,
     for (const auto& [name, value] : edits) {
         auto entry = Query<QVEntryControl>(m.control->FindControl(name, -1));
         if (!entry)
-            Raise(5, "--set " + name + "=" + value.AsText() + ": " + who + " has no entry " + name +
-                         "; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall, "--set " + name + "=" + value.AsText() +
+                                                           ": " + who + " has no entry " + name +
+                                                           "; nothing was measured");
         const std::string refused = EntryCheck::RefusedValue(*entry, value);
-        if (!refused.empty()) Raise(380, who + ": " + refused + "; nothing was measured");
+        if (!refused.empty())
+            Raise(ErrorNumbers::kInvalidPropertyValue,
+                  who + ": " + refused + "; nothing was measured");
     }
     if (!regions.empty() && !Query<QVSpreadControl>(m.control->FindControl("QVSScan", -1)))
-        Raise(5, "--region: " + who +
-                     " has no regions (they are the 3D scan's); nothing was measured");
+        Raise(
+            ErrorNumbers::kInvalidProcedureCall,
+            "--region: " + who + " has no regions (they are the 3D scan's); nothing was measured");
 }
 
 }  // namespace
@@ -312,7 +328,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     const auto regions = ParseRegions(options.regions);
     const auto samples = ParseSamples(options.samples);
     if (options.noEditRight && (!edits.empty() || !regions.empty()))
-        Raise(5, "--set and --region edit the method, which --no-edit-right does not allow");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--set and --region edit the method, which --no-edit-right does not allow");
     const analysis::AnalysisOptions analysisOptions =
         AnalysisOptionsOfRun(options, language, samples, instrumentSettings);
     RunFolder::PrepareParent(options.outputDir);
@@ -337,10 +354,11 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     host.Instrument().SetCommandLogLimit(4096);
     if (host.ServerProcess() && !options.instrumentSettings.empty() &&
         RemoteClass::Answers(host.ServerProcess()->Server()))
-        Raise(5, "--instrument: the instrument server on " +
-                     RemoteClass::SocketOf(host.ServerProcess()->Server()) +
-                     " runs already and keeps its own settings (stop it with `server stop`, or "
-                     "run without --instrument); nothing was measured");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--instrument: the instrument server on " +
+                  RemoteClass::SocketOf(host.ServerProcess()->Server()) +
+                  " runs already and keeps its own settings (stop it with `server stop`, or "
+                  "run without --instrument); nothing was measured");
     status.SetClock([&host] { return host.Services().clock.Now(); });
     if (host.ServerProcess() && !options.instrumentSettings.empty())
         host.ServerProcess()->SetInstrumentSettings(instrumentSettings);
@@ -360,8 +378,9 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         // A page that could not be built has no entries to edit: say why, not which is missing.
         const std::string failed = host.Configure(instances.back(), 11475, 9285);
         if (!failed.empty())
-            Raise(5, m->name + " could not be set up (" + failed +
-                         "): its page is not complete; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  m->name + " could not be set up (" + failed +
+                      "): its page is not complete; nothing was measured");
         CheckEditsFit(instances.back(), edits, regions);
     }
     int result = 0;
@@ -456,14 +475,17 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     if (std::filesystem::is_directory(path)) {
         // A run folder: its data file, or each of them.
         const std::vector<std::string> files = DataFilesIn(path);
-        if (files.empty()) Raise(53, path + ": no data file (*-data.sqlite) in the folder");
+        if (files.empty())
+            Raise(ErrorNumbers::kFileNotFound,
+                  path + ": no data file (*-data.sqlite) in the folder");
         int code = 0;
         for (const std::string& file : files)
             code = std::max(code, ShowData(moduleDir, file, methodFile, outputDir, language));
         return code;
     }
     const KnownModule* m = FindKnownModule(DataStore::ModuleIDOf(path));
-    if (!m) Raise(321, path + ": the data was not measured by a known module");
+    if (!m)
+        Raise(ErrorNumbers::kBadFileFormat, path + ": the data was not measured by a known module");
     auto data = DataStore::Open(path, m->methodModuleId);
     // Shown data goes into a folder of its own too, so it never replaces a run's outputs.
     const auto folder = RunFolder::Claim(outputDir, m->name + "-shown");
@@ -520,7 +542,8 @@ int AnalyzeCommand(const std::vector<std::string>& paths,
         if (e.is_directory() && !DataFilesIn(e.path().string()).empty())
             runs.push_back(e.path().string());
     if (runs.empty())
-        Raise(53, path + ": no data file (*-data.sqlite) in the folder or in a run folder in it");
+        Raise(ErrorNumbers::kFileNotFound,
+              path + ": no data file (*-data.sqlite) in the folder or in a run folder in it");
     std::sort(runs.begin(), runs.end());
     std::vector<std::string> failed;
     for (const std::string& run : runs) {

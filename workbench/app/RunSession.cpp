@@ -38,7 +38,7 @@ template <class T>
 std::shared_ptr<T> Find(const WorkbenchHost::ModuleInstance& m, const std::string& name,
                         int32_t index = -1) {
     auto control = Query<T>(m.control->FindControl(name, index));
-    if (!control) Raise(91, m.module->name + " has no control " + name);
+    if (!control) Raise(ErrorNumbers::kObjectNotSet, m.module->name + " has no control " + name);
     return control;
 }
 
@@ -47,7 +47,8 @@ void EditRegions(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& m,
     auto grid = Find<QVSpreadControl>(m, "QVSScan");
     auto add = Find<QVPicButtonControl>(m, "QVPModScan", 1);
     while (grid->RowCount() < static_cast<int32_t>(regions.size())) {
-        if (!add->UserClick()) Raise(5, "\"Add Region\" cannot be clicked");
+        if (!add->UserClick())
+            Raise(ErrorNumbers::kInvalidProcedureCall, "\"Add Region\" cannot be clicked");
     }
     for (size_t r = 0; r < regions.size(); ++r) {
         for (size_t c = 0; c < regions[r].size() && c < 4; ++c) {
@@ -117,9 +118,11 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (const auto& [name, value] : plan.edits) {
         auto entry = Find<QVEntryControl>(m, name);
         const std::string refused = EntryCheck::RefusedValue(*entry, value);
-        if (!refused.empty()) Raise(380, refused + "; nothing was measured");
+        if (!refused.empty())
+            Raise(ErrorNumbers::kInvalidPropertyValue, refused + "; nothing was measured");
         if (!entry->UserEdit(value))
-            Raise(5, name + " cannot be edited on the page; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  name + " cannot be edited on the page; nothing was measured");
         host.Report(who + "edit " + name + " = " + value.AsText());
     }
     if (!plan.regions.empty()) EditRegions(host, m, plan.regions);
@@ -129,7 +132,8 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         auto panel = Find<UCZUNOPanel>(m, "UCZUNO");
         for (const auto& [name, value] : plan.panelSettings) {
             if (!panel->UserChangeSetting(name, value))
-                Raise(5, "The instrument panel's " + name + " cannot be changed");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      "The instrument panel's " + name + " cannot be changed");
             host.Report(who + "panel " + name + " = " + value.AsText());
         }
     }
@@ -141,9 +145,10 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (const auto& [name, value] : asked) {
         auto entry = Find<QVEntryControl>(m, name);
         if (!(entry->Value() == value))
-            Raise(5, EntryCheck::EntryName(*entry) + ": the page did not keep " + value.AsText() +
-                         ", it shows " + entry->Value().AsText() +
-                         " (another edit or the page changed it); nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  EntryCheck::EntryName(*entry) + ": the page did not keep " + value.AsText() +
+                      ", it shows " + entry->Value().AsText() +
+                      " (another edit or the page changed it); nothing was measured");
     }
 
     outcome.method = std::make_shared<HostMethodImpl>();

@@ -89,7 +89,7 @@ std::string LiveModule::SaveMethod() {
         std::string why = DescribeCode(host_.Services(), code);
         for (const std::string& line : EntryCheck::InvalidEntries(*instance_.control))
             why += "; invalid " + line;
-        Raise(380, why);
+        Raise(ErrorNumbers::kInvalidPropertyValue, why);
     }
     return MethodWriter::Text(*method, Name() + "-method.json");
 }
@@ -97,8 +97,8 @@ std::string LiveModule::SaveMethod() {
 json LiveModule::LoadMethod(const std::string& text) {
     auto method = MethodReader::FromText(text, "the uploaded method");
     if (method->ModuleID() != instance_.module->methodModuleId)
-        Raise(321, "the uploaded method is one of " + method->ModuleID() + ", not of " +
-                       instance_.module->methodModuleId);
+        Raise(ErrorNumbers::kBadFileFormat, "the uploaded method is one of " + method->ModuleID() +
+                                                ", not of " + instance_.module->methodModuleId);
     const int32_t code = instance_.acq->LoadMethod(method);
     host_.Report(Name() + ": LoadMethod (uploaded) " + DescribeCode(host_.Services(), code));
     return {{"code", code}, {"text", DescribeCode(host_.Services(), code)}, {"page", Page()}};
@@ -189,7 +189,7 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         ended["measured"] = folder != nullptr;
     } catch (const std::exception& e) {
         // A file-system or library failure that no step turned into a run-time error.
-        ended["code"] = 5;
+        ended["code"] = ErrorNumbers::kInvalidProcedureCall;
         ended["text"] = e.what();
         ended["measured"] = folder != nullptr;
     }
@@ -295,7 +295,8 @@ json LiveModule::ShowStored(const std::string& dataPath) {
                      DescribeCode(host_.Services(), code));
     }
     std::string scratch = (std::filesystem::temp_directory_path() / "zuno-shown-XXXXXX").string();
-    if (!::mkdtemp(scratch.data())) Raise(75, "cannot make a scratch folder for showing a run");
+    if (!::mkdtemp(scratch.data()))
+        Raise(ErrorNumbers::kPathFileAccessError, "cannot make a scratch folder for showing a run");
     RunOutcome shown;
     try {
         shown = ShowStoredResults(host_, instance_, data, scratch, stored.get());

@@ -37,17 +37,20 @@ int ServeModules(const std::string& moduleDir, const std::vector<std::string>& n
     std::vector<const KnownModule*> known;
     for (const std::string& name : names) {
         const KnownModule* m = FindKnownModule(name);
-        if (!m) Raise(5, "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
+        if (!m)
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
         known.push_back(m);
     }
     std::vector<std::pair<std::string, std::string>> configs;
     for (const std::string& config : options.configs) {
         const size_t eq = config.find('=');
-        if (eq == std::string::npos || eq == 0) Raise(5, "--config needs KEY=VALUE: " + config);
+        if (eq == std::string::npos || eq == 0)
+            Raise(ErrorNumbers::kInvalidProcedureCall, "--config needs KEY=VALUE: " + config);
         configs.emplace_back(config.substr(0, eq), config.substr(eq + 1));
     }
     if (!options.run.realTime && !(options.run.speed >= 0 && std::isfinite(options.run.speed)))
-        Raise(5, "--speed must be a finite number of 0 or more");
+        Raise(ErrorNumbers::kInvalidProcedureCall, "--speed must be a finite number of 0 or more");
     RunFolder::PrepareParent(options.run.outputDir);
 
     HostThread thread;

@@ -35,7 +35,7 @@ constexpr size_t kMaxSampleName = 200;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) Raise(53, path + ": the page's file is missing");
+    if (!in) Raise(ErrorNumbers::kFileNotFound, path + ": the page's file is missing");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -126,10 +126,12 @@ WebServer::~WebServer() { Stop(); }
 int WebServer::Bind(int port) {
     if (port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) Raise(75, "cannot listen on a port of 127.0.0.1");
+        if (port_ <= 0)
+            Raise(ErrorNumbers::kPathFileAccessError, "cannot listen on a port of 127.0.0.1");
     } else {
         if (!server_->bind_to_port("127.0.0.1", port))
-            Raise(75, "cannot listen on 127.0.0.1:" + std::to_string(port));
+            Raise(ErrorNumbers::kPathFileAccessError,
+                  "cannot listen on 127.0.0.1:" + std::to_string(port));
         port_ = port;
     }
     return port_;

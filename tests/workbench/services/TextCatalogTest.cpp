@@ -215,7 +215,8 @@ class CaptionControl : public Implements<Dispatch> {
   public:
     Variant InvokeByName(const std::string& name, CallKind kind,
                          const std::vector<Variant>& args) override {
-        if (name != "Caption" || kind != CallKind::PropertyPut) Raise(438, name);
+        if (name != "Caption" || kind != CallKind::PropertyPut)
+            Raise(ErrorNumbers::kNoSuchMember, name);
         caption = args.at(0).AsText();
         return {};
     }
