@@ -96,12 +96,14 @@ class Plain : public Implements<EventSink> {
 TEST(CallByNameTest, ForwardsToDispatchAndReportsMissingObjectsAndInterfaces) {
     UnknownPtr greeter = std::make_shared<Greeter>();
     EXPECT_EQ(CallByName(greeter, "Greet", CallKind::Method, {"you"}), Variant("hello you"));
-    EXPECT_EQ(ErrorOf([&] { CallByName(greeter, "Wave", CallKind::Method); }), 438);
-    EXPECT_EQ(ErrorOf([] { CallByName(nullptr, "Greet", CallKind::Method); }), 91);
+    EXPECT_EQ(ErrorOf([&] { CallByName(greeter, "Wave", CallKind::Method); }),
+              ErrorNumbers::kNoSuchMember);
+    EXPECT_EQ(ErrorOf([] { CallByName(nullptr, "Greet", CallKind::Method); }),
+              ErrorNumbers::kObjectNotSet);
     auto e =
         RaisedBy([] { CallByName(std::make_shared<Plain>(), "Caption", CallKind::PropertyPut); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), 438);
+    EXPECT_EQ(e->Number(), ErrorNumbers::kNoSuchMember);
     EXPECT_NE(e->Text().find("Caption"), std::string::npos);
 }
 

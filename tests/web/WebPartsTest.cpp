@@ -167,7 +167,7 @@ TEST_F(WebPage, AnUploadedMethodIsReadWithTheReadersChecksAndMustBeThisModules) 
             live.LoadMethod(text);
             ADD_FAILURE() << "loaded";
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.Number(), 321) << e.Text();
+            EXPECT_EQ(e.Number(), ErrorNumbers::kBadFileFormat) << e.Text();
         }
     }
     EXPECT_DOUBLE_EQ(Value("QVEWLHigh").AsDouble(), 600);
