@@ -19,6 +19,7 @@
 #include "workbench/storage/RunFiles.h"
 #include "workbench/web/PageActions.h"
 #include "workbench/web/PageJson.h"
+#include "workbench/web/WebEvents.h"
 
 namespace zuno::workbench {
 namespace {
@@ -153,7 +154,7 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         list.push_back({{"name", s.name}, {"concentration", s.concentration}, {"type", s.type}});
     runSamples_ = list;
     events_.Publish(
-        "run",
+        WebEvents::kRun,
         PageJson::Dump(
             {{"module", Name()}, {"state", "running"}, {"samples", list}, {"page", Page()}}));
 
@@ -199,7 +200,7 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
     ended["samples"] = list;
     lastRun_ = ended;
     ended["page"] = Page();
-    events_.Publish("run", PageJson::Dump(ended));
+    events_.Publish(WebEvents::kRun, PageJson::Dump(ended));
     return ended;
 }
 
@@ -263,17 +264,18 @@ void LiveModule::Flush() {
             sent_[i].second = n;
         }
         if (reset || !curves.empty())
-            events_.Publish("graph", PageJson::Dump({{"module", Name()},
-                                                     {"reset", reset},
-                                                     {"axes", full["axes"]},
-                                                     {"curves", curves}}));
+            events_.Publish(WebEvents::kGraph, PageJson::Dump({{"module", Name()},
+                                                               {"reset", reset},
+                                                               {"axes", full["axes"]},
+                                                               {"curves", curves}}));
     }
     // The result table holds the last run's columns until the module tells of this run's data.
     auto table = View<QVSpreadControl>(instance_, "QVSResult");
     if (table && (tableFresh_ || !running_))
-        events_.Publish("table", PageJson::Dump({{"module", Name()},
-                                                 {"table", PageJson::Table(*table, Separator())}}));
-    events_.Publish("progress",
+        events_.Publish(
+            WebEvents::kTable,
+            PageJson::Dump({{"module", Name()}, {"table", PageJson::Table(*table, Separator())}}));
+    events_.Publish(WebEvents::kProgress,
                     PageJson::Dump({{"module", Name()}, {"progress", ProgressSuffix()}}));
 }
 

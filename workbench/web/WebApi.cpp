@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "workbench/storage/RunFiles.h"
 #include "workbench/web/PageJson.h"
+#include "workbench/web/WebEvents.h"
 #include "workbench/web/WebRequest.h"
 
 namespace zuno::workbench {
@@ -191,7 +192,7 @@ void WebApi::Live(const Request&, Response& res) {
         }
         return json{{"modules", modules}, {"after", events_.Last()}};
     });
-    const std::string status = events_.LastOf("status");
+    const std::string status = events_.LastOf(WebEvents::kStatus);
     live["status"] = status.empty() ? json(nullptr) : json::parse(status);
     Send(res, 200, live);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/app/RunSession.h"
+#include "workbench/refhost/RunSession.h"
 
 // What the page sends, read with the limits the command line keeps. Every reader raises
 // std::invalid_argument naming what is wrong: the request is the page's fault (400).
