@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -27,6 +26,7 @@
 #include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 #include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench {
@@ -198,22 +198,6 @@ const KnownModule& Known(const std::string& name) {
         Raise(ErrorNumbers::kInvalidProcedureCall,
               "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
     return *m;
-}
-
-constexpr const char* kDataSuffix = "-data.sqlite";
-
-// The data files of a folder, by name.
-std::vector<std::string> DataFilesIn(const std::string& folder) {
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && name.size() > std::strlen(kDataSuffix) &&
-            name.compare(name.size() - std::strlen(kDataSuffix), std::string::npos, kDataSuffix) ==
-                0)
-            files.push_back(e.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // The known module a method file belongs to; raises naming the file when it belongs to none.
@@ -411,7 +395,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         } catch (const RuntimeError&) {
             // A run that ends in an error before its data file exists (that file cannot be
             // made: the disk is full) keeps no folder either.
-            if (folder && DataFilesIn(folder->Path()).empty()) {
+            if (folder && RunFiles::DataFilesIn(folder->Path()).empty()) {
                 const std::string path = folder->Path();
                 folder.reset();
                 std::filesystem::remove_all(path);
@@ -447,10 +431,11 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
              const std::string& outputDir, const std::string& language) {
     if (std::filesystem::is_directory(path)) {
         // A run folder: its data file, or each of them.
-        const std::vector<std::string> files = DataFilesIn(path);
+        const std::vector<std::string> files = RunFiles::DataFilesIn(path);
         if (files.empty())
-            Raise(ErrorNumbers::kFileNotFound,
-                  path + ": no data file (*-data.sqlite) in the folder");
+            Raise(ErrorNumbers::kFileNotFound, path + ": no data file (" +
+                                                   RunFiles::Pattern(RunFiles::Kind::Data) +
+                                                   ") in the folder");
         int code = 0;
         for (const std::string& file : files)
             code = std::max(code, ShowData(moduleDir, file, methodFile, outputDir, language));
@@ -468,30 +453,19 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     auto instance = host.CreateModule(*m);
     host.Configure(instance, 11475, 9285);
     // The page shows the data as the method it was measured with describes it (its ordinate,
-    // its regions): the run leaves the method beside the data.
-    std::string method = methodFile;
-    const std::string suffix = "-data.sqlite";
-    if (method.empty() && path.size() > suffix.size() &&
-        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        const std::string sibling = path.substr(0, path.size() - suffix.size()) + "-method.json";
-        if (std::filesystem::exists(sibling)) method = sibling;
-    }
-    // Without a method file the data file's own copy of the method describes it (files of the
-    // first version have none).
-    if (!method.empty()) CheckMethodOwner(method, *m);
-    std::shared_ptr<HostMethodImpl> loaded = method.empty()
-                                                 ? DataStore::StoredMethod(path)
-                                                 : MethodFile::Load(method, m->methodModuleId);
-    if (!loaded) {
+    // its regions).
+    const std::string chosen = methodFile.empty() ? RunFiles::MethodBeside(path) : methodFile;
+    if (!chosen.empty()) CheckMethodOwner(chosen, *m);
+    const RunFiles::RunMethod loaded = RunFiles::MethodOf(path, chosen, m->methodModuleId);
+    if (!loaded.method) {
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");
     } else {
-        const int32_t code = instance.acq->LoadMethod(loaded);
-        const std::string from = method.empty() ? "the method stored in " + path : method;
-        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(from) + " " +
+        const int32_t code = instance.acq->LoadMethod(loaded.method);
+        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(loaded.From(path)) + " " +
                     DescribeCode(host.Services(), code));
     }
-    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.get());
+    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.method.get());
     std::cout << m->name << ": shown in "
               << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
               << std::endl;
@@ -504,20 +478,18 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
 int AnalyzeCommand(const std::vector<std::string>& paths,
                    const analysis::AnalysisOptions& options) {
     const std::string path = paths.size() == 1 ? paths.front() : std::string();
-    if (path.empty() || !std::filesystem::is_directory(path) || !DataFilesIn(path).empty()) {
+    if (path.empty() || !std::filesystem::is_directory(path) ||
+        !RunFiles::DataFilesIn(path).empty()) {
         analysis::AnalyzeRuns(paths, options, std::cout);
         return 0;
     }
     // A folder of run folders: each run is evaluated, and a failure of one does not stop the
     // others.
-    std::vector<std::string> runs;
-    for (const auto& e : std::filesystem::directory_iterator(path))
-        if (e.is_directory() && !DataFilesIn(e.path().string()).empty())
-            runs.push_back(e.path().string());
+    const std::vector<std::string> runs = RunFiles::RunsIn(path);
     if (runs.empty())
-        Raise(ErrorNumbers::kFileNotFound,
-              path + ": no data file (*-data.sqlite) in the folder or in a run folder in it");
-    std::sort(runs.begin(), runs.end());
+        Raise(ErrorNumbers::kFileNotFound, path + ": no data file (" +
+                                               RunFiles::Pattern(RunFiles::Kind::Data) +
+                                               ") in the folder or in a run folder in it");
     std::vector<std::string> failed;
     for (const std::string& run : runs) {
         // With --out each run's files go into a folder of their own there.

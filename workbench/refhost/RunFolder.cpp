@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/Error.h"
+#include "workbench/storage/RunFiles.h"
 #include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench {
@@ -47,9 +48,10 @@ void RunFolder::PrepareParent(const std::string& parent) {
 
 std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std::string& module) {
     PrepareParent(parent);
-    const std::string base = parent + "/" + Stamp() + "_" + module;
+    const std::string stamp = Stamp();
+    const std::string base = parent + "/" + RunFiles::FolderName(stamp, module, 1);
     for (int n = 1; n <= kMaxSuffix; ++n) {
-        const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+        const std::string path = parent + "/" + RunFiles::FolderName(stamp, module, n);
         if (mkdir(path.c_str(), 0777) != 0) {
             if (errno == EEXIST) continue;
             Raise(ErrorNumbers::kPathFileAccessError,
@@ -78,10 +80,6 @@ RunFolder::~RunFolder() {
     const std::string lockPath = path_ + "/" + RunLock::kFileName;
     unlink(lockPath.c_str());
     close(lockFd_);
-}
-
-bool RunFolder::Locked(const std::string& path) {
-    return RunLock::StateOf(path) == RunLock::State::Writing;
 }
 
 }  // namespace zuno::workbench

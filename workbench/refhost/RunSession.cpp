@@ -16,6 +16,7 @@
 #include "workbench/refhost/EntryCheck.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 
 namespace zuno::workbench {
 namespace {
@@ -159,8 +160,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     }
     const std::string outputDir = plan.claimOutputDir ? plan.claimOutputDir() : plan.outputDir;
     std::filesystem::create_directories(outputDir);
-    const std::string base = outputDir + "/" + m.module->name;
-    outcome.methodPath = base + "-method.json";
+    outcome.methodPath = RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Method);
     MethodFile::Save(*outcome.method, outcome.methodPath);
     host.Report(who + "method " + outcome.methodPath);
 
@@ -185,7 +185,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             if (onPoint) onPoint(type, sample, point, scan, value);
         });
     if (plan.onDataReady) plan.onDataReady(*outcome.data);
-    outcome.dataPath = base + "-data.sqlite";
+    outcome.dataPath = RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Data);
     // The data file keeps the method it was measured with, so that it describes itself.
     auto store = DataStore::Create(outcome.dataPath, outcome.data, *outcome.method);
     host.Report(who + "data " + outcome.dataPath);
@@ -281,19 +281,20 @@ RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleIns
     const std::string base = outputDir + "/" + m.module->name;
     auto graph = Find<QVGraphControl>(m, "QVGResult");
     auto table = Find<QVSpreadControl>(m, "QVSResult");
-    PlatformServices::SetFileDialogs(std::make_shared<ChosenFile>(base + "-table.txt"));
+    const std::string tablePath =
+        RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Table);
+    PlatformServices::SetFileDialogs(std::make_shared<ChosenFile>(tablePath));
     graph->UserRequestTable();
     const bool saved = table->UserRequestSave();
     table->UserRequestGraph();
     PlatformServices::SetFileDialogs(nullptr);
-    if (saved && std::filesystem::exists(base + "-table.txt"))
-        outcome.tablePath = base + "-table.txt";
+    if (saved && std::filesystem::exists(tablePath)) outcome.tablePath = tablePath;
     const ResultGraphs graphs = WriteResultGraphs(*graph, *data, method, *host.Services().catalog,
                                                   host.Services().num->DecimalSeparator(), base,
                                                   m.module->name + " " + data->DataName());
     outcome.graphPath = graphs.graph;
     outcome.sampleGraphPaths = graphs.samples;
-    outcome.pagePath = base + "-page.svg";
+    outcome.pagePath = RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Page);
     WritePageSvg(*m.control, outcome.pagePath, host.Services().num->DecimalSeparator());
     host.Report(who + "table " + (outcome.tablePath.empty() ? "not saved" : outcome.tablePath));
     host.Report(who + "graph " + outcome.graphPath);

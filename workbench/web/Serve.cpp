@@ -15,6 +15,7 @@
 #include "workbench/services/TerminalText.h"
 #include "workbench/web/AccessToken.h"
 #include "workbench/web/PageJson.h"
+#include "workbench/web/WebEvents.h"
 #include "workbench/web/WebServer.h"
 
 #ifndef ZUNO_WEB_STATIC_DIR
@@ -66,11 +67,12 @@ int ServeModules(const std::string& moduleDir, const std::vector<std::string>& n
         }
         if (line.rfind("status \"", 0) == 0) {
             events.Publish(
-                "status", PageJson::Dump({{"module", running ? running->Name() : ""},
-                                          {"text", line.substr(8, line.size() - 9)},
-                                          {"progress", running ? running->ProgressSuffix() : ""}}));
+                WebEvents::kStatus,
+                PageJson::Dump({{"module", running ? running->Name() : ""},
+                                {"text", line.substr(8, line.size() - 9)},
+                                {"progress", running ? running->ProgressSuffix() : ""}}));
         } else {
-            events.Publish("trace", PageJson::Dump({{"line", line}}));
+            events.Publish(WebEvents::kTrace, PageJson::Dump({{"line", line}}));
         }
     });
     // Dates the modules see (the age of a baseline, stored times) follow the simulated clock
