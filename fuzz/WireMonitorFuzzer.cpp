@@ -8,7 +8,7 @@
 
 #include "fuzz/FuzzInput.h"
 #include "fuzz/WireFrames.h"
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 #include "workbench/server/MonitorStub.h"
 #include "workbench/server/MonitorWire.h"
 #include "workbench/server/ServedMonitor.h"

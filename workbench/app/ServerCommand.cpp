@@ -4,8 +4,8 @@
 
 #include "platform/Error.h"
 #include "workbench/app/Commands.h"
+#include "workbench/server/MonitorProxy.h"
 #include "workbench/server/ServerControl.h"
-#include "workbench/server/ServerMonitor.h"
 #include "workbench/server/ServerProcessUse.h"
 
 namespace zuno::workbench {
@@ -25,7 +25,7 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
                          " runs already and keeps its own settings; stop it first");
         const int code = ServerControl::Start(server, std::cout);
         if (code == 0 && !instrumentSettings.empty()) {
-            ServerMonitor(server).SetSettings(settings);
+            MonitorProxy(server).SetSettings(settings);
             std::cout << "instrument server: instrument settings applied" << std::endl;
         }
         return code;
@@ -35,7 +35,7 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
         // then says what it found.
         int32_t owner = 0;
         try {
-            owner = ServerMonitor(server).LockOwner();
+            owner = MonitorProxy(server).LockOwner();
         } catch (const RuntimeError&) {
         }
         if (owner != 0 && !force)

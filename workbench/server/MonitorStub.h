@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 #include "workbench/simulator/InstrumentMonitor.h"
 
 namespace zuno::workbench {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 #include "workbench/simulator/FaultPlan.h"
 #include "workbench/simulator/SimulatedInstrument.h"
 

@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/RemoteClass.h"
+#include "platform/wire/RemoteClass.h"
 
 namespace zuno::workbench {
 

@@ -10,8 +10,8 @@
 #include "platform/ComponentRuntime.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/RuntimeFolder.h"
+#include "workbench/server/MonitorProxy.h"
 #include "workbench/server/ServerControl.h"
-#include "workbench/server/ServerMonitor.h"
 
 namespace zuno::workbench {
 
@@ -45,7 +45,7 @@ ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, R
                 Raise(ErrorNumbers::kCannotCreateObject, "Cannot create object: the server '" +
                                                              server_.executable +
                                                              "' cannot be used: " + found.why);
-            if (!running && settings_) ServerMonitor(server_).SetSettings(*settings_);
+            if (!running && settings_) MonitorProxy(server_).SetSettings(*settings_);
             UnknownPtr object = factory->CreateInstance();
             const int32_t pid = ServerControl::Pid(server_);
             if (report && pid != shownPid_) {

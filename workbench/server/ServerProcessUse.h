@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/RemoteClass.h"
+#include "platform/wire/RemoteClass.h"
 #include "workbench/services/HostServices.h"
 #include "workbench/simulator/SimulatedInstrument.h"
 

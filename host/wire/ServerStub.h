@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/Server.h"
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 namespace zuno {
 

@@ -1,4 +1,4 @@
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "workbench/server/ServerMonitor.h"
+#include "workbench/server/MonitorProxy.h"
 
 #include "platform/Error.h"
 #include "workbench/server/MonitorWire.h"
@@ -7,19 +7,19 @@ namespace zuno::workbench {
 
 using namespace MonitorWire;
 
-std::string ServerMonitor::Call(uint16_t method, WireWriter args) {
+std::string MonitorProxy::Call(uint16_t method, WireWriter args) {
     if (!channel_) channel_ = RemoteClass::Connect(server_, kClass);
     const WireReply reply = channel_->Call(method, args.Take());
     if (reply.raised) Raise(reply.number, reply.text);
     return reply.results;
 }
 
-bool ServerMonitor::LogReachable() {
+bool MonitorProxy::LogReachable() {
     if (channel_) return !channel_->Dead();
     return RemoteClass::Answers(server_);
 }
 
-uint64_t ServerMonitor::CommandEnd() {
+uint64_t MonitorProxy::CommandEnd() {
     if (!LogReachable()) return 0;
     const std::string results = Call(kCommandEnd);
     WireReader in(results);
@@ -28,7 +28,7 @@ uint64_t ServerMonitor::CommandEnd() {
     return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
 
-std::vector<CommandRecord> ServerMonitor::CommandsFrom(uint64_t& from) {
+std::vector<CommandRecord> MonitorProxy::CommandsFrom(uint64_t& from) {
     std::vector<CommandRecord> records;
     if (!LogReachable()) return records;
     WireWriter args;
@@ -50,7 +50,7 @@ std::vector<CommandRecord> ServerMonitor::CommandsFrom(uint64_t& from) {
     return records;
 }
 
-int32_t ServerMonitor::LockOwner() {
+int32_t MonitorProxy::LockOwner() {
     const std::string results = Call(kLockOwner);
     WireReader in(results);
     const int32_t owner = in.GetI32();
@@ -58,7 +58,7 @@ int32_t ServerMonitor::LockOwner() {
     return owner;
 }
 
-double ServerMonitor::SampleTemperature() {
+double MonitorProxy::SampleTemperature() {
     const std::string results = Call(kSampleTemperature);
     WireReader in(results);
     const double temperature = in.GetDouble();
@@ -66,15 +66,15 @@ double ServerMonitor::SampleTemperature() {
     return temperature;
 }
 
-void ServerMonitor::AddFault(const Fault& fault) {
+void MonitorProxy::AddFault(const Fault& fault) {
     WireWriter args;
     Put(args, fault);
     Call(kAddFault, std::move(args));
 }
 
-void ServerMonitor::ClearFaults() { Call(kClearFaults); }
+void MonitorProxy::ClearFaults() { Call(kClearFaults); }
 
-SimulatorSettings ServerMonitor::Settings() {
+SimulatorSettings MonitorProxy::Settings() {
     const std::string results = Call(kSettings);
     WireReader in(results);
     SimulatorSettings settings = GetSettings(in);
@@ -82,7 +82,7 @@ SimulatorSettings ServerMonitor::Settings() {
     return settings;
 }
 
-void ServerMonitor::SetSettings(const SimulatorSettings& settings) {
+void MonitorProxy::SetSettings(const SimulatorSettings& settings) {
     WireWriter args;
     Put(args, settings);
     Call(kSetSettings, std::move(args));

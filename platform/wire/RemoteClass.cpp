@@ -1,4 +1,4 @@
-#include "platform/RemoteClass.h"
+#include "platform/wire/RemoteClass.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 
 #include "platform/ErrorNumbers.h"
 #include "platform/RuntimeFolder.h"
-#include "platform/WireSocket.h"
+#include "platform/wire/WireSocket.h"
 
 namespace zuno::RemoteClass {
 namespace {

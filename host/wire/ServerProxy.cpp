@@ -1,8 +1,8 @@
-#include "host/ServerProxy.h"
+#include "host/wire/ServerProxy.h"
 
-#include "host/DataBufferWire.h"
-#include "host/ServerWire.h"
-#include "platform/RemoteClass.h"
+#include "host/wire/DataBufferWire.h"
+#include "host/wire/ServerWire.h"
+#include "platform/wire/RemoteClass.h"
 
 namespace zuno {
 namespace {

@@ -1,9 +1,9 @@
-#include "host/ServerStub.h"
+#include "host/wire/ServerStub.h"
 
 #include <memory>
 
-#include "host/DataBufferWire.h"
-#include "host/ServerWire.h"
+#include "host/wire/DataBufferWire.h"
+#include "host/wire/ServerWire.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ComponentRuntime.h"
-#include "platform/RemoteChannel.h"
+#include "platform/wire/RemoteChannel.h"
 
 namespace zuno {
 
