@@ -1,6 +1,6 @@
 #include "host/wire/ServerStub.h"
 
-#include <memory>
+#include <tuple>
 
 #include "host/wire/DataBufferWire.h"
 #include "host/wire/ServerWire.h"
@@ -11,26 +11,77 @@ namespace zuno {
 namespace {
 
 using namespace ServerWire;
+using Target = ServerStub::Target;
 
-constexpr const char* kNames[] = {"",
-                                  "ReadMessageList",
-                                  "BusyText",
-                                  "EndOfDataText",
-                                  "SimulationActive",
-                                  "ApplyInstConfig",
-                                  "ResetInstrument",
-                                  "ReadSetupDesc",
-                                  "ReadCurrSetup",
-                                  "ReadInstInfo",
-                                  "ApplyCalibration",
-                                  "LockState",
-                                  "ReadStatus",
-                                  "LockInstrument",
-                                  "StopInstrument",
-                                  "RunCommand",
-                                  "StartCommand",
-                                  "PollCommand"};
-static_assert(std::size(kNames) == kLastMethod + 1);
+// A method of values, served by handler(server, arguments...).
+template <class Method, class Handler>
+ServedMethod<Target> On(const Method& method, Handler handler) {
+    return Serve<Target>(
+        method, [handler](Target& to, auto&... values) { return handler(to.server, values...); });
+}
+
+// A method that takes a buffer: it works on the server's copy of the client's buffer, whose
+// journal goes back also when the method raised.
+ServedMethod<Target> OnBuffer(const BufferMethod& method, void (Server::*call)(DataBuffer&)) {
+    ServedMethod<Target> row;
+    row.number = method.number;
+    row.name = method.name;
+    row.arguments = method.arguments.Describe();
+    row.results = method.results.Describe();
+    row.resultsWhenRaised = true;
+    row.serve = [call](Target& to, WireReader& in, WireWriter& out) {
+        JournalBuffer buffer(in, to.newBuffer());
+        try {
+            in.ExpectEnd();
+            (to.server.*call)(buffer);
+        } catch (...) {
+            buffer.PutJournal(out);
+            throw;
+        }
+        buffer.PutJournal(out);
+    };
+    return row;
+}
+
+const StubTable<Target>& Table() {
+    static const StubTable<Target> table(
+        {
+            OnBuffer(kReadMessageList, &Server::ReadMessageList),
+            On(kBusyText, [](Server& s) { return s.BusyText(); }),
+            On(kEndOfDataText, [](Server& s) { return s.EndOfDataText(); }),
+            On(kSimulationActive, [](Server& s) { return s.SimulationActive(); }),
+            OnBuffer(kApplyInstConfig, &Server::ApplyInstConfig),
+            On(kResetInstrument, [](Server& s) { s.ResetInstrument(); }),
+            OnBuffer(kReadSetupDesc, &Server::ReadSetupDesc),
+            OnBuffer(kReadCurrSetup, &Server::ReadCurrSetup),
+            OnBuffer(kReadInstInfo, &Server::ReadInstInfo),
+            OnBuffer(kApplyCalibration, &Server::ApplyCalibration),
+            On(kLockState, [](Server& s) { return s.LockState(); }),
+            On(kReadStatus,
+               [](Server& s) {
+                   int32_t status = 0;
+                   double intensity = 0, temperature = 0;
+                   s.ReadStatus(status, intensity, temperature);
+                   return std::tuple{status, intensity, temperature};
+               }),
+            On(kLockInstrument, [](Server& s, bool lock) { return s.LockInstrument(lock); }),
+            On(kStopInstrument, [](Server& s) { s.StopInstrument(); }),
+            On(kRunCommand,
+               [](Server& s, const std::string& command, std::string& answer) {
+                   std::string status = s.RunCommand(command, answer);
+                   return std::tuple{status, answer};
+               }),
+            On(kStartCommand,
+               [](Server& s, const std::string& command) { return s.StartCommand(command); }),
+            On(kPollCommand,
+               [](Server& s, std::string& answer) {
+                   std::string status = s.PollCommand(answer);
+                   return std::tuple{status, answer};
+               }),
+        },
+        {ErrorNumbers::kNoSuchMember, "Object doesn't support this property or method: "});
+    return table;
+}
 
 }  // namespace
 
@@ -39,132 +90,15 @@ ServerStub::ServerStub(ServerPtr server, std::function<DataBufferPtr()> newBuffe
     if (!server_) Raise(ErrorNumbers::kObjectNotSet, "ServerStub: no server object");
 }
 
-std::string ServerStub::MethodName(uint16_t method) {
-    if (method >= 1 && method <= kLastMethod) return kNames[method];
-    return "method " + std::to_string(method);
+const std::vector<ServedMethod<ServerStub::Target>>& ServerStub::Methods() {
+    return Table().Methods();
 }
+
+std::string ServerStub::MethodName(uint16_t method) { return Table().MethodName(method); }
 
 WireReply ServerStub::Dispatch(const WireRequest& request) {
-    WireReply reply;
-    reply.call = request.call;
-    WireReader args(request.args);
-    WireWriter results;
-    std::unique_ptr<JournalBuffer> buffer;
-    auto fail = [&](int32_t number, const std::string& text) {
-        reply.raised = true;
-        reply.number = number;
-        reply.text = text;
-        // What the method did to the buffer before it failed still reaches the client's buffer.
-        WireWriter journal;
-        if (buffer) buffer->PutJournal(journal);
-        reply.results = journal.Take();
-    };
-    try {
-        if (TakesBuffer(request.method)) {
-            buffer = std::make_unique<JournalBuffer>(args, newBuffer_());
-            args.ExpectEnd();
-            Server& s = *server_;
-            switch (request.method) {
-                case kReadMessageList:
-                    s.ReadMessageList(*buffer);
-                    break;
-                case kApplyInstConfig:
-                    s.ApplyInstConfig(*buffer);
-                    break;
-                case kReadSetupDesc:
-                    s.ReadSetupDesc(*buffer);
-                    break;
-                case kReadCurrSetup:
-                    s.ReadCurrSetup(*buffer);
-                    break;
-                case kReadInstInfo:
-                    s.ReadInstInfo(*buffer);
-                    break;
-                default:
-                    s.ApplyCalibration(*buffer);
-                    break;
-            }
-            buffer->PutJournal(results);
-        } else {
-            Call(request.method, args, results);
-        }
-        reply.results = results.Take();
-    } catch (const RuntimeError& e) {
-        fail(e.Number(), e.Text());
-    } catch (const std::exception& e) {
-        fail(ErrorNumbers::kInvalidProcedureCall, e.what());
-    }
-    return reply;
-}
-
-void ServerStub::Call(uint16_t method, WireReader& args, WireWriter& results) {
-    Server& s = *server_;
-    switch (method) {
-        case kBusyText:
-            args.ExpectEnd();
-            results.PutText(s.BusyText());
-            return;
-        case kEndOfDataText:
-            args.ExpectEnd();
-            results.PutText(s.EndOfDataText());
-            return;
-        case kSimulationActive:
-            args.ExpectEnd();
-            results.PutBool(s.SimulationActive());
-            return;
-        case kResetInstrument:
-            args.ExpectEnd();
-            s.ResetInstrument();
-            return;
-        case kLockState:
-            args.ExpectEnd();
-            results.PutBool(s.LockState());
-            return;
-        case kReadStatus: {
-            args.ExpectEnd();
-            int32_t status = 0;
-            double intensity = 0, temperature = 0;
-            s.ReadStatus(status, intensity, temperature);
-            results.PutI32(status);
-            results.PutDouble(intensity);
-            results.PutDouble(temperature);
-            return;
-        }
-        case kLockInstrument: {
-            const bool lock = args.GetBool();
-            args.ExpectEnd();
-            results.PutText(s.LockInstrument(lock));
-            return;
-        }
-        case kStopInstrument:
-            args.ExpectEnd();
-            s.StopInstrument();
-            return;
-        case kRunCommand: {
-            const std::string command = args.GetText();
-            std::string answer = args.GetText();
-            args.ExpectEnd();
-            results.PutText(s.RunCommand(command, answer));
-            results.PutText(answer);
-            return;
-        }
-        case kStartCommand: {
-            const std::string command = args.GetText();
-            args.ExpectEnd();
-            results.PutText(s.StartCommand(command));
-            return;
-        }
-        case kPollCommand: {
-            std::string answer = args.GetText();
-            args.ExpectEnd();
-            results.PutText(s.PollCommand(answer));
-            results.PutText(answer);
-            return;
-        }
-        default:
-            Raise(ErrorNumbers::kNoSuchMember,
-                  "Object doesn't support this property or method: " + MethodName(method));
-    }
+    Target target{*server_, newBuffer_};
+    return Table().Dispatch(target, request);
 }
 
 }  // namespace zuno

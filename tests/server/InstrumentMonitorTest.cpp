@@ -128,7 +128,7 @@ TEST(MonitorStub, AMalformedRequestIsRefusedWith321AndReachesNothing) {
     using namespace workbench::MonitorWire;
 
     WireWriter fault;
-    Put(fault, Fault::FailWith("*", "E1:x"));
+    FaultValue::Put(fault, Fault::FailWith("*", "E1:x"));
     std::string badKind = fault.Bytes();
     badKind[4 + 1 + 2 + 1 + 1] = 9;  // "*" as text, then prefix and anyCall, then the kind
     const struct {

@@ -1,17 +1,19 @@
 #include "workbench/server/MonitorProxy.h"
 
+#include <tuple>
+
 #include "platform/Error.h"
+#include "platform/wire/RemoteMethod.h"
 #include "workbench/server/MonitorWire.h"
 
 namespace zuno::workbench {
 
 using namespace MonitorWire;
 
-std::string MonitorProxy::Call(uint16_t method, WireWriter args) {
+template <class Method, class... Args>
+auto MonitorProxy::Call(const Method& method, const Args&... arguments) {
     if (!channel_) channel_ = RemoteClass::Connect(server_, kClass);
-    const WireReply reply = channel_->Call(method, args.Take());
-    if (reply.raised) Raise(reply.number, reply.text);
-    return reply.results;
+    return Invoke(*channel_, method, arguments...);
 }
 
 bool MonitorProxy::LogReachable() {
@@ -21,71 +23,35 @@ bool MonitorProxy::LogReachable() {
 
 uint64_t MonitorProxy::CommandEnd() {
     if (!LogReachable()) return 0;
-    const std::string results = Call(kCommandEnd);
-    WireReader in(results);
-    const int64_t end = in.GetI64();
-    in.ExpectEnd();
+    const int64_t end = Call(kCommandEnd);
     return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
 
 std::vector<CommandRecord> MonitorProxy::CommandsFrom(uint64_t& from) {
+    if (!LogReachable()) return {};
+    int64_t end = 0;
     std::vector<CommandRecord> records;
-    if (!LogReachable()) return records;
-    WireWriter args;
-    args.PutI64(static_cast<int64_t>(from));
-    std::string results;
     try {
-        results = Call(kCommandsFrom, std::move(args));
+        std::tie(end, records) = Call(kCommandsFrom, static_cast<int64_t>(from));
     } catch (const RuntimeError&) {
         // The server went while we asked (its loss is reported where it is noticed).
-        if (channel_ && channel_->Dead()) return records;
+        if (channel_ && channel_->Dead()) return {};
         throw;
     }
-    WireReader in(results);
-    const int64_t end = in.GetI64();
-    const uint32_t count = in.GetU32();
-    for (uint32_t i = 0; i < count; ++i) records.push_back(GetRecord(in));
-    in.ExpectEnd();
     from = end < 0 ? 0 : static_cast<uint64_t>(end);
     return records;
 }
 
-int32_t MonitorProxy::LockOwner() {
-    const std::string results = Call(kLockOwner);
-    WireReader in(results);
-    const int32_t owner = in.GetI32();
-    in.ExpectEnd();
-    return owner;
-}
+int32_t MonitorProxy::LockOwner() { return Call(kLockOwner); }
 
-double MonitorProxy::SampleTemperature() {
-    const std::string results = Call(kSampleTemperature);
-    WireReader in(results);
-    const double temperature = in.GetDouble();
-    in.ExpectEnd();
-    return temperature;
-}
+double MonitorProxy::SampleTemperature() { return Call(kSampleTemperature); }
 
-void MonitorProxy::AddFault(const Fault& fault) {
-    WireWriter args;
-    Put(args, fault);
-    Call(kAddFault, std::move(args));
-}
+void MonitorProxy::AddFault(const Fault& fault) { Call(kAddFault, fault); }
 
 void MonitorProxy::ClearFaults() { Call(kClearFaults); }
 
-SimulatorSettings MonitorProxy::Settings() {
-    const std::string results = Call(kSettings);
-    WireReader in(results);
-    SimulatorSettings settings = GetSettings(in);
-    in.ExpectEnd();
-    return settings;
-}
+SimulatorSettings MonitorProxy::Settings() { return Call(kSettings); }
 
-void MonitorProxy::SetSettings(const SimulatorSettings& settings) {
-    WireWriter args;
-    Put(args, settings);
-    Call(kSetSettings, std::move(args));
-}
+void MonitorProxy::SetSettings(const SimulatorSettings& settings) { Call(kSetSettings, settings); }
 
 }  // namespace zuno::workbench

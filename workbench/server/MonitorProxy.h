@@ -24,8 +24,10 @@ class MonitorProxy : public InstrumentMonitor {
     void SetSettings(const SimulatorSettings& settings) override;
 
   private:
-    // The reply's results of one call, after raising its error here as the server raised it.
-    std::string Call(uint16_t method, WireWriter args = {});
+    // The results of one call, after raising its error here as the server raised it; connects
+    // on first use.
+    template <class Method, class... Args>
+    auto Call(const Method& method, const Args&... arguments);
     // Whether there is a live connection for reading the log, connecting when a server answers.
     bool LogReachable();
 

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/wire/WireProtocol.h"
+
+namespace zuno {
+
+// How one value of a remote method's arguments or results travels: its C++ type (Value), the
+// words the protocol's description uses for it (kKind), and its encoding (Put, Get). Get raises
+// bad file format (321) for a malformed value, as WireReader does.
+namespace WireCodec {
+
+struct Bool {
+    using Value = bool;
+    static constexpr std::string_view kKind = "Boolean";
+    static void Put(WireWriter& out, bool v) { out.PutBool(v); }
+    static bool Get(WireReader& in) { return in.GetBool(); }
+};
+
+struct I32 {
+    using Value = int32_t;
+    static constexpr std::string_view kKind = "i32";
+    static void Put(WireWriter& out, int32_t v) { out.PutI32(v); }
+    static int32_t Get(WireReader& in) { return in.GetI32(); }
+};
+
+struct I64 {
+    using Value = int64_t;
+    static constexpr std::string_view kKind = "i64";
+    static void Put(WireWriter& out, int64_t v) { out.PutI64(v); }
+    static int64_t Get(WireReader& in) { return in.GetI64(); }
+};
+
+struct Double {
+    using Value = double;
+    static constexpr std::string_view kKind = "double";
+    static void Put(WireWriter& out, double v) { out.PutDouble(v); }
+    static double Get(WireReader& in) { return in.GetDouble(); }
+};
+
+struct Text {
+    using Value = std::string;
+    static constexpr std::string_view kKind = "text";
+    static void Put(WireWriter& out, std::string_view v) { out.PutText(v); }
+    static std::string Get(WireReader& in) { return in.GetText(); }
+};
+
+// A value's words in the description: its kind, then what it is ("text command"), unless the
+// codec words it itself.
+template <class Codec>
+std::string Describe(std::string_view what) {
+    if constexpr (requires { Codec::Describe(what); }) {
+        return Codec::Describe(what);
+    } else {
+        std::string words(Codec::kKind);
+        if (!what.empty()) words.append(" ").append(what);
+        return words;
+    }
+}
+
+// The members of a struct, one after the other. The struct's namespace declares
+// `WireFields(Self& value, Field&& field)`, calling field(member) for every member in its order on
+// the wire, and field(member, last, "what") for an enumeration, whose values run from 0 to last;
+// the same function writes (Self const) and reads. Numbers go as their own width (uint64_t as an
+// i64), enumerations as a u8, texts as texts.
+class FieldWriter {
+  public:
+    explicit FieldWriter(WireWriter& out) : out_(out) {}
+    void operator()(bool v) { out_.PutBool(v); }
+    void operator()(int32_t v) { out_.PutI32(v); }
+    void operator()(int64_t v) { out_.PutI64(v); }
+    void operator()(uint64_t v) { out_.PutI64(static_cast<int64_t>(v)); }
+    void operator()(double v) { out_.PutDouble(v); }
+    void operator()(const std::string& v) { out_.PutText(v); }
+    template <class E>
+    requires std::is_enum_v<E>
+    void operator()(E v, E /*last*/, const char* /*what*/) { out_.PutU8(static_cast<uint8_t>(v)); }
+
+  private:
+    WireWriter& out_;
+};
+
+class FieldReader {
+  public:
+    explicit FieldReader(WireReader& in) : in_(in) {}
+    void operator()(bool& v) { v = in_.GetBool(); }
+    void operator()(int32_t& v) { v = in_.GetI32(); }
+    void operator()(int64_t& v) { v = in_.GetI64(); }
+    void operator()(uint64_t& v) { v = static_cast<uint64_t>(in_.GetI64()); }
+    void operator()(double& v) { v = in_.GetDouble(); }
+    void operator()(std::string& v) { v = in_.GetText(); }
+    template <class E>
+    requires std::is_enum_v<E>
+    void operator()(E& v, E last, const char* what) {
+        const uint8_t code = in_.GetU8();
+        if (code > static_cast<uint8_t>(last))
+            Raise(ErrorNumbers::kBadFileFormat,
+                  std::string("unknown ") + what + " " + std::to_string(code));
+        v = static_cast<E>(code);
+    }
+
+  private:
+    WireReader& in_;
+};
+
+// A struct as its members (see FieldWriter); a codec names its kind: struct FaultValue :
+// Fields<Fault> { static constexpr std::string_view kKind = "fault"; }.
+template <class T>
+struct Fields {
+    using Value = T;
+    static void Put(WireWriter& out, const T& value) { WireFields(value, FieldWriter(out)); }
+    static T Get(WireReader& in) {
+        T value{};
+        WireFields(value, FieldReader(in));
+        return value;
+    }
+};
+
+// A u32 count, then that many items.
+template <class Item>
+struct List {
+    using Value = std::vector<typename Item::Value>;
+    static std::string Describe(std::string_view what) {
+        return "u32 count, " + WireCodec::Describe<Item>(what);
+    }
+    static void Put(WireWriter& out, const Value& items) {
+        out.PutU32(static_cast<uint32_t>(items.size()));
+        for (const auto& item : items) Item::Put(out, item);
+    }
+    // The count is not trusted for room: every item read must be in the message.
+    static Value Get(WireReader& in) {
+        Value items;
+        for (uint32_t n = in.GetU32(); n > 0; --n) items.push_back(Item::Get(in));
+        return items;
+    }
+};
+
+}  // namespace WireCodec
+}  // namespace zuno
