@@ -12,13 +12,13 @@
 #include "host/PropertyList.h"
 #include "platform/Unknown.h"
 #include "platform/Variant.h"
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
 #include "workbench/objects/PropertyListImpl.h"
+#include "workbench/refhost/WorkbenchHost.h"
 
 namespace zuno::benchmarks {
 

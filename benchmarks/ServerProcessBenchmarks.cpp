@@ -11,7 +11,7 @@
 #include "benchmarks/ServerProcessOnHost.h"
 #include "host/ProgIds.h"
 #include "host/Server.h"
-#include "workbench/app/WorkbenchHost.h"
+#include "workbench/refhost/WorkbenchHost.h"
 #include "workbench/simulator/SimulatedServer.h"
 
 namespace zuno::benchmarks {

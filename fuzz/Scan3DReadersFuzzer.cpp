@@ -13,13 +13,13 @@
 #include "host/ProgIds.h"
 #include "scan3d/Scan3DRun.h"
 #include "scan3d/Scan3DRunContext.h"
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
 #include "workbench/objects/ResultDefImpl.h"
+#include "workbench/refhost/WorkbenchHost.h"
 
 namespace zuno::fuzz {
 namespace {

@@ -15,10 +15,10 @@
 #include "host/ProgIds.h"
 #include "tempscan/TempScanRun.h"
 #include "tempscan/TempScanRunContext.h"
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
+#include "workbench/refhost/WorkbenchHost.h"
 
 namespace zuno::fuzz {
 namespace {

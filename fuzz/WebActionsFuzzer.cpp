@@ -11,7 +11,7 @@
 #include "framework/base/ModMain.h"
 #include "fuzz/FuzzInput.h"
 #include "scan3d/UCScan3D.h"
-#include "workbench/app/WorkbenchHost.h"
+#include "workbench/refhost/WorkbenchHost.h"
 #include "workbench/web/PageActions.h"
 #include "workbench/web/PageJson.h"
 

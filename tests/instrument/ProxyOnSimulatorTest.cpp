@@ -9,13 +9,13 @@
 
 #include "framework/base/ModMain.h"
 #include "instrument/ProxyScan3D.h"
-#include "workbench/app/WorkbenchHost.h"
+#include "workbench/refhost/WorkbenchHost.h"
 
 namespace zuno {
 namespace {
 
 class ProxyOnSimulator : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ModMain::ReleaseServices();
         host_ = std::make_unique<workbench::WorkbenchHost>([](const std::string&) {});
@@ -61,7 +61,7 @@ TEST_F(ProxyOnSimulator, AScanDeliversEveryValueOnceInOrderAtTheSetSpeed) {
     const double took = Seconds() - start;
 
     ASSERT_EQ(values.size(), 401u);  // 600 down to 200 nm in steps of 1 nm
-    EXPECT_GE(took, 100.0);           // 400 nm at 240 nm/min
+    EXPECT_GE(took, 100.0);          // 400 nm at 240 nm/min
     EXPECT_LE(took, 103.0);
     // The same scan read in other portions gives the same values: none lost, none twice.
     ASSERT_EQ(proxy_->ExecCommandSynch("Run Scan", answer), 0);

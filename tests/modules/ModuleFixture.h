@@ -9,13 +9,13 @@
 
 #include "framework/base/ModMain.h"
 #include "platform/Events.h"
-#include "workbench/app/WorkbenchHost.h"
+#include "workbench/refhost/WorkbenchHost.h"
 
 namespace zuno::testing {
 
 // Records the events a module raises as (dispatch id, first argument).
 class EventRecorder : public Implements<EventSink> {
-public:
+  public:
     void Invoke(int32_t dispatchId, const std::vector<Variant>& args) override {
         events.emplace_back(dispatchId, args.empty() ? 0 : args[0].AsLong());
     }
@@ -24,7 +24,7 @@ public:
 
 // A workbench host with a module control created in this process and its events recorded.
 class ModuleFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ModMain::ReleaseServices();
         host_ = std::make_unique<workbench::WorkbenchHost>(

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "tests/modules/ModuleFixture.h"
-#include "workbench/app/RunSession.h"
+#include "workbench/refhost/RunSession.h"
 
 namespace zuno::testing {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using workbench::KnownModule;
 
 class TwoModules : public ModuleFixture {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
@@ -84,8 +84,8 @@ TEST_F(TwoModules, InterleavedRunsKeepTheirOwnEntriesMessagesAndData) {
     }
 
     // Each data set holds its own module's results.
-    EXPECT_EQ(scanSecond.data->DimLength(2), 3);   // scans at 0, 10, 20 s
-    EXPECT_EQ(tempSecond.data->DimLength(1), 3);   // 25, 26, 27 °C
+    EXPECT_EQ(scanSecond.data->DimLength(2), 3);  // scans at 0, 10, 20 s
+    EXPECT_EQ(tempSecond.data->DimLength(1), 3);  // 25, 26, 27 °C
     EXPECT_EQ(scanFirst.data->ResultCount(3), 1);
     EXPECT_EQ(tempFirst.data->ResultCount(3), 1);
 

@@ -3,11 +3,11 @@
 #include "framework/base/ModMain.h"
 #include "platform/Error.h"
 #include "platform/Random.h"
-#include "workbench/app/KnownModules.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/objects/PropertyListImpl.h"
+#include "workbench/refhost/KnownModules.h"
 
 namespace zuno::reliability {
 

@@ -9,9 +9,9 @@
 
 #include "host/AcqModule.h"
 #include "platform/Variant.h"
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
+#include "workbench/refhost/WorkbenchHost.h"
 
 namespace zuno::reliability {
 

@@ -9,7 +9,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/Random.h"
 #include "tests/server/ServerProcessFixture.h"
-#include "workbench/app/RunSession.h"
+#include "workbench/refhost/RunSession.h"
 #include "workbench/server/ServerProcessUse.h"
 #include "workbench/storage/DataStore.h"
 

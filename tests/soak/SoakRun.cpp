@@ -12,11 +12,11 @@
 #include "platform/Error.h"
 #include "platform/Random.h"
 #include "tests/reliability/FaultSweep.h"
-#include "workbench/app/KnownModules.h"
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
 #include "workbench/objects/PropertyListImpl.h"
+#include "workbench/refhost/KnownModules.h"
+#include "workbench/refhost/WorkbenchHost.h"
 #include "workbench/storage/DataStore.h"
 
 namespace zuno::soak {

@@ -8,7 +8,7 @@
 
 #include "host/AcqModule.h"
 #include "platform/Variant.h"
-#include "workbench/app/HostOptions.h"
+#include "workbench/refhost/HostOptions.h"
 
 namespace zuno::soak {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "workbench/output/ShownValue.h"
+#include "workbench/services/ShownValue.h"
 
 namespace zuno::workbench::analysis {
 namespace {

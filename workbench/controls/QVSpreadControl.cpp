@@ -13,7 +13,7 @@
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
 #include "workbench/controls/RangeText.h"
-#include "workbench/output/ShownValue.h"
+#include "workbench/services/ShownValue.h"
 
 namespace zuno::workbench {
 namespace {

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "platform/Error.h"
-#include "workbench/output/TerminalText.h"
 #include "workbench/script/ScenarioRunner.h"
 #include "workbench/script/ScriptParser.h"
+#include "workbench/services/TerminalText.h"
 
 namespace zuno::workbench {
 

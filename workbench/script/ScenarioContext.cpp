@@ -2,9 +2,9 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "workbench/script/ScenarioClock.h"
 #include "workbench/script/ScriptParser.h"
 #include "workbench/server/MonitorProxy.h"
+#include "workbench/services/ScenarioClock.h"
 
 namespace zuno::workbench {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
 #include "workbench/objects/PropertyListImpl.h"
+#include "workbench/refhost/WorkbenchHost.h"
 #include "workbench/script/ScenarioTrace.h"
 #include "workbench/script/ScriptLine.h"
 #include "workbench/script/ScriptedPlatform.h"

@@ -4,12 +4,12 @@
 #include "platform/Conversions.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
-#include "workbench/app/PagePrinter.h"
 #include "workbench/controls/ControlBase.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
+#include "workbench/refhost/PagePrinter.h"
 #include "workbench/script/ScriptParser.h"
 #include "workbench/script/ScriptVerbs.h"
 

@@ -1,9 +1,9 @@
 #include "workbench/script/ScenarioRunner.h"
 
 #include "platform/Error.h"
-#include "workbench/output/TerminalText.h"
 #include "workbench/script/ScenarioTrace.h"
 #include "workbench/script/ScriptVerbs.h"
+#include "workbench/services/TerminalText.h"
 
 namespace zuno::workbench {
 namespace {

@@ -3,8 +3,8 @@
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "workbench/app/HostOptions.h"
-#include "workbench/app/KnownModules.h"
+#include "workbench/refhost/HostOptions.h"
+#include "workbench/refhost/KnownModules.h"
 #include "workbench/script/ScenarioActions.h"
 #include "workbench/script/ScenarioCalls.h"
 #include "workbench/script/ScenarioContext.h"
@@ -254,7 +254,7 @@ std::vector<ScriptVerb> BuildVerbs() {
          [](const Words& a) {
              if (!FindKnownModule(a[0].text))
                  Malformed("module: unknown module '" + a[0].text +
-                           "' (known: ZUNOScan3D, ZUNOTempScan)");
+                           "' (known: " + KnownModuleNameList() + ")");
          },
          [](Ctx& ctx, const Args& a) { LoadModule(ctx, a.Text("NAME")); },
          "load a module and make it the current one"},

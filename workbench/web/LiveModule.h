@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "workbench/app/RunProgress.h"
-#include "workbench/app/RunSession.h"
-#include "workbench/app/WorkbenchHost.h"
+#include "workbench/refhost/RunProgress.h"
+#include "workbench/refhost/RunSession.h"
+#include "workbench/refhost/WorkbenchHost.h"
 #include "workbench/web/EventStream.h"
 #include "workbench/web/HostThread.h"
 

@@ -13,8 +13,8 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/RangeText.h"
 #include "workbench/controls/UCZUNOPanel.h"
-#include "workbench/output/ShownValue.h"
 #include "workbench/services/NumberText.h"
+#include "workbench/services/ShownValue.h"
 
 namespace zuno::workbench::PageJson {
 namespace {

@@ -9,9 +9,10 @@
 
 #include "platform/DateTime.h"
 #include "platform/Error.h"
-#include "workbench/app/RunFolder.h"
-#include "workbench/output/TerminalText.h"
-#include "workbench/script/ScenarioClock.h"
+#include "workbench/refhost/KnownModules.h"
+#include "workbench/refhost/RunFolder.h"
+#include "workbench/services/ScenarioClock.h"
+#include "workbench/services/TerminalText.h"
 #include "workbench/web/AccessToken.h"
 #include "workbench/web/PageJson.h"
 #include "workbench/web/WebServer.h"
@@ -37,7 +38,7 @@ int ServeModules(const std::string& moduleDir, const std::vector<std::string>& n
     std::vector<const KnownModule*> known;
     for (const std::string& name : names) {
         const KnownModule* m = FindKnownModule(name);
-        if (!m) Raise(5, "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
+        if (!m) Raise(5, "Unknown module '" + name + "' (known: " + KnownModuleNameList() + ")");
         known.push_back(m);
     }
     std::vector<std::pair<std::string, std::string>> configs;

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "platform/Error.h"
-#include "workbench/app/RunFolder.h"
+#include "workbench/refhost/RunFolder.h"
 #include "workbench/web/GuardedHttpServer.h"
 #include "workbench/web/PageJson.h"
 

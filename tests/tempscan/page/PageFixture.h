@@ -9,18 +9,18 @@
 
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
+#include "host/MissingValues.h"
 #include "host/ProgIds.h"
 #include "platform/Events.h"
 #include "platform/Unknown.h"
 #include "tempscan/UCTempScan.h"
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVGraphControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/QVSpreadControl.h"
 #include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/objects/HostMethodImpl.h"
-#include "host/MissingValues.h"
+#include "workbench/refhost/WorkbenchHost.h"
 
 namespace zuno::tempscan::testing {
 

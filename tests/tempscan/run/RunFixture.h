@@ -19,9 +19,9 @@
 #include "tempscan/TempScanAutozero.h"
 #include "tempscan/TempScanRun.h"
 #include "tempscan/TempScanRunContext.h"
-#include "workbench/app/WorkbenchHost.h"
 #include "workbench/objects/AcqDataImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
+#include "workbench/refhost/WorkbenchHost.h"
 #include "workbench/simulator/SimulatedServer.h"
 
 namespace zuno::tempscan::testing {

@@ -8,16 +8,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
-
 #include "workbench/analysis/CsvExport.h"
-#include "workbench/analysis/FitPicture.h"
 #include "workbench/analysis/JcampExport.h"
+#include "workbench/pictures/FitPicture.h"
 
 namespace zuno::workbench::analysis {
 namespace {

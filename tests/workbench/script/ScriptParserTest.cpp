@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/Error.h"
-#include "workbench/app/HostOptions.h"
+#include "workbench/refhost/HostOptions.h"
 #include "workbench/script/RunScenario.h"
 #include "workbench/script/ScriptParser.h"
 #include "workbench/script/ScriptVerbs.h"

@@ -1,0 +1,82 @@
+#include "workbench/refhost/RunFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/Error.h"
+#include "workbench/storage/RunLock.h"
+
+namespace zuno::workbench {
+namespace {
+
+constexpr int kMaxSuffix = 1000;
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d_%H%M%S", &local);
+    return text;
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+void RunFolder::PrepareParent(const std::string& parent) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (parent.empty()) Raise(76, "--out names no folder");
+    fs::create_directories(parent, ec);
+    if (!fs::is_directory(parent, ec))
+        Raise(76, "--out " + parent + " is not a folder the results can go in" +
+                      (ec ? " (" + ec.message() + ")" : std::string()));
+    if (access(parent.c_str(), W_OK | X_OK) != 0)
+        Raise(76, "--out " + parent + ": no folder can be made in it (" + Reason(errno) + ")");
+}
+
+std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std::string& module) {
+    PrepareParent(parent);
+    const std::string base = parent + "/" + Stamp() + "_" + module;
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+        const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+        if (mkdir(path.c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;
+            Raise(75, "Cannot make the run folder " + path + ": " + Reason(errno));
+        }
+        const std::string lockPath = path + "/" + RunLock::kFileName;
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (fd >= 0) close(fd);
+            Raise(75, "Cannot lock the run folder " + path + ": " + Reason(error));
+        }
+        const std::string pid = std::to_string(getpid()) + "\n";
+        if (write(fd, pid.data(), pid.size()) < 0) {
+            // The lock is what counts; the process id is for the reader.
+        }
+        return std::unique_ptr<RunFolder>(new RunFolder(path, fd));
+    }
+    Raise(75, "Cannot make a run folder in " + parent + ": " + base + " and " +
+                  std::to_string(kMaxSuffix - 1) + " more names are taken");
+}
+
+RunFolder::~RunFolder() {
+    const std::string lockPath = path_ + "/" + RunLock::kFileName;
+    unlink(lockPath.c_str());
+    close(lockFd_);
+}
+
+bool RunFolder::Locked(const std::string& path) {
+    return RunLock::StateOf(path) == RunLock::State::Writing;
+}
+
+}  // namespace zuno::workbench
