@@ -110,6 +110,26 @@ class FieldReader {
     WireReader& in_;
 };
 
+// The kinds of a struct's members in their order, for its description: "double", "u8", ...
+class FieldKinds {
+  public:
+    void operator()(bool) { kinds_.push_back("Boolean"); }
+    void operator()(int32_t) { kinds_.push_back("i32"); }
+    void operator()(int64_t) { kinds_.push_back("i64"); }
+    void operator()(uint64_t) { kinds_.push_back("i64"); }
+    void operator()(double) { kinds_.push_back("double"); }
+    void operator()(const std::string&) { kinds_.push_back("text"); }
+    template <class E>
+    requires std::is_enum_v<E>
+    void operator()(E, E last, const char* /*what*/) {
+        kinds_.push_back("u8 (0 to " + std::to_string(static_cast<int>(last)) + ")");
+    }
+    const std::vector<std::string>& Kinds() const { return kinds_; }
+
+  private:
+    std::vector<std::string> kinds_;
+};
+
 // A struct as its members (see FieldWriter); a codec names its kind: struct FaultValue :
 // Fields<Fault> { static constexpr std::string_view kKind = "fault"; }.
 template <class T>

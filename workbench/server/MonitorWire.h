@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/wire/RemoteMethod.h"
 #include "workbench/simulator/FaultPlan.h"
@@ -76,6 +80,10 @@ inline constexpr RemoteMethod<Of<FaultValue>, None> kAddFault{5, "AddFault", {},
 inline constexpr RemoteMethod<None, None> kClearFaults{6, "ClearFaults", {}, {}};
 inline constexpr RemoteMethod<None, Of<Settings>> kSettings{7, "Settings", {}, {}};
 inline constexpr RemoteMethod<Of<Settings>, None> kSetSettings{8, "SetSettings", {}, {}};
+
+// The settings on the wire, one row per value in order: its kind and the setting it carries
+// ("double", "temp-rate"; "Boolean", "fault-kinds error").
+std::vector<std::pair<std::string, std::string>> SettingsLayout();
 
 }  // namespace MonitorWire
 }  // namespace zuno::workbench
