@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,40 +19,28 @@ namespace zuno {
 // bad file format (321) for a malformed value, as WireReader does.
 namespace WireCodec {
 
-struct Bool {
-    using Value = bool;
-    static constexpr std::string_view kKind = "Boolean";
-    static void Put(WireWriter& out, bool v) { out.PutBool(v); }
-    static bool Get(WireReader& in) { return in.GetBool(); }
+// A kind's words as a template argument.
+template <size_t N>
+struct Kind {
+    constexpr Kind(const char (&words)[N]) { std::copy_n(words, N, text); }
+    constexpr std::string_view View() const { return {text, N - 1}; }
+    char text[N];
 };
 
-struct I32 {
-    using Value = int32_t;
-    static constexpr std::string_view kKind = "i32";
-    static void Put(WireWriter& out, int32_t v) { out.PutI32(v); }
-    static int32_t Get(WireReader& in) { return in.GetI32(); }
+// A value that WireWriter and WireReader carry themselves.
+template <class T, Kind kind, auto put, auto get>
+struct Scalar {
+    using Value = T;
+    static constexpr std::string_view kKind = kind.View();
+    static void Put(WireWriter& out, const T& v) { (out.*put)(v); }
+    static T Get(WireReader& in) { return (in.*get)(); }
 };
 
-struct I64 {
-    using Value = int64_t;
-    static constexpr std::string_view kKind = "i64";
-    static void Put(WireWriter& out, int64_t v) { out.PutI64(v); }
-    static int64_t Get(WireReader& in) { return in.GetI64(); }
-};
-
-struct Double {
-    using Value = double;
-    static constexpr std::string_view kKind = "double";
-    static void Put(WireWriter& out, double v) { out.PutDouble(v); }
-    static double Get(WireReader& in) { return in.GetDouble(); }
-};
-
-struct Text {
-    using Value = std::string;
-    static constexpr std::string_view kKind = "text";
-    static void Put(WireWriter& out, std::string_view v) { out.PutText(v); }
-    static std::string Get(WireReader& in) { return in.GetText(); }
-};
+using Bool = Scalar<bool, "Boolean", &WireWriter::PutBool, &WireReader::GetBool>;
+using I32 = Scalar<int32_t, "i32", &WireWriter::PutI32, &WireReader::GetI32>;
+using I64 = Scalar<int64_t, "i64", &WireWriter::PutI64, &WireReader::GetI64>;
+using Double = Scalar<double, "double", &WireWriter::PutDouble, &WireReader::GetDouble>;
+using Text = Scalar<std::string, "text", &WireWriter::PutText, &WireReader::GetText>;
 
 // A value's words in the description: its kind, then what it is ("text command"), unless the
 // codec words it itself.
@@ -74,6 +64,8 @@ class FieldWriter {
   public:
     explicit FieldWriter(WireWriter& out) : out_(out) {}
     void operator()(bool v) { out_.PutBool(v); }
+    void operator()(uint16_t v) { out_.PutU16(v); }
+    void operator()(uint32_t v) { out_.PutU32(v); }
     void operator()(int32_t v) { out_.PutI32(v); }
     void operator()(int64_t v) { out_.PutI64(v); }
     void operator()(uint64_t v) { out_.PutI64(static_cast<int64_t>(v)); }
@@ -83,7 +75,7 @@ class FieldWriter {
     requires std::is_enum_v<E>
     void operator()(E v, E /*last*/, const char* /*what*/) { out_.PutU8(static_cast<uint8_t>(v)); }
 
-  private:
+  protected:
     WireWriter& out_;
 };
 
@@ -91,6 +83,8 @@ class FieldReader {
   public:
     explicit FieldReader(WireReader& in) : in_(in) {}
     void operator()(bool& v) { v = in_.GetBool(); }
+    void operator()(uint16_t& v) { v = in_.GetU16(); }
+    void operator()(uint32_t& v) { v = in_.GetU32(); }
     void operator()(int32_t& v) { v = in_.GetI32(); }
     void operator()(int64_t& v) { v = in_.GetI64(); }
     void operator()(uint64_t& v) { v = static_cast<uint64_t>(in_.GetI64()); }
@@ -106,7 +100,7 @@ class FieldReader {
         v = static_cast<E>(code);
     }
 
-  private:
+  protected:
     WireReader& in_;
 };
 
@@ -114,6 +108,8 @@ class FieldReader {
 class FieldKinds {
   public:
     void operator()(bool) { kinds_.push_back("Boolean"); }
+    void operator()(uint16_t) { kinds_.push_back("u16"); }
+    void operator()(uint32_t) { kinds_.push_back("u32"); }
     void operator()(int32_t) { kinds_.push_back("i32"); }
     void operator()(int64_t) { kinds_.push_back("i64"); }
     void operator()(uint64_t) { kinds_.push_back("i64"); }
@@ -129,6 +125,12 @@ class FieldKinds {
   private:
     std::vector<std::string> kinds_;
 };
+
+// field(member) for each member in turn.
+template <class Field, class... Members>
+void Each(Field& field, Members&... members) {
+    (field(members), ...);
+}
 
 // A struct as its members (see FieldWriter); a codec names its kind: struct FaultValue :
 // Fields<Fault> { static constexpr std::string_view kKind = "fault"; }.

@@ -17,26 +17,15 @@ namespace zuno::workbench {
 template <class Self, class Field>
 requires std::is_same_v<std::remove_const_t<Self>, CommandRecord>
 void WireFields(Self& r, Field&& field) {
-    field(r.tick);
-    field(r.client);
-    field(r.command);
-    field(r.status);
-    field(r.answer);
-    field(r.asynchronous);
+    WireCodec::Each(field, r.tick, r.client, r.command, r.status, r.answer, r.asynchronous);
 }
 
 template <class Self, class Field>
 requires std::is_same_v<std::remove_const_t<Self>, Fault>
 void WireFields(Self& f, Field&& field) {
-    field(f.target);
-    field(f.prefix);
-    field(f.anyCall);
+    WireCodec::Each(field, f.target, f.prefix, f.anyCall);
     field(f.kind, Fault::Kind::StayBusy, "fault kind");
-    field(f.text);
-    field(f.number);
-    field(f.until);
-    field(f.first);
-    field(f.times);
+    WireCodec::Each(field, f.text, f.number, f.until, f.first, f.times);
 }
 
 // The settings in the order of SimulatorSettingList.
