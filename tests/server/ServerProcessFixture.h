@@ -140,7 +140,7 @@ class ServerProcessFixture : public ::testing::Test {
     }
 
     std::filesystem::path dir_;
-    LocalServer server_;
+    RemoteExecutable server_;
 };
 
 }  // namespace zuno::testing

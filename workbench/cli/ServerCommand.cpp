@@ -12,7 +12,7 @@ namespace zuno::workbench {
 
 int ServerCommand(const std::string& action, const std::vector<std::string>& instrumentSettings,
                   bool force) {
-    const LocalServer server = InstrumentServerProgram();
+    const RemoteExecutable server = InstrumentServerProgram();
     HostOptions unused;
     SimulatorSettings settings;
     ApplyBehaviours({}, instrumentSettings, unused, settings);

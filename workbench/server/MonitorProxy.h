@@ -12,7 +12,7 @@ namespace zuno::workbench {
 // (429 when it cannot be started, 462 when it is gone).
 class MonitorProxy : public InstrumentMonitor {
   public:
-    explicit MonitorProxy(LocalServer server) : server_(std::move(server)) {}
+    explicit MonitorProxy(RemoteExecutable server) : server_(std::move(server)) {}
 
     uint64_t CommandEnd() override;
     std::vector<CommandRecord> CommandsFrom(uint64_t& from) override;
@@ -31,7 +31,7 @@ class MonitorProxy : public InstrumentMonitor {
     // Whether there is a live connection for reading the log, connecting when a server answers.
     bool LogReachable();
 
-    LocalServer server_;
+    RemoteExecutable server_;
     RemoteChannelPtr channel_;
 };
 
