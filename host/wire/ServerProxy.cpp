@@ -34,7 +34,7 @@ const bool registered = [] {
 
 ServerProxy::ServerProxy(RemoteChannelPtr channel) : channel_(std::move(channel)) {
     (void)registered;
-    if (!channel_) Raise(91, "ServerProxy: no channel");
+    if (!channel_) Raise(ErrorNumbers::kObjectNotSet, "ServerProxy: no channel");
 }
 
 ServerProxy::~ServerProxy() = default;

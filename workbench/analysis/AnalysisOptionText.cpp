@@ -20,9 +20,9 @@ bool Read(const std::string& text, double& value) {
 Molecularity Model(const std::string& text) {
     Molecularity m = Molecularity::Monomolecular;
     if (!ParseMolecularity(text, m))
-        Raise(5, "--model " + text +
-                     ": takes mono, duplex (two strands) or self "
-                     "(self-complementary)");
+        Raise(ErrorNumbers::kInvalidProcedureCall, "--model " + text +
+                                                       ": takes mono, duplex (two strands) or self "
+                                                       "(self-complementary)");
     return m;
 }
 
@@ -31,7 +31,8 @@ FitRange Range(const std::string& text) {
     FitRange r;
     if (comma == std::string::npos || !Read(text.substr(0, comma), r.low) ||
         !Read(text.substr(comma + 1), r.high) || !(r.low < r.high))
-        Raise(5, "--fit-range " + text + ": takes LOW,HIGH in °C with LOW below HIGH, e.g. 30,90");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--fit-range " + text + ": takes LOW,HIGH in °C with LOW below HIGH, e.g. 30,90");
     return r;
 }
 
@@ -40,15 +41,17 @@ std::pair<std::string, double> Concentration(const std::string& text) {
     double value = 0;
     if (equals == std::string::npos || equals == 0 || !Read(text.substr(equals + 1), value) ||
         !(value > 0))
-        Raise(5, "--concentration " + text +
-                     ": takes SAMPLE=MOLAR, a positive number in mol/L, e.g. \"DNA 1=2e-6\"");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--concentration " + text +
+                  ": takes SAMPLE=MOLAR, a positive number in mol/L, e.g. \"DNA 1=2e-6\"");
     return {text.substr(0, equals), value};
 }
 
 double PositiveNumber(const std::string& option, const std::string& text) {
     double value = 0;
     if (!Read(text, value) || !(value > 0))
-        Raise(5, option + " " + text + ": takes a positive number");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              option + " " + text + ": takes a positive number");
     return value;
 }
 

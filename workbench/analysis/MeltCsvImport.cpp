@@ -31,7 +31,7 @@ struct Reader {
         std::string where = file;
         if (line > 0) where += ":" + std::to_string(line);
         if (line > 0 && column > 0) where += ":" + std::to_string(column);
-        Raise(5, where + ": " + what);
+        Raise(ErrorNumbers::kInvalidProcedureCall, where + ": " + what);
     }
 };
 
@@ -131,7 +131,7 @@ bool IsMeltCsv(const std::string& path) {
 ImportedMelts ReadMeltCsv(const std::string& path) {
     Reader reader{path};
     std::ifstream in(path, std::ios::binary);
-    if (!in) Raise(53, path + ": the file cannot be read");
+    if (!in) Raise(ErrorNumbers::kFileNotFound, path + ": the file cannot be read");
 
     struct Reading {
         double celsius, absorbance;

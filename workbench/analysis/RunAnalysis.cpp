@@ -446,10 +446,11 @@ int NearestPoint(const std::vector<double>& grid, double wavelength) {
         }
     const double step = grid.size() > 1 ? std::fabs(grid[1] - grid[0]) : 0;
     if (point < 0 || best > 0.5 * step + 1e-9)
-        Raise(5, "--wavelength " + CsvExport::Number(wavelength) + " nm: not within the measured " +
-                     (grid.empty() ? std::string("points")
-                                   : CsvExport::Number(grid.front()) + " to " +
-                                         CsvExport::Number(grid.back()) + " nm"));
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--wavelength " + CsvExport::Number(wavelength) + " nm: not within the measured " +
+                  (grid.empty() ? std::string("points")
+                                : CsvExport::Number(grid.front()) + " to " +
+                                      CsvExport::Number(grid.back()) + " nm"));
     return point;
 }
 

@@ -17,12 +17,14 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
     SimulatorSettings settings;
     ApplyBehaviours({}, instrumentSettings, unused, settings);
     if (!instrumentSettings.empty() && action != "start")
-        Raise(5, "--instrument: only `server start` takes instrument settings");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--instrument: only `server start` takes instrument settings");
     const bool running = RemoteClass::Answers(server);
     if (action == "start") {
         if (running && !instrumentSettings.empty())
-            Raise(5, "--instrument: the instrument server on " + RemoteClass::SocketOf(server) +
-                         " runs already and keeps its own settings; stop it first");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "--instrument: the instrument server on " + RemoteClass::SocketOf(server) +
+                      " runs already and keeps its own settings; stop it first");
         const int code = ServerControl::Start(server, std::cout);
         if (code == 0 && !instrumentSettings.empty()) {
             MonitorProxy(server).SetSettings(settings);
@@ -39,9 +41,10 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
         } catch (const RuntimeError&) {
         }
         if (owner != 0 && !force)
-            Raise(5, "the instrument server on " + RemoteClass::SocketOf(server) +
-                         " is in use: a client holds the instrument's lock (a run is "
-                         "measuring); `server stop --force` stops it all the same");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "the instrument server on " + RemoteClass::SocketOf(server) +
+                      " is in use: a client holds the instrument's lock (a run is "
+                      "measuring); `server stop --force` stops it all the same");
         if (owner != 0)
             std::cout << "instrument server: in use, a client holds the instrument's lock; "
                          "stopping it as forced"

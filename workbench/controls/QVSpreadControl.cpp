@@ -18,8 +18,6 @@
 namespace zuno::workbench {
 namespace {
 
-// File access error: the code of a failed save when no message registry answers.
-constexpr int32_t kFileAccessError = 75;
 // A design key that names a column far beyond any real table is a typing error, not a grid.
 constexpr int32_t kMaxDesignColumns = 1000;
 
@@ -78,7 +76,7 @@ int32_t SaveFailedCode() {
         code = registry->MessageCode(
             registry->RegisterMessage("QVSpread", "SaveFailed", "The table could not be saved", 0));
     });
-    return code != 0 ? code : kFileAccessError;
+    return code != 0 ? code : ErrorNumbers::kPathFileAccessError;  // no message registry answers
 }
 
 template <class F, class... A>

@@ -439,7 +439,7 @@ void WritePageSvg(const UserControl& page, const std::string& path, char decimal
     std::ofstream out(path, std::ios::binary);
     out << text;
     out.close();
-    if (!out) Raise(75, "Cannot write the picture " + path);
+    if (!out) Raise(ErrorNumbers::kPathFileAccessError, "Cannot write the picture " + path);
 }
 
 }  // namespace zuno::workbench

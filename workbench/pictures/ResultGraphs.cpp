@@ -130,7 +130,7 @@ void WriteMapAndSpectra(SpectraMap map, const QVGraphControl& spectra, const Acq
         << SpectraMapSvg(map, labels) << "<g transform=\"translate(0,560)\">\n"
         << GraphToSvg(spectra, below) << "</g>\n</svg>\n";
     out.close();
-    if (!out) Raise(75, "Cannot write the picture " + path);
+    if (!out) Raise(ErrorNumbers::kPathFileAccessError, "Cannot write the picture " + path);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ void WriteGraphSvg(const QVGraphControl& graph, const PlotLabels& labels, const 
     std::ofstream out(path, std::ios::binary);
     out << GraphToSvg(graph, labels);
     out.close();
-    if (!out) Raise(75, "Cannot write the picture " + path);
+    if (!out) Raise(ErrorNumbers::kPathFileAccessError, "Cannot write the picture " + path);
 }
 
 }  // namespace zuno::workbench

@@ -29,15 +29,6 @@ std::vector<std::string> Split(const std::string& text) {
     return words;
 }
 
-std::string Usage(const std::string& verb, const std::string& forms) {
-    std::string usage = verb;
-    for (const std::string& form : Split(forms)) {
-        const size_t colon = form.find(':');
-        usage += " " + (colon == std::string::npos ? form : form.substr(0, colon));
-    }
-    return usage;
-}
-
 // One argument against one form: int, uint, number, seconds, control, name, text, or a list of
 // keywords "a|b|c". Returns the problem, empty when the word fits.
 std::string Check(const ScriptToken& token, const std::string& type, const std::string& what) {
@@ -83,6 +74,15 @@ std::string Check(const ScriptToken& token, const std::string& type, const std::
 }
 
 }  // namespace
+
+std::string Usage(const std::string& verb, const std::string& forms) {
+    std::string usage = verb;
+    for (const std::string& form : Split(forms)) {
+        const size_t colon = form.find(':');
+        usage += " " + (colon == std::string::npos ? form : form.substr(0, colon));
+    }
+    return usage;
+}
 
 void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, size_t from,
                 const std::string& forms) {

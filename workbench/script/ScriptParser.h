@@ -44,6 +44,8 @@ Options ReadOptions(const std::vector<ScriptToken>& args, size_t from, const Opt
 // at the end, or repeated at the end. Raises 321 "<verb>: <problem>".
 void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, size_t from,
                 const std::string& forms);
+// A verb with its forms as a user reads them: "wait SECONDS ACTION".
+std::string Usage(const std::string& verb, const std::string& forms);
 // The argument names of forms, in order ("SECONDS:seconds ACTION:stop|abort": SECONDS, ACTION).
 std::vector<std::string> FormNames(const std::string& forms);
 

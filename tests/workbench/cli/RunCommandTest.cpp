@@ -15,6 +15,7 @@
 #include "workbench/refhost/RunFolder.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 
 namespace zuno::workbench {
 namespace {
@@ -148,10 +149,10 @@ TEST_F(RunCommand, ARunFolderIsLockedWhileItsRunWritesAndTakenNamesGetASuffix) {
     auto first = RunFolder::Claim(Path("runs"), "ZUNOTempScan");
     auto second = RunFolder::Claim(Path("runs"), "ZUNOTempScan");
     EXPECT_NE(first->Path(), second->Path());
-    EXPECT_TRUE(RunFolder::Locked(first->Path()));
+    EXPECT_TRUE(RunFiles::StillWriting(first->Path()));
     const std::string path = first->Path();
     first.reset();
-    EXPECT_FALSE(RunFolder::Locked(path));
+    EXPECT_FALSE(RunFiles::StillWriting(path));
     EXPECT_TRUE(fs::is_directory(path)) << "the folder stays, only the lock goes";
 }
 

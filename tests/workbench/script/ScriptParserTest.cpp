@@ -22,7 +22,7 @@ std::string ErrorOnThirdLine(const std::string& line) {
     try {
         ScriptParser::Parse(text, "t.zs");
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 321) << line;
+        EXPECT_EQ(e.Number(), ErrorNumbers::kBadFileFormat) << line;
         return e.Text();
     }
     return "(accepted)";
