@@ -103,7 +103,10 @@ std::string OnTheWire(const workbench::SimulatorSettings& s) {
     return out.Take();
 }
 
-TEST(SimulatorSettingList, EverySettingIsReachedByItsTextAndCarriedByTheWire) {
+TEST(SimulatorSettingList, EverySettingIsReachedByItsTextCarriedByTheWireAndDocumented) {
+    std::ifstream file(std::string(ZUNO_DOCS_DIR) + "/scenario-scripts.md");
+    std::stringstream docs;
+    docs << file.rdbuf();
     const workbench::SimulatorSettings defaults;
     const std::string plain = OnTheWire(defaults);
     const std::string help = workbench::SimulatorSettingText::Help();
@@ -117,6 +120,8 @@ TEST(SimulatorSettingList, EverySettingIsReachedByItsTextAndCarriedByTheWire) {
         EXPECT_EQ(OnTheWire(workbench::MonitorWire::Settings::Get(in)), bytes);
         EXPECT_TRUE(in.AtEnd());
         EXPECT_NE(help.find(std::string("  ") + n.name + "="), std::string::npos);
+        EXPECT_NE(docs.str().find(std::string("`") + n.name + "`"), std::string::npos)
+            << "not in docs/scenario-scripts.md";
     });
 }
 
