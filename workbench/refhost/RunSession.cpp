@@ -278,7 +278,6 @@ RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleIns
     }
 
     std::filesystem::create_directories(outputDir);
-    const std::string base = outputDir + "/" + m.module->name;
     auto graph = Find<QVGraphControl>(m, "QVGResult");
     auto table = Find<QVSpreadControl>(m, "QVSResult");
     const std::string tablePath =
@@ -289,9 +288,9 @@ RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleIns
     table->UserRequestGraph();
     PlatformServices::SetFileDialogs(nullptr);
     if (saved && std::filesystem::exists(tablePath)) outcome.tablePath = tablePath;
-    const ResultGraphs graphs = WriteResultGraphs(*graph, *data, method, *host.Services().catalog,
-                                                  host.Services().num->DecimalSeparator(), base,
-                                                  m.module->name + " " + data->DataName());
+    const ResultGraphs graphs = WriteResultGraphs(
+        *graph, *data, method, *host.Services().catalog, host.Services().num->DecimalSeparator(),
+        outputDir, m.module->name, m.module->name + " " + data->DataName());
     outcome.graphPath = graphs.graph;
     outcome.sampleGraphPaths = graphs.samples;
     outcome.pagePath = RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Page);

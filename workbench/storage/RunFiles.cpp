@@ -19,10 +19,8 @@ struct Suffix {
     std::string_view text;
 };
 constexpr Suffix kSuffixes[] = {
-    {Kind::Data, "-data.sqlite"},
-    {Kind::Method, "-method.json"},
-    {Kind::Table, "-table.txt"},
-    {Kind::Page, "-page.svg"},
+    {Kind::Data, "-data.sqlite"}, {Kind::Method, "-method.json"}, {Kind::Table, "-table.txt"},
+    {Kind::Graph, "-graph.svg"},  {Kind::Page, "-page.svg"},
 };
 
 std::string_view SuffixOf(Kind kind) {
@@ -48,6 +46,10 @@ std::string Pattern(Kind kind) { return FileName("*", kind); }
 
 std::string PathIn(const std::string& folder, const std::string& module, Kind kind) {
     return folder + "/" + FileName(module, kind);
+}
+
+std::string SampleGraphPathIn(const std::string& folder, const std::string& module, size_t n) {
+    return folder + "/" + module + "-sample-" + std::to_string(n) + ".svg";
 }
 
 std::optional<ParsedName> Parse(const std::string& fileName) {

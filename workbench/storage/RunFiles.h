@@ -11,14 +11,17 @@
 // "<date>_<time>_<module>" under the parent the user names (with "-2", "-3", ... when that name
 // is taken) and holds, per module that measured in it, "<module>-data.sqlite" (the data),
 // "<module>-method.json" (the method it was measured with), "<module>-table.txt" (the table as
-// the module saved it) and "<module>-page.svg" (its result page), and "run.lock" while the run
-// writes.
+// the module saved it), "<module>-graph.svg" (its result graph), "<module>-page.svg" (its result
+// page) and, for spectra of several samples, "<module>-sample-<n>.svg" (a graph per sample), and
+// "run.lock" while the run writes.
 namespace zuno::workbench::RunFiles {
 
-enum class Kind { Data, Method, Table, Page };
+enum class Kind { Data, Method, Table, Graph, Page };
 
 // "<module><suffix of kind>"; the module is taken as it is.
 std::string FileName(const std::string& module, Kind kind);
+// The graph of the n-th sample (from 1) right in `folder`: "<module>-sample-<n>.svg".
+std::string SampleGraphPathIn(const std::string& folder, const std::string& module, size_t n);
 // The files of `kind` of any module, as the user is told of them: "*-data.sqlite".
 std::string Pattern(Kind kind);
 // The file of `kind` for `module` right in `folder`.

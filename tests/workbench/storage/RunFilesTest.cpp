@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using RunFiles::Kind;
 
 TEST(RunFileNames, EveryNameBuiltParsesBackAndOtherNamesAreRefused) {
-    for (Kind kind : {Kind::Data, Kind::Method, Kind::Table, Kind::Page}) {
+    for (Kind kind : {Kind::Data, Kind::Method, Kind::Table, Kind::Graph, Kind::Page}) {
         const auto parsed = RunFiles::Parse(RunFiles::FileName("ZUNOScan3D", kind));
         ASSERT_TRUE(parsed);
         EXPECT_EQ(parsed->module, "ZUNOScan3D");
