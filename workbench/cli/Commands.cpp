@@ -308,10 +308,10 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     // Nothing reads the simulator's command log during a run: it keeps only the latest.
     host.Instrument().SetCommandLogLimit(4096);
     if (host.ServerProcess() && !options.instrumentSettings.empty() &&
-        RemoteClass::Answers(host.ServerProcess()->Server()))
+        RemoteClass::Answers(host.ServerProcess()->Program()))
         Raise(ErrorNumbers::kInvalidProcedureCall,
               "--instrument: the instrument server on " +
-                  RemoteClass::SocketOf(host.ServerProcess()->Server()) +
+                  RemoteClass::SocketOf(host.ServerProcess()->Program()) +
                   " runs already and keeps its own settings (stop it with `server stop`, or "
                   "run without --instrument); nothing was measured");
     status.SetClock([&host] { return host.Services().clock.Now(); });

@@ -4,15 +4,15 @@
 
 #include "platform/Error.h"
 #include "workbench/cli/Commands.h"
+#include "workbench/server/MonitorProxy.h"
 #include "workbench/server/ServerControl.h"
-#include "workbench/server/ServerMonitor.h"
 #include "workbench/server/ServerProcessUse.h"
 
 namespace zuno::workbench {
 
 int ServerCommand(const std::string& action, const std::vector<std::string>& instrumentSettings,
                   bool force) {
-    const LocalServer server = InstrumentServerProgram();
+    const RemoteExecutable server = InstrumentServerProgram();
     HostOptions unused;
     SimulatorSettings settings;
     ApplyBehaviours({}, instrumentSettings, unused, settings);
@@ -27,7 +27,7 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
                       " runs already and keeps its own settings; stop it first");
         const int code = ServerControl::Start(server, std::cout);
         if (code == 0 && !instrumentSettings.empty()) {
-            ServerMonitor(server).SetSettings(settings);
+            MonitorProxy(server).SetSettings(settings);
             std::cout << "instrument server: instrument settings applied" << std::endl;
         }
         return code;
@@ -37,7 +37,7 @@ int ServerCommand(const std::string& action, const std::vector<std::string>& ins
         // then says what it found.
         int32_t owner = 0;
         try {
-            owner = ServerMonitor(server).LockOwner();
+            owner = MonitorProxy(server).LockOwner();
         } catch (const RuntimeError&) {
         }
         if (owner != 0 && !force)
