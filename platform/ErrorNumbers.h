@@ -13,10 +13,10 @@ struct ErrorNumber {
     std::string_view text;
 };
 
-// Every numbered failure, in one table. The run-time error numbers are the classic ones of the
-// language the modules were first written in; the result codes are those of the component
-// platform's library exports. Both are known outside the process, so numbers and texts stay as
-// they are. A new failure is a new row here and a name below.
+// Every numbered failure, in one table: the run-time error numbers the modules raise and hosts
+// report, and the result codes of the component platform's library exports. Both are known
+// outside the process, so numbers and texts stay as they are. A new failure is a new row here
+// and a name below.
 inline constexpr ErrorNumber kErrorTable[] = {
     // run-time errors
     {5, "InvalidProcedureCall", "Invalid procedure call or argument"},
