@@ -27,7 +27,7 @@ class ServerProcessOnHost {
     }
     ~ServerProcessOnHost() {
         std::ostringstream ignored;
-        workbench::ServerControl::Stop(use_->Server(), ignored);
+        workbench::ServerControl::Stop(use_->Program(), ignored);
         use_.reset();
         std::filesystem::remove_all(folder_);
     }

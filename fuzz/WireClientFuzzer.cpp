@@ -7,8 +7,8 @@
 
 #include "fuzz/FuzzInput.h"
 #include "fuzz/WireFrames.h"
-#include "host/DataBufferWire.h"
-#include "platform/WireProtocol.h"
+#include "host/wire/DataBufferWire.h"
+#include "platform/wire/WireProtocol.h"
 #include "workbench/objects/DataBufferImpl.h"
 
 namespace zuno::fuzz {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Error.h"
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 namespace zuno::fuzz {
 

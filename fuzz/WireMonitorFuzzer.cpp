@@ -5,10 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "fuzz/FuzzInput.h"
 #include "fuzz/WireFrames.h"
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 #include "workbench/server/MonitorStub.h"
 #include "workbench/server/MonitorWire.h"
 #include "workbench/server/ServedMonitor.h"
@@ -30,14 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The same bytes as a reply's results, read the way the monitor's client reads them.
             try {
                 WireReader in(request.args);
-                (void)in.GetI64();
-                const uint32_t count = in.GetU32();
-                for (uint32_t i = 0; i < count; ++i) (void)workbench::MonitorWire::GetRecord(in);
+                (void)std::remove_cvref_t<
+                    decltype(workbench::MonitorWire::kCommandsFrom.results)>::Get(in);
             } catch (const RuntimeError&) {
             }
             try {
                 WireReader in(request.args);
-                (void)workbench::MonitorWire::GetSettings(in);
+                (void)workbench::MonitorWire::Settings::Get(in);
             } catch (const RuntimeError&) {
             }
         });

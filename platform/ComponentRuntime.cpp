@@ -9,8 +9,8 @@
 
 #include "platform/AsciiText.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/RemoteClass.h"
 #include "platform/TextCase.h"
+#include "platform/wire/RemoteClass.h"
 
 namespace zuno {
 

@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/Guid.h"
 #include "platform/Unknown.h"
 
 namespace zuno {
-
-// Result codes of the four library exports, as the component platform defines them.
-namespace ResultCodes {
-inline constexpr int32_t kOk = 0;
-inline constexpr int32_t kFalse = 1;
-inline constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
-inline constexpr int32_t kClassNotAvailable = static_cast<int32_t>(0x80040111u);
-inline constexpr int32_t kRegistrationFailed = static_cast<int32_t>(0x80040201u);
-}  // namespace ResultCodes
 
 // Creates instances of one class.
 class ZUNO_API ClassFactory : public virtual Unknown {
@@ -75,7 +67,9 @@ template <class T>
 std::shared_ptr<T> CreateObject(const std::string& progIdOrClsid) {
     auto obj = ComponentRuntime::CreateObject(progIdOrClsid);
     auto typed = Query<T>(obj);
-    if (!typed) Raise(13, "Class '" + progIdOrClsid + "' does not offer " + T::kIID.name);
+    if (!typed)
+        Raise(ErrorNumbers::kTypeMismatch,
+              "Class '" + progIdOrClsid + "' does not offer " + T::kIID.name);
     return typed;
 }
 

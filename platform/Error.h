@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ErrorNumbers.h"
 #include "platform/Export.h"
 
 namespace zuno {
@@ -26,7 +27,8 @@ private:
 // Raises the error with this number; the text defaults to the classic text of the number.
 [[noreturn]] ZUNO_API void Raise(int32_t number, const std::string& text = {});
 
-// The classic text of a run-time error number ("Overflow", "Division by zero", ...).
+// The text of an error number from its row of kErrorTable ("Overflow", "Division by zero",
+// ...); "Error <number>" for a number the table lacks.
 ZUNO_API std::string ErrorText(int32_t number);
 
 // Runs body and turns a raised RuntimeError into its number (0 when nothing was raised).
@@ -38,11 +40,11 @@ int32_t TrapErrors(Body&& body) {
         body();
         return 0;
     } catch (const RuntimeError& e) {
-        return e.Number() != 0 ? e.Number() : 5;
+        return e.Number() != 0 ? e.Number() : ErrorNumbers::kInvalidProcedureCall;
     } catch (const std::bad_alloc&) {
-        return 7;
+        return ErrorNumbers::kOutOfMemory;
     } catch (const std::exception&) {
-        return 5;
+        return ErrorNumbers::kInvalidProcedureCall;
     }
 }
 

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kHeader = "# ZUNO component registry, format 1";
 constexpr const char* kHeaderStem = "# ZUNO component registry, format";
-constexpr int32_t kFileAccessError = 75;
 constexpr const char* kExecutable = "executable";  // the marker of a class served by a program
 
 struct Line {
@@ -39,7 +38,7 @@ std::string Trim(std::string_view s) { return std::string(AsciiText::Trim(s)); }
 }
 
 [[noreturn]] void AccessError(const std::string& what, const std::string& file, int err) {
-    Raise(kFileAccessError, what + " '" + file + "': " + std::strerror(err));
+    Raise(ErrorNumbers::kPathFileAccessError, what + " '" + file + "': " + std::strerror(err));
 }
 
 Line ParseLine(const std::string& file, size_t number, std::string text) {

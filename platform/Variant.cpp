@@ -1,45 +1,28 @@
 #include "platform/Variant.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "platform/AsciiText.h"
 #include "platform/Conversions.h"
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/TextCase.h"
 
 namespace zuno {
 namespace {
 
-// A whole text that is a number in invariant form; anything else is a type mismatch.
+// A whole text that is a number in invariant form; anything else is a type mismatch, and a
+// number beyond the range of a double overflows, as the language has it.
 double ParseNumber(const std::string& text) {
-    const std::string t(AsciiText::Trim(text));
+    const std::string_view t = AsciiText::Trim(text);
     if (EqualsNoCase(t, "True")) return -1.0;
     if (EqualsNoCase(t, "False")) return 0.0;
-    const char* first = t.data();
-    const char* last = t.data() + t.size();
-    // One sign at most: from_chars takes '-' itself but not '+', and "+-1" is no number.
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range && ptr == last) {
-        // Too small a magnitude is zero; too large one overflows, as the language has it.
-        const size_t e = t.find_first_of("eE");
-        if (e != std::string::npos && e + 1 < t.size() && t[e + 1] == '-') return 0.0;
+    const NumberText::Reading r = NumberText::ReadWhole(text);
+    if (r.fault == NumberText::ReadFault::kOutOfRange)
         Raise(ErrorNumbers::kOverflow, "Overflow: '" + text + "' is out of range");
-    }
-    if (t.empty() || ec != std::errc() || ptr != last || !std::isfinite(value))
+    if (r.fault != NumberText::ReadFault::kNone)
         Raise(ErrorNumbers::kTypeMismatch, "Type mismatch: '" + text + "' is not a number");
-    return value;
-}
-
-std::string NumberText(double d) {
-    if (d == 0) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
-    return std::string(buf, res.ptr);
+    return r.value;
 }
 
 }  // namespace
@@ -88,7 +71,7 @@ std::string Variant::AsText() const {
         case 1:
             return std::get<bool>(value_) ? "True" : "False";
         case 2:
-            return NumberText(std::get<double>(value_));
+            return NumberText::Significant(std::get<double>(value_), 15);
         case 3:
             return std::to_string(std::get<int32_t>(value_));
         case 4:

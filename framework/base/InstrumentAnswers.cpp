@@ -1,21 +1,14 @@
 #include "framework/base/InstrumentAnswers.h"
 
 #include "framework/base/ModMain.h"
-#include "framework/base/RunSteps.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 
 namespace zuno::InstrumentAnswers {
 
-std::optional<double> LeadingNumber(std::string_view answer) {
-    double value = 0;
-    if (TrapErrors([&] { value = RunSteps::InstrumentNumber(answer, ""); }) != 0)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<double> UnreadableRun::Read(std::string_view answer) {
-    const std::optional<double> value = LeadingNumber(answer);
+    const std::optional<double> value = NumberText::Leading(answer);
     if (value) {
         inRow_ = 0;
         return value;
@@ -39,7 +32,7 @@ TemperatureAnswer SplitTemperature(const std::string& answer) {
 std::string WaitingStatus(double target, double current, std::string_view shown) {
     NumUtil& num = ModMain::Num();
     TextCatalog& catalog = ModMain::Catalog();
-    const std::optional<double> other = LeadingNumber(shown);
+    const std::optional<double> other = NumberText::Leading(shown);
     return catalog.Lookup("Waiting for temperature", "") + " " +
            num.NumToText(target, "0.0", true) + catalog.Lookup(" current: ", "") +
            num.NumToText(current, "0.0", true) + " (" +

@@ -19,13 +19,9 @@ namespace InstrumentAnswers {
 // seconds of polling is not going to recover.
 constexpr int32_t kUnreadableLimit = 10;
 
-// The number at the start of an answer, read as RunSteps::InstrumentNumber reads it; nothing when
-// the answer does not start with one.
-std::optional<double> LeadingNumber(std::string_view answer);
-
-// Counts the unreadable answers of one kind in a row. Read gives the answer's number, or nothing
-// when it has none; the kUnreadableLimit-th unreadable answer in a row raises 13 quoting it and
-// the command that was asked.
+// Counts the unreadable answers of one kind in a row. Read gives the answer's leading number
+// (NumberText::Leading), or nothing when it has none; the kUnreadableLimit-th unreadable answer in
+// a row raises 13 quoting it and the command that was asked.
 class UnreadableRun {
   public:
     explicit UnreadableRun(std::string command) : command_(std::move(command)) {}

@@ -1,52 +1,14 @@
 #include "framework/base/RunSteps.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "framework/base/ModMain.h"
 #include "platform/Conversions.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 
 namespace zuno::RunSteps {
-namespace {
-
-bool IsDigit(std::string_view text, size_t k) {
-    return k < text.size() && text[k] >= '0' && text[k] <= '9';
-}
-
-// Blanks, sign, digits, ".", digits and an exponent when digits follow the "e"; false when the
-// text starts with no digits or the number is beyond the range of a double.
-bool ParseLeadingNumber(std::string_view text, double& value) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const size_t start = i;
-    int digits = 0;
-    for (; IsDigit(text, i); ++i) ++digits;
-    if (i < text.size() && text[i] == '.') {
-        for (++i; IsDigit(text, i); ++i) ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t k = i + 1;
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-        if (IsDigit(text, k)) {
-            for (i = k; IsDigit(text, i); ++i) {
-            }
-        }
-    }
-    double parsed = 0;
-    auto [ptr, ec] =
-        std::from_chars(text.data() + start, text.data() + i, parsed, std::chars_format::general);
-    (void)ptr;
-    if (ec != std::errc() || !std::isfinite(parsed)) return false;
-    value = negative ? -parsed : parsed;
-    return true;
-}
-
-}  // namespace
 
 void Check(int32_t code) {
     ModMain::Messages().CheckResult(code, "*");
@@ -72,13 +34,13 @@ int32_t TicksBetween(int32_t from, int32_t to) {
 }
 
 double InstrumentNumber(std::string_view answer, std::string_view what) {
-    double value = 0;
-    if (!ParseLeadingNumber(answer, value)) {
+    const std::optional<double> value = NumberText::Leading(answer);
+    if (!value) {
         Raise(ErrorNumbers::kTypeMismatch, "The instrument answered \"" + std::string(answer) +
                                                "\" to \"" + std::string(what) +
                                                "\", which is not a number");
     }
-    return value;
+    return *value;
 }
 
 std::string SetpointText(double celsius) { return ModMain::Num().NumToText(celsius, "0.0", false); }

@@ -51,9 +51,9 @@ T& Require(const std::shared_ptr<T>& object, const char* what) {
 int32_t TickAfter(int32_t base, double offset);
 int32_t TicksBetween(int32_t from, int32_t to);  // to - from, negative while to lies ahead
 
-// A number at the start of an instrument's answer, read as the classic number reading does:
-// leading blanks, a sign, digits with a "." and an exponent, whatever follows ignored ("36.2 C"
-// is 36.2). An answer with no leading number raises 13 quoting the answer and what was asked.
+// A number at the start of an instrument's answer, read by NumberText::Leading: leading blanks,
+// a sign, digits with a "." and an exponent, whatever follows ignored ("36.2 C" is 36.2). An
+// answer with no leading number raises 13 quoting the answer and what was asked.
 double InstrumentNumber(std::string_view answer, std::string_view what);
 
 // A temperature set point as the instrument takes it: one decimal and a decimal point. The wait

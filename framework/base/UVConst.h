@@ -1,6 +1,5 @@
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -49,10 +48,7 @@ inline constexpr const char* kTempDown = "TempDown";
 // The key of a region's value: base followed by the region number as plain digits
 // ("ScanStart12"), never padded, as stored methods have it.
 inline std::string RegionKey(const char* base, int32_t region) {
-    char digits[16];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, region);
-    (void)ec;  // 16 characters hold every 32-bit number
-    return std::string(base) + std::string(digits, end);
+    return std::string(base) + std::to_string(region);
 }
 
 }  // namespace UVConst

@@ -52,7 +52,7 @@ TEST_F(ComponentRuntimeTest, CreatesInProcessClassesByProgIdOrClsid) {
 
     auto typed = CreateObject<EventSink>("Test.Thing");
     ASSERT_TRUE(typed);
-    EXPECT_EQ(ErrorOf([] { CreateObject<Dispatch>("Test.Thing"); }), 13);
+    EXPECT_EQ(ErrorOf([] { CreateObject<Dispatch>("Test.Thing"); }), ErrorNumbers::kTypeMismatch);
 
     // Registering again replaces; unregistering forgets.
     ComponentRuntime::RegisterClass("Test.Thing", [] { return std::make_shared<Thing>(100); });
@@ -64,18 +64,21 @@ TEST_F(ComponentRuntimeTest, CreatesInProcessClassesByProgIdOrClsid) {
 TEST_F(ComponentRuntimeTest, UnknownClassRaisesCannotCreateNamingIt) {
     auto e = RaisedBy([] { ComponentRuntime::CreateObject("Nobody.Home"); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), 429);
+    EXPECT_EQ(e->Number(), ErrorNumbers::kCannotCreateObject);
     EXPECT_EQ(e->Text(), "Cannot create object: class 'Nobody.Home' is not registered");
 
     ComponentRuntime::RegisterClass("Test.Thing", [] { return std::make_shared<Thing>(1); });
     ComponentRuntime::ResetInProcessClasses();
-    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("Test.Thing"); }), 429);
-    EXPECT_EQ(ErrorOf([] { ComponentRuntime::RegisterClass("Test.Null", nullptr); }), 5);
+    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("Test.Thing"); }),
+              ErrorNumbers::kCannotCreateObject);
+    EXPECT_EQ(ErrorOf([] { ComponentRuntime::RegisterClass("Test.Null", nullptr); }),
+              ErrorNumbers::kInvalidProcedureCall);
 }
 
 TEST_F(ComponentRuntimeTest, FactoryThatMakesNothingRaises) {
     ComponentRuntime::RegisterClass("Test.Empty", [] { return UnknownPtr{}; });
-    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("Test.Empty"); }), 429);
+    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("Test.Empty"); }),
+              ErrorNumbers::kCannotCreateObject);
 }
 
 TEST_F(ComponentRuntimeTest, RegisteredLibraryThatIsMissingRaisesFileNotFound) {
@@ -83,7 +86,7 @@ TEST_F(ComponentRuntimeTest, RegisteredLibraryThatIsMissingRaisesFileNotFound) {
     EXPECT_TRUE(ComponentRuntime::IsRegistered("Test.Gone"));
     auto e = RaisedBy([] { ComponentRuntime::CreateObject("test.gone"); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), 53);
+    EXPECT_EQ(e->Number(), ErrorNumbers::kFileNotFound);
     EXPECT_NE(e->Text().find("/nonexistent/libgone.so"), std::string::npos) << e->Text();
 }
 
@@ -94,7 +97,7 @@ TEST_F(ComponentRuntimeTest, RegisteredLibraryThatCannotLoadRaisesCannotCreate) 
     auto e = RaisedBy([] { ComponentRuntime::CreateObject(kThingClsid.ToString()); });
     std::filesystem::remove(fake);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), 429);
+    EXPECT_EQ(e->Number(), ErrorNumbers::kCannotCreateObject);
     EXPECT_NE(e->Text().find(fake), std::string::npos) << e->Text();
     EXPECT_NE(e->Text().find("Cannot load library"), std::string::npos) << e->Text();
 }

@@ -28,7 +28,7 @@ TEST(DateTimeTest, SplitRoundsToWholeSeconds) {
     EXPECT_EQ(p.second, 9);
     EXPECT_EQ(DateTime::ToIsoText(MakeDate(2023, 12, 31, 23, 59, 59.6)), "2024-01-01 00:00:00");
     EXPECT_EQ(DateTime::ToIsoText(MakeDate(1900, 3, 1, 7, 8, 9)), "1900-03-01 07:08:09");
-    EXPECT_EQ(ErrorOf([] { DateTime::Split(Date{1e300}); }), 6);
+    EXPECT_EQ(ErrorOf([] { DateTime::Split(Date{1e300}); }), ErrorNumbers::kOverflow);
 }
 
 TEST(DateTimeTest, DateDiffCountsBoundariesCrossed) {
@@ -73,7 +73,9 @@ TEST(DateTimeTest, DateDiffCountsBoundariesCrossed) {
 
 TEST(DateTimeTest, DateDiffRejectsUnknownIntervals) {
     for (const char* code : {"x", "", "hh", "yy", "mm", "ss"}) {
-        EXPECT_EQ(ErrorOf([&] { DateTime::DateDiff(code, Date{1}, Date{2}); }), 5) << code;
+        EXPECT_EQ(ErrorOf([&] { DateTime::DateDiff(code, Date{1}, Date{2}); }),
+                  ErrorNumbers::kInvalidProcedureCall)
+            << code;
     }
 }
 

@@ -21,7 +21,7 @@ class LoggingSink : public Implements<EventSink> {
     void Invoke(int32_t dispatchId, const std::vector<Variant>& args) override {
         log_.push_back(name_ + ":" + std::to_string(dispatchId) + ":" +
                        (args.empty() ? "" : args[0].AsText()));
-        if (fails_) Raise(5, "handler failed");
+        if (fails_) Raise(ErrorNumbers::kInvalidProcedureCall, "handler failed");
     }
 
   private:
@@ -84,7 +84,7 @@ class Greeter : public Implements<Dispatch> {
     Variant InvokeByName(const std::string& name, CallKind kind,
                          const std::vector<Variant>& args) override {
         if (name == "Greet" && kind == CallKind::Method) return "hello " + args.at(0).AsText();
-        Raise(438, "no member " + name);
+        Raise(ErrorNumbers::kNoSuchMember, "no member " + name);
     }
 };
 
@@ -96,12 +96,14 @@ class Plain : public Implements<EventSink> {
 TEST(CallByNameTest, ForwardsToDispatchAndReportsMissingObjectsAndInterfaces) {
     UnknownPtr greeter = std::make_shared<Greeter>();
     EXPECT_EQ(CallByName(greeter, "Greet", CallKind::Method, {"you"}), Variant("hello you"));
-    EXPECT_EQ(ErrorOf([&] { CallByName(greeter, "Wave", CallKind::Method); }), 438);
-    EXPECT_EQ(ErrorOf([] { CallByName(nullptr, "Greet", CallKind::Method); }), 91);
+    EXPECT_EQ(ErrorOf([&] { CallByName(greeter, "Wave", CallKind::Method); }),
+              ErrorNumbers::kNoSuchMember);
+    EXPECT_EQ(ErrorOf([] { CallByName(nullptr, "Greet", CallKind::Method); }),
+              ErrorNumbers::kObjectNotSet);
     auto e =
         RaisedBy([] { CallByName(std::make_shared<Plain>(), "Caption", CallKind::PropertyPut); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), 438);
+    EXPECT_EQ(e->Number(), ErrorNumbers::kNoSuchMember);
     EXPECT_NE(e->Text().find("Caption"), std::string::npos);
 }
 

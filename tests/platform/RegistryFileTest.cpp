@@ -104,12 +104,15 @@ TEST_F(RegistryFileTest, MalformedFileRaisesAndIsNeverOverwritten) {
         WriteFile(content);
         auto e = RaisedBy([] { RegistryFile::Read(); });
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), 321);
+        EXPECT_EQ(e->Number(), ErrorNumbers::kBadFileFormat);
         EXPECT_EQ(e->Text().rfind(RegistryPath() + ": line 4: ", 0), 0u) << e->Text();
         EXPECT_NE(e->Text().find(c.problem), std::string::npos) << e->Text();
 
-        EXPECT_EQ(ErrorOf([] { RegistryFile::Add({kC, "Test.C", "/c.so"}); }), 321);
-        EXPECT_EQ(ErrorOf([] { RegistryFile::Remove(kB); }), 321);
+        EXPECT_EQ(ErrorOf([] {
+                      RegistryFile::Add({kC, "Test.C", "/c.so"});
+                  }),
+                  ErrorNumbers::kBadFileFormat);
+        EXPECT_EQ(ErrorOf([] { RegistryFile::Remove(kB); }), ErrorNumbers::kBadFileFormat);
         EXPECT_EQ(FileText(), content);
     }
 }
@@ -117,7 +120,10 @@ TEST_F(RegistryFileTest, MalformedFileRaisesAndIsNeverOverwritten) {
 TEST_F(RegistryFileTest, OtherFormatVersionIsNotRewritten) {
     const std::string content = "# ZUNO component registry, format 2\nwhatever\n";
     WriteFile(content);
-    EXPECT_EQ(ErrorOf([] { RegistryFile::Add({kC, "Test.C", "/c.so"}); }), 321);
+    EXPECT_EQ(ErrorOf([] {
+                  RegistryFile::Add({kC, "Test.C", "/c.so"});
+              }),
+              ErrorNumbers::kBadFileFormat);
     EXPECT_EQ(FileText(), content);
 }
 
@@ -130,7 +136,8 @@ TEST_F(RegistryFileTest, EntriesThatCouldNotBeReadBackAreRefused) {
                                                                    {kB, " Test.B", "/b.so"},
                                                                    {kB, "Test.B", ""},
                                                                    {kB, "Test.B", "/b\n.so"}}) {
-        EXPECT_EQ(ErrorOf([&] { RegistryFile::Add(bad); }), 5) << bad.progId << bad.libraryPath;
+        EXPECT_EQ(ErrorOf([&] { RegistryFile::Add(bad); }), ErrorNumbers::kInvalidProcedureCall)
+            << bad.progId << bad.libraryPath;
     }
     EXPECT_EQ(FileText(), before);
 }
@@ -140,7 +147,7 @@ TEST_F(RegistryFileTest, UnreadableOrUnwritableLocationRaisesNamingTheFile) {
     auto e = RaisedBy([] { RegistryFile::Read(); });
     std::filesystem::remove(RegistryPath());
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), 75);
+    EXPECT_EQ(e->Number(), ErrorNumbers::kPathFileAccessError);
     EXPECT_NE(e->Text().find(RegistryPath()), std::string::npos) << e->Text();
 
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
@@ -154,7 +161,7 @@ TEST_F(RegistryFileTest, UnreadableOrUnwritableLocationRaisesNamingTheFile) {
     const auto writeError = RaisedBy([] { RegistryFile::Add({kB, "Test.B", "/lib/b.so"}); });
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     ASSERT_TRUE(writeError);
-    EXPECT_EQ(writeError->Number(), 75);
+    EXPECT_EQ(writeError->Number(), ErrorNumbers::kPathFileAccessError);
     EXPECT_NE(writeError->Text().find(file), std::string::npos) << writeError->Text();
     EXPECT_EQ(RegistryFile::Read().size(), 1u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);  // no temp left

@@ -30,7 +30,8 @@ class ServerLibraryTest : public testing::RegistryFixture {
 
 TEST_F(ServerLibraryTest, RegisterCreateAndUnregisterThroughTheRegistryFile) {
     const std::string canonical = std::filesystem::canonical(kServer).string();
-    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("ZUNOTest.Counter"); }), 429);
+    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("ZUNOTest.Counter"); }),
+              ErrorNumbers::kCannotCreateObject);
 
     ASSERT_EQ(ServerLibrary::Register(kServer), ResultCodes::kOk);
     auto entries = RegistryFile::Read();
@@ -53,7 +54,8 @@ TEST_F(ServerLibraryTest, RegisterCreateAndUnregisterThroughTheRegistryFile) {
     EXPECT_EQ(ServerLibrary::Unregister(kServer), ResultCodes::kOk);
     EXPECT_TRUE(RegistryFile::Read().empty());
     EXPECT_EQ(ServerLibrary::Unregister(kServer), ResultCodes::kOk);  // absent is fine
-    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("ZUNOTest.Counter"); }), 429);
+    EXPECT_EQ(ErrorOf([] { ComponentRuntime::CreateObject("ZUNOTest.Counter"); }),
+              ErrorNumbers::kCannotCreateObject);
 }
 
 TEST_F(ServerLibraryTest, LoadKeepsOneHandlePerFile) {
@@ -67,16 +69,17 @@ TEST_F(ServerLibraryTest, LoadKeepsOneHandlePerFile) {
 
 TEST_F(ServerLibraryTest, GetClassObjectOfAnotherClassRaises) {
     EXPECT_TRUE(ServerLibrary::GetClassObject(kServer, kCounterClsid));
-    EXPECT_EQ(ErrorOf([] { ServerLibrary::GetClassObject(kServer, Guid{}); }), 429);
+    EXPECT_EQ(ErrorOf([] { ServerLibrary::GetClassObject(kServer, Guid{}); }),
+              ErrorNumbers::kCannotCreateObject);
 }
 
 TEST_F(ServerLibraryTest, MissingLibraryRaisesFileNotFoundNamingIt) {
     const std::string missing = "/nonexistent/libnothing.so";
     auto e = RaisedBy([&] { ServerLibrary::Load(missing); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->Number(), 53);
+    EXPECT_EQ(e->Number(), ErrorNumbers::kFileNotFound);
     EXPECT_NE(e->Text().find(missing), std::string::npos) << e->Text();
-    EXPECT_EQ(ErrorOf([&] { ServerLibrary::Register(missing); }), 53);
+    EXPECT_EQ(ErrorOf([&] { ServerLibrary::Register(missing); }), ErrorNumbers::kFileNotFound);
     EXPECT_TRUE(ServerLibrary::CanUnload(missing));
 }
 
@@ -86,7 +89,7 @@ TEST_F(ServerLibraryTest, ARegistrationThatFailsOnTheRegistryRaisesTheFilesOwnEr
     for (auto call : {&ServerLibrary::Register, &ServerLibrary::Unregister}) {
         auto e = RaisedBy([&] { call(kServer); });
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), 75);
+        EXPECT_EQ(e->Number(), ErrorNumbers::kPathFileAccessError);
         EXPECT_NE(e->Text().find(RegistryPath()), std::string::npos) << e->Text();
     }
     std::filesystem::remove(RegistryPath());
@@ -96,7 +99,7 @@ TEST_F(ServerLibraryTest, ARegistrationThatFailsOnTheRegistryRaisesTheFilesOwnEr
     for (auto call : {&ServerLibrary::Register, &ServerLibrary::Unregister}) {
         auto e = RaisedBy([&] { call(kServer); });
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->Number(), 321);
+        EXPECT_EQ(e->Number(), ErrorNumbers::kBadFileFormat);
         EXPECT_NE(e->Text().find(RegistryPath() + ": line 2: "), std::string::npos) << e->Text();
         EXPECT_EQ(RaisedBy([] { RegistryFile::Read(); })->Text(), e->Text());
     }

@@ -21,7 +21,7 @@ class Counter : public zuno::Implements<zuno::Dispatch> {
     zuno::Variant InvokeByName(const std::string& name, zuno::CallKind,
                                const std::vector<zuno::Variant>&) override {
         if (name == "LiveObjects") return zuno::Variant(static_cast<int32_t>(liveObjects));
-        zuno::Raise(438, "Counter has no member '" + name + "'");
+        zuno::Raise(zuno::ErrorNumbers::kNoSuchMember, "Counter has no member '" + name + "'");
     }
 };
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 #include "tests/platform/Raised.h"
 
 namespace zuno {

@@ -78,7 +78,7 @@ int32_t ModuleRun::Step(const std::string& name, const std::function<int32_t()>&
     } catch (const RuntimeError& e) {
         // Only CorrectionRequired may let an error through; the host takes it as a failure.
         current_->escaped.push_back(name + ": " + std::to_string(e.Number()) + " " + e.Text());
-        code = e.Number() != 0 ? e.Number() : 5;
+        code = e.Number() != 0 ? e.Number() : ErrorNumbers::kInvalidProcedureCall;
     }
     current_->codes.push_back(
         {name, code, code != 0 ? host_->Services().messages->MessageText(code) : ""});
@@ -91,24 +91,26 @@ void EditPage(const UserControl& control, const std::string& module,
               const std::vector<std::vector<double>>& regions) {
     auto find = [&](const std::string& name, int32_t index) {
         auto found = control.FindControl(name, index);
-        if (!found) Raise(91, module + " has no control " + name);
+        if (!found) Raise(ErrorNumbers::kObjectNotSet, module + " has no control " + name);
         return found;
     };
     for (const auto& [name, value] : edits) {
         auto entry = Query<workbench::QVEntryControl>(find(name, -1));
-        if (!entry || !entry->UserEdit(value)) Raise(5, name + " cannot be edited on the page");
+        if (!entry || !entry->UserEdit(value))
+            Raise(ErrorNumbers::kInvalidProcedureCall, name + " cannot be edited on the page");
     }
     if (regions.empty()) return;
     auto grid = Query<workbench::QVSpreadControl>(find("QVSScan", -1));
     auto add = Query<workbench::QVPicButtonControl>(find("QVPModScan", 1));
     while (grid->RowCount() < static_cast<int32_t>(regions.size())) {
-        if (!add->UserClick()) Raise(5, "\"Add Region\" cannot be clicked");
+        if (!add->UserClick())
+            Raise(ErrorNumbers::kInvalidProcedureCall, "\"Add Region\" cannot be clicked");
     }
     for (size_t r = 0; r < regions.size(); ++r) {
         for (size_t c = 0; c < regions[r].size(); ++c) {
             if (!grid->UserEditCell(static_cast<int32_t>(c + 1), static_cast<int32_t>(r + 1),
                                     regions[r][c]))
-                Raise(5, "The region grid cannot be edited");
+                Raise(ErrorNumbers::kInvalidProcedureCall, "The region grid cannot be edited");
         }
     }
 }

@@ -23,7 +23,7 @@ using workbench::Fault;
 
 constexpr const char* kErrorAnswer = "E150:Lamp failure";
 constexpr const char* kGarbage = "%%garbage";
-constexpr int32_t kFailedCall = 462;
+constexpr int32_t kFailedCall = ErrorNumbers::kServerUnavailable;
 constexpr int64_t kBusyUntilStop = 10 * 100;  // ticks from the stuck command to the stop
 constexpr int64_t kStopAfter = 3600 * 100;    // the host's bound, after the reference's end
 constexpr int64_t kAbortAfter = 2 * kStopAfter;

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "host/DataBufferWire.h"
+#include "host/wire/DataBufferWire.h"
 #include "platform/Error.h"
 #include "workbench/objects/DataBufferImpl.h"
 

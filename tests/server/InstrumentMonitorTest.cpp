@@ -2,22 +2,22 @@
 // without becoming a client of it, follows the host's clock together with the host's objects
 // (a client's broken clock moving nothing), and a malformed request reaches nothing.
 
-#include "host/ServerWire.h"
+#include "host/wire/ServerWire.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "tests/server/ServerProcessFixture.h"
 #include "workbench/objects/HostObjects.h"
+#include "workbench/server/MonitorProxy.h"
 #include "workbench/server/MonitorStub.h"
 #include "workbench/server/MonitorWire.h"
 #include "workbench/server/ServerClock.h"
-#include "workbench/server/ServerMonitor.h"
 
 namespace zuno::testing {
 namespace {
 
 using workbench::CommandRecord;
 using workbench::Fault;
-using workbench::ServerMonitor;
+using workbench::MonitorProxy;
 
 class MonitorOverServer : public ServerProcessFixture {
   protected:
@@ -30,7 +30,7 @@ class MonitorOverServer : public ServerProcessFixture {
 };
 
 TEST_F(MonitorOverServer, WatchesAndChangesTheInstrumentWithoutBeingOneOfItsClients) {
-    ServerMonitor monitor(server_);
+    MonitorProxy monitor(server_);
     uint64_t from = 0;
     EXPECT_EQ(monitor.CommandEnd(), 0u) << "reading the log starts no server";
     EXPECT_TRUE(monitor.CommandsFrom(from).empty());
@@ -90,7 +90,7 @@ TEST_F(MonitorOverServer, WatchesAndChangesTheInstrumentWithoutBeingOneOfItsClie
 }
 
 TEST_F(MonitorOverServer, AClientClockThatJumpsTooFarIsRefusedAndStopsNobodysTime) {
-    ServerMonitor monitor(server_);
+    MonitorProxy monitor(server_);
     auto server = New<Server>(ProgIds::kServer);
     std::string answer;
     ASSERT_EQ(server->RunCommand("Get Slit", answer), "");  // at tick 1000
@@ -128,7 +128,7 @@ TEST(MonitorStub, AMalformedRequestIsRefusedWith321AndReachesNothing) {
     using namespace workbench::MonitorWire;
 
     WireWriter fault;
-    Put(fault, Fault::FailWith("*", "E1:x"));
+    FaultValue::Put(fault, Fault::FailWith("*", "E1:x"));
     std::string badKind = fault.Bytes();
     badKind[4 + 1 + 2 + 1 + 1] = 9;  // "*" as text, then prefix and anyCall, then the kind
     const struct {

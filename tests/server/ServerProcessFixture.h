@@ -17,9 +17,9 @@
 #include "host/ProgIds.h"
 #include "host/Server.h"
 #include "platform/ComponentRuntime.h"
-#include "platform/RemoteClass.h"
 #include "platform/RuntimeFolder.h"
-#include "platform/WireSocket.h"
+#include "platform/wire/RemoteClass.h"
+#include "platform/wire/WireSocket.h"
 
 namespace zuno::testing {
 
@@ -140,7 +140,7 @@ class ServerProcessFixture : public ::testing::Test {
     }
 
     std::filesystem::path dir_;
-    LocalServer server_;
+    RemoteExecutable server_;
 };
 
 }  // namespace zuno::testing

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "tests/server/ServerProcessFixture.h"
-#include "workbench/server/ServerMonitor.h"
+#include "workbench/server/MonitorProxy.h"
 
 namespace zuno::testing {
 namespace {
@@ -175,11 +175,11 @@ TEST_F(WorkbenchServerCommands, AScriptGetsAServerOfItsOwnAndARunningServerKeeps
 TEST_F(WorkbenchServerCommands, ServerStartTakesSettingsAndStopSparesAServerInUse) {
     auto [started, code] = Workbench("server start --instrument temp-rate=20");
     ASSERT_EQ(code, 0) << started;
-    EXPECT_EQ(workbench::ServerMonitor(server_).Settings().tempRate, 20) << started;
+    EXPECT_EQ(workbench::MonitorProxy(server_).Settings().tempRate, 20) << started;
     auto [again, againCode] = Workbench("server start --instrument temp-rate=5");
     EXPECT_EQ(againCode, 1) << again;
     EXPECT_NE(again.find("runs already and keeps its own settings"), std::string::npos) << again;
-    EXPECT_EQ(workbench::ServerMonitor(server_).Settings().tempRate, 20);
+    EXPECT_EQ(workbench::MonitorProxy(server_).Settings().tempRate, 20);
 
     const pid_t pid = ServerPid();
     FILE* running = Open(Run3D("busy", "--real-time --print-points"));

@@ -2,10 +2,15 @@
 // page as JSON, the event stream, the access token and the host thread.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,13 +21,19 @@
 #include "scan3d/UCScan3D.h"
 #include "workbench/controls/QVEntryControl.h"
 #include "workbench/controls/QVPicButtonControl.h"
+#include "workbench/objects/AcqDataImpl.h"
 #include "workbench/refhost/WorkbenchHost.h"
+#include "workbench/storage/DataStore.h"
+#include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 #include "workbench/web/AccessToken.h"
 #include "workbench/web/EventStream.h"
 #include "workbench/web/HostThread.h"
 #include "workbench/web/LiveModule.h"
 #include "workbench/web/PageActions.h"
 #include "workbench/web/PageJson.h"
+#include "workbench/web/WebApi.h"
+#include "workbench/web/WebEvents.h"
 
 namespace zuno::workbench {
 namespace {
@@ -33,7 +44,8 @@ class WebPage : public ::testing::Test {
   protected:
     void SetUp() override {
         ModMain::ReleaseServices();
-        host_ = std::make_unique<WorkbenchHost>([](const std::string&) {});
+        host_ = std::make_unique<WorkbenchHost>(
+            [this](const std::string& line) { reported_.push_back(line); });
         page_ = scan3d::UCScan3D::Make();
         host_->UserRights()->AllowAll(true);
         ASSERT_EQ(page_->SetupModule(host_->UserConfig(), host_->UserRights()), 0);
@@ -62,6 +74,15 @@ class WebPage : public ::testing::Test {
         return {};
     }
 
+    // The reported lines that name a method being loaded or cleared, from `from` on.
+    std::vector<std::string> MethodLines(size_t from) const {
+        std::vector<std::string> lines;
+        for (size_t i = from; i < reported_.size(); ++i)
+            if (reported_[i].find("Method") != std::string::npos) lines.push_back(reported_[i]);
+        return lines;
+    }
+
+    std::vector<std::string> reported_;
     std::unique_ptr<WorkbenchHost> host_;
     std::shared_ptr<scan3d::UCScan3D> page_;
 };
@@ -167,10 +188,95 @@ TEST_F(WebPage, AnUploadedMethodIsReadWithTheReadersChecksAndMustBeThisModules) 
             live.LoadMethod(text);
             ADD_FAILURE() << "loaded";
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.Number(), 321) << e.Text();
+            EXPECT_EQ(e.Number(), ErrorNumbers::kBadFileFormat) << e.Text();
         }
     }
     EXPECT_DOUBLE_EQ(Value("QVEWLHigh").AsDouble(), 600);
+}
+
+// An earlier run is shown with the method it was measured with, found as show-data finds it:
+// the method file beside the data, else the data's own copy, else none; the method being
+// edited comes back each time.
+TEST_F(WebPage, AStoredRunIsShownWithItsOwnMethodAndTheEditedOneComesBack) {
+    HostThread thread;
+    EventStream events;
+    const KnownModule* known = FindKnownModule("ZUNOScan3D");
+    ASSERT_NE(known, nullptr);
+    LiveModule live(*host_, host_->Adopt(*known, page_), thread, events, {});
+    ASSERT_EQ(Act({{"action", "edit"}, {"control", "QVEWLHigh"}, {"value", "600"}})["outcome"],
+              "ok");
+    auto measured = std::make_shared<HostMethodImpl>();
+    ASSERT_EQ(page_->UpdateMethod(measured), 0);
+    auto data = std::make_shared<AcqDataImpl>();
+    data->InitFromMethod(*measured);
+    data->AddResult(3, 1, "Sample 1");
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zuno-web-show-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string kept =
+        RunFiles::PathIn(dir.string() + "/kept", "ZUNOScan3D", RunFiles::Kind::Data);
+    const std::string old =
+        RunFiles::PathIn(dir.string() + "/old", "ZUNOScan3D", RunFiles::Kind::Data);
+    std::filesystem::create_directories(dir / "kept");
+    std::filesystem::create_directories(dir / "old");
+    DataStore::Create(kept, data, *measured).reset();
+    DataStore::Create(old, data, known->methodModuleId).reset();  // keeps no method
+    const std::string beside =
+        RunFiles::PathIn(dir.string() + "/old", "ZUNOScan3D", RunFiles::Kind::Method);
+
+    ASSERT_EQ(Act({{"action", "edit"}, {"control", "QVEWLHigh"}, {"value", "550"}})["outcome"],
+              "ok");
+    struct Case {
+        const char* what;
+        std::string data;
+        std::string beside;  // a method file written beside the data first
+        std::string loaded;  // the line telling which method describes the data
+    } cases[] = {
+        {"the data's own copy", kept, "", "ZUNOScan3D: LoadMethod the method stored in " + kept},
+        {"none", old, "", "ZUNOScan3D: ClearMethod"},
+        {"the method beside", old, beside, "ZUNOScan3D: LoadMethod " + beside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.beside.empty()) MethodFile::Save(*measured, c.beside);
+        const size_t from = reported_.size();
+        EXPECT_EQ(live.ShowStored(c.data)["code"], 0);
+        const std::vector<std::string> lines = MethodLines(from);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].substr(0, c.loaded.size()), c.loaded) << lines[0];
+        EXPECT_NE(lines[1].find("LoadMethod (the method being edited)"), std::string::npos);
+        EXPECT_DOUBLE_EQ(Value("QVEWLHigh").AsDouble(), 550);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The user's documentation lists the routes and the event types as the server has them, in the
+// table's order, with the busy rule of each route.
+TEST(WebApiTables, TheDocumentedRoutesAndEventsAreTheServers) {
+    std::ifstream in(std::string(ZUNO_DOCS_DIR) + "/web.md");
+    ASSERT_TRUE(in);
+    std::vector<std::string> routes, events;
+    bool inSection = false;
+    const std::regex route(R"(^\| `(GET|POST) ([^`]+)` \| (served|409) \|.*)");
+    const std::regex event(R"(^\| `([a-z]+)` \|.*)");
+    std::smatch match;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## Routes and events";
+        if (!inSection) continue;
+        if (std::regex_match(line, match, route))
+            routes.push_back(match[1].str() + " " + match[2].str() + " " + match[3].str());
+        else if (std::regex_match(line, match, event))
+            events.push_back(match[1].str());
+    }
+    std::vector<std::string> served;
+    for (const WebRoute& r : WebApi::Routes())
+        served.push_back(std::string(r.method) + " " + r.path + " " +
+                         (r.refusedDuringRun ? "409" : "served"));
+    EXPECT_EQ(routes, served);
+    EXPECT_EQ(events,
+              std::vector<std::string>(std::begin(WebEvents::kAll), std::end(WebEvents::kAll)));
 }
 
 TEST(WebEventStream, AReaderGetsEveryEventInOrderOrIsToldToLoadAfresh) {
@@ -217,7 +323,9 @@ TEST(WebHostThread, CallsRunOnTheHostThreadInOrderAndWhileATaskLetsTheHostBreath
     std::atomic<bool> answered{false};
     std::thread server([&] {
         EXPECT_EQ(thread.Call([] { return 41 + 1; }), 42);
-        EXPECT_THROW(thread.Call([]() -> int { Raise(5, "refused"); }), RuntimeError);
+        EXPECT_THROW(
+            thread.Call([]() -> int { Raise(ErrorNumbers::kInvalidProcedureCall, "refused"); }),
+            RuntimeError);
         // A long task that drains: calls made meanwhile are answered before it ends.
         thread.Post([&] {
             while (!answered.load() && !thread.Quitting())

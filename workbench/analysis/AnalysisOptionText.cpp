@@ -1,18 +1,15 @@
 #include "workbench/analysis/AnalysisOptionText.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::analysis::AnalysisOptionText {
 namespace {
 
 bool Read(const std::string& text, double& value) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    return !text.empty() && ec == std::errc() && end == last && std::isfinite(value);
+    const std::optional<double> number = NumberText::Whole(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 }  // namespace
@@ -20,9 +17,9 @@ bool Read(const std::string& text, double& value) {
 Molecularity Model(const std::string& text) {
     Molecularity m = Molecularity::Monomolecular;
     if (!ParseMolecularity(text, m))
-        Raise(5, "--model " + text +
-                     ": takes mono, duplex (two strands) or self "
-                     "(self-complementary)");
+        Raise(ErrorNumbers::kInvalidProcedureCall, "--model " + text +
+                                                       ": takes mono, duplex (two strands) or self "
+                                                       "(self-complementary)");
     return m;
 }
 
@@ -31,7 +28,8 @@ FitRange Range(const std::string& text) {
     FitRange r;
     if (comma == std::string::npos || !Read(text.substr(0, comma), r.low) ||
         !Read(text.substr(comma + 1), r.high) || !(r.low < r.high))
-        Raise(5, "--fit-range " + text + ": takes LOW,HIGH in °C with LOW below HIGH, e.g. 30,90");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--fit-range " + text + ": takes LOW,HIGH in °C with LOW below HIGH, e.g. 30,90");
     return r;
 }
 
@@ -40,15 +38,17 @@ std::pair<std::string, double> Concentration(const std::string& text) {
     double value = 0;
     if (equals == std::string::npos || equals == 0 || !Read(text.substr(equals + 1), value) ||
         !(value > 0))
-        Raise(5, "--concentration " + text +
-                     ": takes SAMPLE=MOLAR, a positive number in mol/L, e.g. \"DNA 1=2e-6\"");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--concentration " + text +
+                  ": takes SAMPLE=MOLAR, a positive number in mol/L, e.g. \"DNA 1=2e-6\"");
     return {text.substr(0, equals), value};
 }
 
 double PositiveNumber(const std::string& option, const std::string& text) {
     double value = 0;
     if (!Read(text, value) || !(value > 0))
-        Raise(5, option + " " + text + ": takes a positive number");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              option + " " + text + ": takes a positive number");
     return value;
 }
 

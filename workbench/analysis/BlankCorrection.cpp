@@ -14,8 +14,9 @@ void SubtractBlank(RunData& run, const std::string& blank) {
     if (found == run.results.end() || found->values.empty()) {
         std::string names;
         for (const SampleCurves& s : run.results) names += (names.empty() ? "" : ", ") + s.name;
-        Raise(5, "--blank " + blank + ": no such sample in " + run.dataPath + " (there are " +
-                     (names.empty() ? std::string("none") : names) + ")");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--blank " + blank + ": no such sample in " + run.dataPath + " (there are " +
+                  (names.empty() ? std::string("none") : names) + ")");
     }
     const auto absorbance = [&run](double v) {
         return run.transmission ? AbsorbanceOfPercentT(v) : v;

@@ -1,11 +1,11 @@
 #include "workbench/analysis/CsvExport.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::analysis::CsvExport {
 namespace {
@@ -33,10 +33,7 @@ std::string Header(const HeaderLines& header) {
 }
 
 void AppendNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) return;
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec == std::errc()) out.append(buffer, end);
+    if (std::isfinite(value)) out += NumberText::Shortest(value);
 }
 
 std::string Row(const std::vector<std::string>& fields) {

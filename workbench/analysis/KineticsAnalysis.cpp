@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::analysis {
 namespace {
@@ -102,10 +103,8 @@ KineticsResult FitSingleExponential(const std::vector<double>& time,
                   })};
     if (noise > 0 && fit.rms > kLackOfFit * noise) {
         r.status = KineticsResult::Status::LackOfFit;
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      "lack of fit: the residual is %.0f times the reading noise", fit.rms / noise);
-        r.reason = text;
+        r.reason = "lack of fit: the residual is " + NumberText::Fixed(fit.rms / noise, 0) +
+                   " times the reading noise";
         return r;
     }
     if (r.rate.halfWidth > kWideRate * r.rate.value) {

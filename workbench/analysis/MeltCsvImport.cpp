@@ -1,7 +1,6 @@
 #include "workbench/analysis/MeltCsvImport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "platform/TextCase.h"
 
 namespace zuno::workbench::analysis {
@@ -31,7 +31,7 @@ struct Reader {
         std::string where = file;
         if (line > 0) where += ":" + std::to_string(line);
         if (line > 0 && column > 0) where += ":" + std::to_string(column);
-        Raise(5, where + ": " + what);
+        Raise(ErrorNumbers::kInvalidProcedureCall, where + ": " + what);
     }
 };
 
@@ -112,14 +112,9 @@ void CheckUnit(Column column, const std::string& unit, const Reader& reader, siz
 }
 
 double Number(const std::string& text, const Reader& reader, size_t column, const char* what) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
-        reader.Fail(column, std::string("the ") + what + " '" + text + "' is not a number");
-    return value;
+    const std::optional<double> value = NumberText::Whole(text);
+    if (!value) reader.Fail(column, std::string("the ") + what + " '" + text + "' is not a number");
+    return *value;
 }
 
 }  // namespace
@@ -131,7 +126,7 @@ bool IsMeltCsv(const std::string& path) {
 ImportedMelts ReadMeltCsv(const std::string& path) {
     Reader reader{path};
     std::ifstream in(path, std::ios::binary);
-    if (!in) Raise(53, path + ": the file cannot be read");
+    if (!in) Raise(ErrorNumbers::kFileNotFound, path + ": the file cannot be read");
 
     struct Reading {
         double celsius, absorbance;
@@ -221,7 +216,7 @@ ImportedMelts ReadMeltCsv(const std::string& path) {
             if (!seen.insert(r.celsius).second) {
                 reader.line = firstLine[name];
                 reader.Fail(position(kTemperature), "sample '" + name + "' is read twice at " +
-                                                        std::to_string(r.celsius) + " °C");
+                                                        NumberText::Shortest(r.celsius) + " °C");
             }
         if (readings[name].size() < kMinImportedPoints) {
             reader.line = firstLine[name];

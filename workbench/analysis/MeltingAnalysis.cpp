@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numeric>
 #include <random>
 
+#include "platform/NumberText.h"
 #include "workbench/analysis/SavitzkyGolay.h"
 
 namespace zuno::workbench::analysis {
@@ -67,11 +67,7 @@ double Median(std::vector<double> v) {
 Estimate FromFit(const FitResult& fit, Param p) { return {fit.Parameter(p), fit.HalfWidth(p)}; }
 
 // A ratio as a whole number for a message.
-std::string RatioText(double a, double b) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", a / b);
-    return text;
-}
+std::string RatioText(double a, double b) { return NumberText::Fixed(a / b, 0); }
 
 constexpr double kLackOfFit = 5.0;  // rms over the curve's own noise beyond which the model fails
 constexpr int kResamples = 24;      // noisy copies that bound the derivative's Tm

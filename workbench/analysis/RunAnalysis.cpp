@@ -1,12 +1,12 @@
 #include "workbench/analysis/RunAnalysis.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "workbench/analysis/BlankCorrection.h"
 #include "workbench/analysis/CsvExport.h"
 #include "workbench/analysis/GlobalKinetics.h"
@@ -70,14 +70,9 @@ struct Output {
 // A number for the screen: fixed decimals, or significant digits when decimals < 0.
 std::string Screen(double v, int decimals, bool comma) {
     if (!std::isfinite(v)) return "-";
-    char buffer[64];
-    auto [end, ec] = decimals >= 0 ? std::to_chars(buffer, buffer + sizeof buffer, v,
-                                                   std::chars_format::fixed, decimals)
-                                   : std::to_chars(buffer, buffer + sizeof buffer, v,
-                                                   std::chars_format::general, -decimals);
-    std::string text = ec == std::errc() ? std::string(buffer, end) : "-";
-    if (comma) std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    const char separator = comma ? ',' : '.';
+    return decimals >= 0 ? NumberText::Fixed(v, decimals, separator)
+                         : NumberText::Significant(v, -decimals, separator);
 }
 
 // A value and its 95 % half width; with decimals < 0 both to the half width's second
@@ -446,10 +441,11 @@ int NearestPoint(const std::vector<double>& grid, double wavelength) {
         }
     const double step = grid.size() > 1 ? std::fabs(grid[1] - grid[0]) : 0;
     if (point < 0 || best > 0.5 * step + 1e-9)
-        Raise(5, "--wavelength " + CsvExport::Number(wavelength) + " nm: not within the measured " +
-                     (grid.empty() ? std::string("points")
-                                   : CsvExport::Number(grid.front()) + " to " +
-                                         CsvExport::Number(grid.back()) + " nm"));
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--wavelength " + CsvExport::Number(wavelength) + " nm: not within the measured " +
+                  (grid.empty() ? std::string("points")
+                                : CsvExport::Number(grid.front()) + " to " +
+                                      CsvExport::Number(grid.back()) + " nm"));
     return point;
 }
 

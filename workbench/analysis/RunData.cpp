@@ -19,19 +19,14 @@
 #include "workbench/services/TextCatalogImpl.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 
 namespace zuno::workbench::analysis {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDataSuffix = "-data.sqlite";
 constexpr double kMissingDate = -657434.0;
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 Axis ReadAxis(const AcqDataImpl& data, int32_t d) {
     Axis axis;
@@ -125,7 +120,8 @@ RunData ReadRunFile(const std::string& dataPath) {
     run.moduleID = about.moduleID;
     run.dataName = data->DataName();
     const std::string file = fs::path(dataPath).filename().string();
-    const bool runFolderName = EndsWith(file, kDataSuffix);
+    const auto fileName = RunFiles::Parse(file);
+    const bool runFolderName = fileName && fileName->kind == RunFiles::Kind::Data;
 
     // The data file's own description comes first: a file copied under another name is still
     // the module's data, measured with the method it keeps.
@@ -133,25 +129,23 @@ RunData ReadRunFile(const std::string& dataPath) {
     if (auto stored = DataStore::StoredMethod(dataPath)) {
         ReadMethod(*stored, run);
         ordinateKnown = true;
-    } else if (runFolderName) {
-        const std::string methodPath =
-            dataPath.substr(0, dataPath.size() - kDataSuffix.size()) + "-method.json";
-        if (fs::exists(methodPath)) {
-            auto method = MethodFile::Load(methodPath);
-            if (!run.moduleID.empty() && method->ModuleID() != run.moduleID) {
-                // Named as users know them; the IDs the modules write follow in brackets.
-                const auto named = [](const std::string& module, const std::string& id) {
-                    return module.empty() ? "\"" + id + "\"" : module + " (\"" + id + "\")";
-                };
-                Raise(321, methodPath + ": a method of module " +
-                               named(ModuleOfVersion(method->VersionText()), method->ModuleID()) +
-                               ", but " + file + " holds data of module " +
-                               named(ModuleOfVersion(about.versionText), run.moduleID) +
-                               "; the data is not evaluated with it");
-            }
-            ReadMethod(*method, run);
-            ordinateKnown = true;
+    } else if (const std::string methodPath = RunFiles::MethodBeside(dataPath);
+               !methodPath.empty()) {
+        auto method = MethodFile::Load(methodPath);
+        if (!run.moduleID.empty() && method->ModuleID() != run.moduleID) {
+            // Named as users know them; the IDs the modules write follow in brackets.
+            const auto named = [](const std::string& module, const std::string& id) {
+                return module.empty() ? "\"" + id + "\"" : module + " (\"" + id + "\")";
+            };
+            Raise(ErrorNumbers::kBadFileFormat,
+                  methodPath + ": a method of module " +
+                      named(ModuleOfVersion(method->VersionText()), method->ModuleID()) + ", but " +
+                      file + " holds data of module " +
+                      named(ModuleOfVersion(about.versionText), run.moduleID) +
+                      "; the data is not evaluated with it");
         }
+        ReadMethod(*method, run);
+        ordinateKnown = true;
     }
     if (!about.versionText.empty() && run.versionText.empty()) run.versionText = about.versionText;
     if (!about.ordinate.empty() && !ordinateKnown) {
@@ -160,7 +154,7 @@ RunData ReadRunFile(const std::string& dataPath) {
     }
     run.module = ModuleOfVersion(run.versionText);
     if (run.module.empty())
-        run.module = runFolderName ? file.substr(0, file.size() - kDataSuffix.size())
+        run.module = runFolderName ? fileName->module
                                    : (run.moduleID.empty() ? fs::path(dataPath).stem().string()
                                                            : run.moduleID);
 
@@ -216,12 +210,11 @@ void LabelSamples(RunData& run) {
 
 std::vector<RunData> ReadRuns(const std::string& path) {
     if (!fs::is_directory(path)) return {ReadRunFile(path)};
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(path))
-        if (entry.is_regular_file() && EndsWith(entry.path().filename().string(), kDataSuffix))
-            files.push_back(entry.path().string());
-    if (files.empty()) Raise(53, path + ": no data file (*" + kDataSuffix + ") in the folder");
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = RunFiles::DataFilesIn(path);
+    if (files.empty())
+        Raise(ErrorNumbers::kFileNotFound, path + ": no data file (" +
+                                               RunFiles::Pattern(RunFiles::Kind::Data) +
+                                               ") in the folder");
     std::vector<RunData> runs;
     for (const std::string& f : files) runs.push_back(ReadRunFile(f));
     return runs;

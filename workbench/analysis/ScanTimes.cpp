@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/NumberText.h"
 #include "workbench/services/ShownValue.h"
 
 namespace zuno::workbench::analysis {
@@ -96,12 +96,9 @@ std::string BehindPlan(const RunData& run, const SampleCurves& s) {
     if (late * perUnit <= kOnTimeSeconds + kOnTimeShareOfStep * std::fabs(step) * perUnit)
         return {};
     const std::string unit = ShownValue::Unit(run.scans.unit);
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "the scans fell behind their plan: scan %zu started at %.4g %s, planned at %.4g "
-                  "%s; evaluated at the measured times",
-                  last + 1, starts.at[last], unit.c_str(), planned, unit.c_str());
-    return text;
+    return "the scans fell behind their plan: scan " + std::to_string(last + 1) + " started at " +
+           NumberText::Significant(starts.at[last], 4) + " " + unit + ", planned at " +
+           NumberText::Significant(planned, 4) + " " + unit + "; evaluated at the measured times";
 }
 
 }  // namespace zuno::workbench::analysis

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "platform/Conversions.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "workbench/analysis/AnalysisOptionText.h"
 #include "workbench/analysis/RunAnalysis.h"
 #include "workbench/cli/StatusLine.h"
@@ -27,6 +26,7 @@
 #include "workbench/simulator/SimulatorSettingText.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 #include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench {
@@ -76,9 +76,7 @@ void WatchInterrupts(WorkbenchHost& host) {
 Variant ParseValue(const std::string& text) {
     if (text == "true" || text == "True") return Variant(true);
     if (text == "false" || text == "False") return Variant(false);
-    double number = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (ec == std::errc() && end == text.data() + text.size()) return Variant(number);
+    if (const std::optional<double> number = NumberText::Whole(text)) return Variant(*number);
     return Variant(text);
 }
 
@@ -90,7 +88,8 @@ std::vector<double> ParseNumbers(const std::string& text) {
         std::string part =
             text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         Variant v = ParseValue(part);
-        if (v.Type() != ValueType::Number) Raise(5, "Not a number in '" + text + "': " + part);
+        if (v.Type() != ValueType::Number)
+            Raise(ErrorNumbers::kInvalidProcedureCall, "Not a number in '" + text + "': " + part);
         numbers.push_back(v.AsDouble());
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -127,7 +126,8 @@ std::vector<std::pair<std::string, Variant>> ParseSets(const std::vector<std::st
     std::vector<std::pair<std::string, Variant>> edits;
     for (const std::string& set : sets) {
         const size_t eq = set.find('=');
-        if (eq == std::string::npos || eq == 0) Raise(5, "--set needs CONTROL=VALUE: " + set);
+        if (eq == std::string::npos || eq == 0)
+            Raise(ErrorNumbers::kInvalidProcedureCall, "--set needs CONTROL=VALUE: " + set);
         edits.emplace_back(set.substr(0, eq), ParseValue(set.substr(eq + 1)));
     }
     return edits;
@@ -138,11 +138,13 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
     for (const std::string& region : regions) {
         std::vector<double> numbers = ParseNumbers(region);
         if (numbers.size() < 3 || numbers.size() > 4)
-            Raise(5, "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
-                         std::to_string(numbers.size()) + "; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
+                      std::to_string(numbers.size()) + "; nothing was measured");
         for (double n : numbers)
             if (!std::isfinite(n))
-                Raise(5, "--region " + region + ": numbers must be finite; nothing was measured");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      "--region " + region + ": numbers must be finite; nothing was measured");
         rows.push_back(std::move(numbers));
     }
     return rows;
@@ -165,19 +167,22 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
         }
         if (colon >= sample.size()) colon = std::string::npos;
         SampleEntry entry{name};
-        if (entry.name.empty()) Raise(5, form + "needs a name; nothing was measured");
+        if (entry.name.empty())
+            Raise(ErrorNumbers::kInvalidProcedureCall, form + "needs a name; nothing was measured");
         if (colon != std::string::npos) {
             std::string rest = sample.substr(colon + 1);
             for (char& c : rest) c = c == ':' ? ',' : c;
             const std::vector<double> numbers = ParseNumbers(rest);
             if (numbers.size() > 2 || !std::isfinite(numbers[0]) || numbers[0] < 0)
-                Raise(5, form + "takes a concentration of 0 % or more; nothing was measured");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      form + "takes a concentration of 0 % or more; nothing was measured");
             entry.concentration = numbers[0];
             // The modules tell standards (1) from samples (3).
             if (numbers.size() > 1 && numbers[1] != 1 && numbers[1] != 3)
-                Raise(5, form +
-                             "takes the result type 1 (standard) or 3 (sample); nothing was "
-                             "measured");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      form +
+                          "takes the result type 1 (standard) or 3 (sample); nothing was "
+                          "measured");
             if (numbers.size() > 1) entry.type = ToLong(numbers[1]);
         }
         entries.push_back(entry);
@@ -187,39 +192,28 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
 
 const KnownModule& Known(const std::string& name) {
     const KnownModule* m = FindKnownModule(name);
-    if (!m) Raise(5, "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
+    if (!m)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
     return *m;
-}
-
-constexpr const char* kDataSuffix = "-data.sqlite";
-
-// The data files of a folder, by name.
-std::vector<std::string> DataFilesIn(const std::string& folder) {
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && name.size() > std::strlen(kDataSuffix) &&
-            name.compare(name.size() - std::strlen(kDataSuffix), std::string::npos, kDataSuffix) ==
-                0)
-            files.push_back(e.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // The known module a method file belongs to; raises naming the file when it belongs to none.
 const KnownModule& MethodOwner(const std::string& path) {
     const std::string id = MethodFile::Load(path)->ModuleID();
     const KnownModule* m = FindKnownModule(id);
-    if (!m) Raise(5, path + ": a method of no known module (\"" + id + "\")");
+    if (!m)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              path + ": a method of no known module (\"" + id + "\")");
     return *m;
 }
 
 void CheckMethodOwner(const std::string& path, const KnownModule& module) {
     const KnownModule& owner = MethodOwner(path);
     if (&owner != &module)
-        Raise(5, path + " is a method of " + owner.name + ", not of " + module.name +
-                     "; nothing was measured");
+        Raise(ErrorNumbers::kInvalidProcedureCall, path + " is a method of " + owner.name +
+                                                       ", not of " + module.name +
+                                                       "; nothing was measured");
 }
 
 // Raises, naming the module, when an edit names no entry of its page or a value the entry
@@ -231,14 +225,18 @@ void CheckEditsFit(const WorkbenchHost::ModuleInstance& m,
     for (const auto& [name, value] : edits) {
         auto entry = Query<QVEntryControl>(m.control->FindControl(name, -1));
         if (!entry)
-            Raise(5, "--set " + name + "=" + value.AsText() + ": " + who + " has no entry " + name +
-                         "; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall, "--set " + name + "=" + value.AsText() +
+                                                           ": " + who + " has no entry " + name +
+                                                           "; nothing was measured");
         const std::string refused = EntryCheck::RefusedValue(*entry, value);
-        if (!refused.empty()) Raise(380, who + ": " + refused + "; nothing was measured");
+        if (!refused.empty())
+            Raise(ErrorNumbers::kInvalidPropertyValue,
+                  who + ": " + refused + "; nothing was measured");
     }
     if (!regions.empty() && !Query<QVSpreadControl>(m.control->FindControl("QVSScan", -1)))
-        Raise(5, "--region: " + who +
-                     " has no regions (they are the 3D scan's); nothing was measured");
+        Raise(
+            ErrorNumbers::kInvalidProcedureCall,
+            "--region: " + who + " has no regions (they are the 3D scan's); nothing was measured");
 }
 
 }  // namespace
@@ -285,7 +283,8 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     const auto regions = ParseRegions(options.regions);
     const auto samples = ParseSamples(options.samples);
     if (options.noEditRight && (!edits.empty() || !regions.empty()))
-        Raise(5, "--set and --region edit the method, which --no-edit-right does not allow");
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--set and --region edit the method, which --no-edit-right does not allow");
     const analysis::AnalysisOptions analysisOptions =
         AnalysisOptionsOfRun(options, language, samples, instrumentSettings);
     RunFolder::PrepareParent(options.outputDir);
@@ -309,11 +308,12 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     // Nothing reads the simulator's command log during a run: it keeps only the latest.
     host.Instrument().SetCommandLogLimit(4096);
     if (host.ServerProcess() && !options.instrumentSettings.empty() &&
-        RemoteClass::Answers(host.ServerProcess()->Server()))
-        Raise(5, "--instrument: the instrument server on " +
-                     RemoteClass::SocketOf(host.ServerProcess()->Server()) +
-                     " runs already and keeps its own settings (stop it with `server stop`, or "
-                     "run without --instrument); nothing was measured");
+        RemoteClass::Answers(host.ServerProcess()->Program()))
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "--instrument: the instrument server on " +
+                  RemoteClass::SocketOf(host.ServerProcess()->Program()) +
+                  " runs already and keeps its own settings (stop it with `server stop`, or "
+                  "run without --instrument); nothing was measured");
     status.SetClock([&host] { return host.Services().clock.Now(); });
     if (host.ServerProcess() && !options.instrumentSettings.empty())
         host.ServerProcess()->SetInstrumentSettings(instrumentSettings);
@@ -333,8 +333,9 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         // A page that could not be built has no entries to edit: say why, not which is missing.
         const std::string failed = host.Configure(instances.back(), 11475, 9285);
         if (!failed.empty())
-            Raise(5, m->name + " could not be set up (" + failed +
-                         "): its page is not complete; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  m->name + " could not be set up (" + failed +
+                      "): its page is not complete; nothing was measured");
         CheckEditsFit(instances.back(), edits, regions);
     }
     int result = 0;
@@ -392,7 +393,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         } catch (const RuntimeError&) {
             // A run that ends in an error before its data file exists (that file cannot be
             // made: the disk is full) keeps no folder either.
-            if (folder && DataFilesIn(folder->Path()).empty()) {
+            if (folder && RunFiles::DataFilesIn(folder->Path()).empty()) {
                 const std::string path = folder->Path();
                 folder.reset();
                 std::filesystem::remove_all(path);
@@ -428,15 +429,19 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
              const std::string& outputDir, const std::string& language) {
     if (std::filesystem::is_directory(path)) {
         // A run folder: its data file, or each of them.
-        const std::vector<std::string> files = DataFilesIn(path);
-        if (files.empty()) Raise(53, path + ": no data file (*-data.sqlite) in the folder");
+        const std::vector<std::string> files = RunFiles::DataFilesIn(path);
+        if (files.empty())
+            Raise(ErrorNumbers::kFileNotFound, path + ": no data file (" +
+                                                   RunFiles::Pattern(RunFiles::Kind::Data) +
+                                                   ") in the folder");
         int code = 0;
         for (const std::string& file : files)
             code = std::max(code, ShowData(moduleDir, file, methodFile, outputDir, language));
         return code;
     }
     const KnownModule* m = FindKnownModule(DataStore::ModuleIDOf(path));
-    if (!m) Raise(321, path + ": the data was not measured by a known module");
+    if (!m)
+        Raise(ErrorNumbers::kBadFileFormat, path + ": the data was not measured by a known module");
     auto data = DataStore::Open(path, m->methodModuleId);
     // Shown data goes into a folder of its own too, so it never replaces a run's outputs.
     const auto folder = RunFolder::Claim(outputDir, m->name + "-shown");
@@ -446,30 +451,19 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     auto instance = host.CreateModule(*m);
     host.Configure(instance, 11475, 9285);
     // The page shows the data as the method it was measured with describes it (its ordinate,
-    // its regions): the run leaves the method beside the data.
-    std::string method = methodFile;
-    const std::string suffix = "-data.sqlite";
-    if (method.empty() && path.size() > suffix.size() &&
-        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        const std::string sibling = path.substr(0, path.size() - suffix.size()) + "-method.json";
-        if (std::filesystem::exists(sibling)) method = sibling;
-    }
-    // Without a method file the data file's own copy of the method describes it (files of the
-    // first version have none).
-    if (!method.empty()) CheckMethodOwner(method, *m);
-    std::shared_ptr<HostMethodImpl> loaded = method.empty()
-                                                 ? DataStore::StoredMethod(path)
-                                                 : MethodFile::Load(method, m->methodModuleId);
-    if (!loaded) {
+    // its regions).
+    const std::string chosen = methodFile.empty() ? RunFiles::MethodBeside(path) : methodFile;
+    if (!chosen.empty()) CheckMethodOwner(chosen, *m);
+    const RunFiles::RunMethod loaded = RunFiles::MethodOf(path, chosen, m->methodModuleId);
+    if (!loaded.method) {
         instance.acq->ClearMethod();
         host.Report(m->name + ": ClearMethod");
     } else {
-        const int32_t code = instance.acq->LoadMethod(loaded);
-        const std::string from = method.empty() ? "the method stored in " + path : method;
-        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(from) + " " +
+        const int32_t code = instance.acq->LoadMethod(loaded.method);
+        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(loaded.From(path)) + " " +
                     DescribeCode(host.Services(), code));
     }
-    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.get());
+    RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.method.get());
     std::cout << m->name << ": shown in "
               << TerminalText::Escape(std::filesystem::absolute(folder->Path()).string())
               << std::endl;
@@ -482,19 +476,18 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
 int AnalyzeCommand(const std::vector<std::string>& paths,
                    const analysis::AnalysisOptions& options) {
     const std::string path = paths.size() == 1 ? paths.front() : std::string();
-    if (path.empty() || !std::filesystem::is_directory(path) || !DataFilesIn(path).empty()) {
+    if (path.empty() || !std::filesystem::is_directory(path) ||
+        !RunFiles::DataFilesIn(path).empty()) {
         analysis::AnalyzeRuns(paths, options, std::cout);
         return 0;
     }
     // A folder of run folders: each run is evaluated, and a failure of one does not stop the
     // others.
-    std::vector<std::string> runs;
-    for (const auto& e : std::filesystem::directory_iterator(path))
-        if (e.is_directory() && !DataFilesIn(e.path().string()).empty())
-            runs.push_back(e.path().string());
+    const std::vector<std::string> runs = RunFiles::RunsIn(path);
     if (runs.empty())
-        Raise(53, path + ": no data file (*-data.sqlite) in the folder or in a run folder in it");
-    std::sort(runs.begin(), runs.end());
+        Raise(ErrorNumbers::kFileNotFound, path + ": no data file (" +
+                                               RunFiles::Pattern(RunFiles::Kind::Data) +
+                                               ") in the folder or in a run folder in it");
     std::vector<std::string> failed;
     for (const std::string& run : runs) {
         // With --out each run's files go into a folder of their own there.

@@ -20,6 +20,7 @@
 #include "workbench/cli/ServerCommand.h"
 #include "workbench/refhost/KnownModules.h"
 #include "workbench/script/RunScenario.h"
+#include "workbench/script/ScriptVerbs.h"
 #include "workbench/server/ServerControl.h"
 #include "workbench/server/ServerProcessUse.h"
 #include "workbench/services/TerminalText.h"
@@ -203,7 +204,8 @@ Subcommand AddAnalyze(CLI::App& app, CommonOptions& common) {
     analyze->add_option("--model", o->meltModel,
                         "Molecularity of the melts: mono (default), duplex (two strands) or self "
                         "(self-complementary)");
-    analyze->add_option("--fit-range", o->fitRange, "Temperatures the melt fits use: LOW,HIGH in °C");
+    analyze->add_option("--fit-range", o->fitRange,
+                        "Temperatures the melt fits use: LOW,HIGH in °C");
     analyze->add_option("--concentration", o->concentrations,
                         "A sample's total strand concentration: SAMPLE=MOLAR (repeatable)");
     analyze->add_option("--blank", analysisOptions.blank,
@@ -268,7 +270,8 @@ Subcommand AddScript(CLI::App& app, CommonOptions& common) {
                        "A host behaviour NAME=VALUE the script starts with (see below)");
     script->add_option("--instrument", o->instrument,
                        "An instrument behaviour NAME=VALUE the script starts with (see below)");
-    script->footer(HostSettings::HostHelp() + "\n" + SimulatorSettingText::Help());
+    script->footer(ScriptVerbsHelp() + "\n" + HostSettings::HostHelp() + "\n" +
+                   SimulatorSettingText::Help());
     return {script, [o, &common] {
                 ScenarioOptions options;
                 options.moduleDir = common.moduleDir;

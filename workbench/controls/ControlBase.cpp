@@ -9,8 +9,6 @@
 namespace zuno::workbench {
 namespace {
 
-constexpr int32_t kReadOnlyProperty = 383;
-
 void CheckSize(int32_t v, const char* what) {
     if (v < 0)
         Raise(ErrorNumbers::kInvalidPropertyValue,
@@ -23,7 +21,8 @@ const ControlPropertyTable& ControlBase::Table() {
     using C = ControlBase;
     const auto readOnly = [](const char* key) {
         return [key](C&, const Variant&) {
-            Raise(kReadOnlyProperty, std::string("Can't set read-only property '") + key + "'");
+            Raise(ErrorNumbers::kReadOnlyProperty,
+                  std::string("Can't set read-only property '") + key + "'");
         };
     };
     static const ControlPropertyTable table(

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/Variant.h"
 
-// Text and number helpers of the headless controls. Numbers are read and written in invariant
-// form only: the controls must behave the same whatever the process locale is.
+// Text and number helpers of the headless controls. Numbers are read (NumberText::Whole) and
+// written in invariant form only: the controls must behave the same whatever the process locale
+// is.
 namespace zuno::workbench::ControlText {
-
-// The whole text (blanks around it allowed) as a finite number, else nothing.
-std::optional<double> ParseNumber(std::string_view text);
-// A whole text as a 32-bit integer ("12", " -3 "), else nothing.
-std::optional<int32_t> ParseInteger(std::string_view text);
 
 // value in the number pattern of the host: "" is the general form (15 significant digits, no
 // trailing zeros), "0", "00", "0.0", "0.000", ... give at least that many integer digits and

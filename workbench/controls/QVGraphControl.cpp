@@ -6,6 +6,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/Services.h"
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlClasses.h"
@@ -43,7 +44,7 @@ const AxisProperty* SplitAxisKey(const std::string& key, int32_t& axis) {
     for (const AxisProperty& p : kAxisProperties) {
         const std::string prefix(p.name);
         if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
-        auto n = ControlText::ParseInteger(key.substr(prefix.size()));
+        auto n = NumberText::WholeInteger<int32_t>(key.substr(prefix.size()));
         if (!n) continue;
         axis = *n;
         return &p;

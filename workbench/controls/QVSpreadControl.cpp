@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/Services.h"
 #include "platform/TextCase.h"
 #include "workbench/controls/ControlText.h"
@@ -18,8 +19,6 @@
 namespace zuno::workbench {
 namespace {
 
-// File access error: the code of a failed save when no message registry answers.
-constexpr int32_t kFileAccessError = 75;
 // A design key that names a column far beyond any real table is a typing error, not a grid.
 constexpr int32_t kMaxDesignColumns = 1000;
 
@@ -40,7 +39,7 @@ bool IsFiniteNumberCell(const Variant& v) {
         case ValueType::Long:
             return v.AsLong() != Missing::kLong;
         case ValueType::Text:
-            return ControlText::ParseNumber(v.AsText()).has_value();
+            return NumberText::Whole(v.AsText()).has_value();
         default:
             return false;
     }
@@ -78,7 +77,7 @@ int32_t SaveFailedCode() {
         code = registry->MessageCode(
             registry->RegisterMessage("QVSpread", "SaveFailed", "The table could not be saved", 0));
     });
-    return code != 0 ? code : kFileAccessError;
+    return code != 0 ? code : ErrorNumbers::kPathFileAccessError;  // no message registry answers
 }
 
 template <class F, class... A>
@@ -416,7 +415,7 @@ bool QVSpreadControl::SplitColumnKey(const std::string& key, int32_t& n, std::st
     if (key.rfind("col(", 0) != 0) return false;
     size_t close = key.find(").");
     if (close == std::string::npos) return false;
-    auto parsed = ControlText::ParseInteger(key.substr(4, close - 4));
+    auto parsed = NumberText::WholeInteger<int32_t>(key.substr(4, close - 4));
     if (!parsed) return false;
     n = *parsed;
     attr = key.substr(close + 2);

@@ -8,8 +8,8 @@
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/TextCase.h"
-#include "workbench/controls/ControlText.h"
 
 namespace zuno::workbench::RangeText {
 namespace {
@@ -39,7 +39,7 @@ std::optional<double> NumberOf(const Variant& value) {
             return d;
         }
         case ValueType::Text:
-            return ControlText::ParseNumber(value.AsText());
+            return NumberText::Whole(value.AsText());
         default:
             return std::nullopt;
     }
@@ -48,7 +48,7 @@ std::optional<double> NumberOf(const Variant& value) {
 std::optional<bool> BoolOf(const std::string& text) {
     if (EqualsNoCase(AsciiText::Trim(text), "true")) return true;
     if (EqualsNoCase(AsciiText::Trim(text), "false")) return false;
-    if (auto d = ControlText::ParseNumber(text)) return *d != 0;
+    if (auto d = NumberText::Whole(text)) return *d != 0;
     return std::nullopt;
 }
 
@@ -69,8 +69,8 @@ Range Parse(const std::string& text) {
     } else if (t.front() == '[' && t.back() == ']') {
         std::vector<std::string> parts = SplitItems(body);
         if (parts.size() != 2) return r;
-        auto low = ControlText::ParseNumber(parts[0]);
-        auto high = ControlText::ParseNumber(parts[1]);
+        auto low = NumberText::Whole(parts[0]);
+        auto high = NumberText::Whole(parts[1]);
         if (!low || !high) return r;
         r.kind = Kind::Interval;
         r.low = *low;
@@ -89,7 +89,7 @@ bool Accepts(const Range& range, const Variant& value, ValueType type) {
     for (const std::string& item : range.items) {
         if (IsNumericType(type)) {
             auto v = NumberOf(value);
-            auto n = ControlText::ParseNumber(item);
+            auto n = NumberText::Whole(item);
             if (v && n && *v == *n) return true;
         } else if (type == ValueType::Boolean) {
             auto b = BoolOf(item);
@@ -131,7 +131,7 @@ Variant Convert(const Variant& value, ValueType type) {
         return Variant(*b);
     }
     if (IsNumericType(type) && value.Type() == ValueType::Text) {
-        auto d = ControlText::ParseNumber(value.AsText());
+        auto d = NumberText::Whole(value.AsText());
         if (!d)
             Raise(ErrorNumbers::kTypeMismatch,
                   "Type mismatch: '" + value.AsText() + "' is not a number");

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 #include "platform/Error.h"
-#include "workbench/services/NumberText.h"
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::AxisTicks {
 namespace {
@@ -54,10 +52,8 @@ std::string Label(double value, const Spacing& spacing, char decimalSeparator) {
     try {
         return NumberText::Format(value, pattern, decimalSeparator);
     } catch (const RuntimeError&) {
-        std::ostringstream s;  // beyond the host's patterns: the general form
-        s.imbue(std::locale::classic());
-        s << value;
-        return s.str();
+        // Beyond the host's patterns: six significant digits.
+        return NumberText::Significant(value, 6, decimalSeparator);
     }
 }
 

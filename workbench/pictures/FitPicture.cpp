@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/NumberText.h"
 #include "workbench/pictures/AxisTicks.h"
 #include "workbench/pictures/XmlText.h"
 
@@ -12,11 +12,7 @@ namespace {
 
 constexpr double kLeft = 80, kRight = 20, kTop = 40, kGap = 40, kBottom = 50;
 
-std::string Num(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", v);
-    return buffer;
-}
+std::string Num(double v) { return NumberText::Fixed(v, 1); }
 
 struct Range {
     double low = 0, high = 1;

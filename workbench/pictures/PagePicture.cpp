@@ -22,7 +22,6 @@
 #include "workbench/controls/UCZUNOPanel.h"
 #include "workbench/pictures/SvgPlot.h"
 #include "workbench/pictures/XmlText.h"
-#include "workbench/services/NumberText.h"
 #include "workbench/services/ShownValue.h"
 
 namespace zuno::workbench {
@@ -439,7 +438,7 @@ void WritePageSvg(const UserControl& page, const std::string& path, char decimal
     std::ofstream out(path, std::ios::binary);
     out << text;
     out.close();
-    if (!out) Raise(75, "Cannot write the picture " + path);
+    if (!out) Raise(ErrorNumbers::kPathFileAccessError, "Cannot write the picture " + path);
 }
 
 }  // namespace zuno::workbench

@@ -66,10 +66,12 @@ std::string Indexed(int width, int height, const std::vector<uint8_t>& pixels,
                     const std::vector<Colour>& palette) {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-        Raise(5, "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels cannot hold " + std::to_string(pixels.size()));
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels cannot hold " + std::to_string(pixels.size()));
     if (palette.empty() || palette.size() > 256)
-        Raise(5, "a palette holds 1 to 256 colours, not " + std::to_string(palette.size()));
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "a palette holds 1 to 256 colours, not " + std::to_string(palette.size()));
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
     BigEndian(header, static_cast<uint32_t>(width));

@@ -9,6 +9,7 @@
 #include "workbench/objects/DataVectorImpl.h"
 #include "workbench/pictures/SpectraMap.h"
 #include "workbench/pictures/SvgPlot.h"
+#include "workbench/storage/RunFiles.h"
 
 namespace zuno::workbench {
 namespace {
@@ -136,15 +137,15 @@ void WriteMapAndSpectra(SpectraMap map, const QVGraphControl& spectra, const Acq
         << SpectraMapSvg(map, labels) << "<g transform=\"translate(0,560)\">\n"
         << GraphToSvg(spectra, below) << "</g>\n</svg>\n";
     out.close();
-    if (!out) Raise(75, "Cannot write the picture " + path);
+    if (!out) Raise(ErrorNumbers::kPathFileAccessError, "Cannot write the picture " + path);
 }
 
 }  // namespace
 
 ResultGraphs WriteResultGraphs(const QVGraphControl& graph, const AcqDataImpl& data,
                                const HostMethod* method, const TextCatalog& catalog,
-                               char decimalSeparator, const std::string& base,
-                               const std::string& title) {
+                               char decimalSeparator, const std::string& folder,
+                               const std::string& module, const std::string& title) {
     ResultGraphs written;
     PlotLabels labels;
     labels.title = title;
@@ -156,7 +157,7 @@ ResultGraphs WriteResultGraphs(const QVGraphControl& graph, const AcqDataImpl& d
         labels.note = Fill(Word(catalog, "last of %d samples"), static_cast<int>(spectra.size()));
     labels.chosenCurves = Word(catalog, "%d of %d curves shown");
     const bool longSeries = !spectra.empty() && data.DimLength(2) > kMostCurves;
-    written.graph = base + "-graph.svg";
+    written.graph = RunFiles::PathIn(folder, module, RunFiles::Kind::Graph);
     SpectraMap shown;
     if (longSeries && MapOfGraph(graph, data, shown))
         WriteMapAndSpectra(std::move(shown), graph, data, labels, written.graph);
@@ -169,7 +170,7 @@ ResultGraphs WriteResultGraphs(const QVGraphControl& graph, const AcqDataImpl& d
         PlotLabels own = labels;
         own.title = title + ": " + spectra[n].name;
         own.note.clear();
-        const std::string path = base + "-sample-" + std::to_string(n + 1) + ".svg";
+        const std::string path = RunFiles::SampleGraphPathIn(folder, module, n + 1);
         if (longSeries)
             WriteMapAndSpectra(MapOfSample(data, spectra[n]), sample, data, own, path);
         else

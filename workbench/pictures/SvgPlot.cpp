@@ -9,9 +9,8 @@
 #include "host/MissingValues.h"
 #include "platform/Error.h"
 #include "workbench/pictures/AxisTicks.h"
-#include "workbench/services/ShownValue.h"
 #include "workbench/pictures/XmlText.h"
-#include "workbench/services/NumberText.h"
+#include "workbench/services/ShownValue.h"
 
 namespace zuno::workbench {
 namespace {
@@ -186,7 +185,7 @@ void WriteGraphSvg(const QVGraphControl& graph, const PlotLabels& labels, const 
     std::ofstream out(path, std::ios::binary);
     out << GraphToSvg(graph, labels);
     out.close();
-    if (!out) Raise(75, "Cannot write the picture " + path);
+    if (!out) Raise(ErrorNumbers::kPathFileAccessError, "Cannot write the picture " + path);
 }
 
 }  // namespace zuno::workbench

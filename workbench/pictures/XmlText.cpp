@@ -1,7 +1,8 @@
 #include "workbench/pictures/XmlText.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::XmlText {
 namespace {
@@ -91,16 +92,6 @@ std::string Escape(std::string_view text) {
     return out;
 }
 
-std::string Coordinate(double v) {
-    if (!std::isfinite(v)) v = 0;
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    std::string s(buf, r.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
-}
+std::string Coordinate(double v) { return NumberText::FixedUpTo(std::isfinite(v) ? v : 0, 2); }
 
 }  // namespace zuno::workbench::XmlText

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/Error.h"
+#include "workbench/storage/RunFiles.h"
 #include "workbench/storage/RunLock.h"
 
 namespace zuno::workbench {
@@ -34,30 +35,35 @@ std::string Reason(int error) { return std::strerror(error); }
 void RunFolder::PrepareParent(const std::string& parent) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (parent.empty()) Raise(76, "--out names no folder");
+    if (parent.empty()) Raise(ErrorNumbers::kPathNotFound, "--out names no folder");
     fs::create_directories(parent, ec);
     if (!fs::is_directory(parent, ec))
-        Raise(76, "--out " + parent + " is not a folder the results can go in" +
-                      (ec ? " (" + ec.message() + ")" : std::string()));
+        Raise(ErrorNumbers::kPathNotFound, "--out " + parent +
+                                               " is not a folder the results can go in" +
+                                               (ec ? " (" + ec.message() + ")" : std::string()));
     if (access(parent.c_str(), W_OK | X_OK) != 0)
-        Raise(76, "--out " + parent + ": no folder can be made in it (" + Reason(errno) + ")");
+        Raise(ErrorNumbers::kPathNotFound,
+              "--out " + parent + ": no folder can be made in it (" + Reason(errno) + ")");
 }
 
 std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std::string& module) {
     PrepareParent(parent);
-    const std::string base = parent + "/" + Stamp() + "_" + module;
+    const std::string stamp = Stamp();
+    const std::string base = parent + "/" + RunFiles::FolderName(stamp, module, 1);
     for (int n = 1; n <= kMaxSuffix; ++n) {
-        const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+        const std::string path = parent + "/" + RunFiles::FolderName(stamp, module, n);
         if (mkdir(path.c_str(), 0777) != 0) {
             if (errno == EEXIST) continue;
-            Raise(75, "Cannot make the run folder " + path + ": " + Reason(errno));
+            Raise(ErrorNumbers::kPathFileAccessError,
+                  "Cannot make the run folder " + path + ": " + Reason(errno));
         }
         const std::string lockPath = path + "/" + RunLock::kFileName;
         const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             if (fd >= 0) close(fd);
-            Raise(75, "Cannot lock the run folder " + path + ": " + Reason(error));
+            Raise(ErrorNumbers::kPathFileAccessError,
+                  "Cannot lock the run folder " + path + ": " + Reason(error));
         }
         const std::string pid = std::to_string(getpid()) + "\n";
         if (write(fd, pid.data(), pid.size()) < 0) {
@@ -65,18 +71,15 @@ std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std
         }
         return std::unique_ptr<RunFolder>(new RunFolder(path, fd));
     }
-    Raise(75, "Cannot make a run folder in " + parent + ": " + base + " and " +
-                  std::to_string(kMaxSuffix - 1) + " more names are taken");
+    Raise(ErrorNumbers::kPathFileAccessError, "Cannot make a run folder in " + parent + ": " +
+                                                  base + " and " + std::to_string(kMaxSuffix - 1) +
+                                                  " more names are taken");
 }
 
 RunFolder::~RunFolder() {
     const std::string lockPath = path_ + "/" + RunLock::kFileName;
     unlink(lockPath.c_str());
     close(lockFd_);
-}
-
-bool RunFolder::Locked(const std::string& path) {
-    return RunLock::StateOf(path) == RunLock::State::Writing;
 }
 
 }  // namespace zuno::workbench

@@ -5,7 +5,7 @@
 
 namespace zuno::workbench {
 
-// The folder of one run under the parent folder the user names: "<date>_<time>_<module>", e.g.
+// The folder of one run under the parent folder the user names, named as RunFiles names it:
 // "2026-12-18_193012_ZUNOTempScan", with "-2", "-3", ... when that name is taken. The folder is
 // made with one mkdir, so two runs never share one, and it is locked while its run writes: the
 // file "run.lock" in it holds the run's process id under an exclusive flock and goes when the
@@ -23,8 +23,6 @@ class RunFolder {
     RunFolder& operator=(const RunFolder&) = delete;
 
     const std::string& Path() const { return path_; }
-    // Whether another process holds the lock of the run folder at path (a run writing there).
-    static bool Locked(const std::string& path);
 
   private:
     RunFolder(std::string path, int lockFd) : path_(std::move(path)), lockFd_(lockFd) {}

@@ -1,8 +1,9 @@
 #include "workbench/refhost/RunProgress.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+
+#include "platform/NumberText.h"
 
 namespace zuno::workbench {
 namespace {
@@ -83,12 +84,7 @@ std::string RunProgress::Suffix() const {
     const int64_t seconds = (clock_.Now() - startTick_) / 100;
     const double real =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - startReal_).count();
-    char digits[40];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, real, std::chars_format::fixed, 1);
-    std::string realText(digits, written.ptr);
-    for (char& c : realText)
-        if (c == '.') c = separator_;
+    const std::string realText = NumberText::Fixed(real, 1, separator_);
     std::string times =
         Clock(seconds) + " " + Word("simulated") + ", " + realText + " s " + Word("real");
     if (const int64_t left = TicksToGo(); left >= 0)

@@ -16,6 +16,7 @@
 #include "workbench/refhost/EntryCheck.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 
 namespace zuno::workbench {
 namespace {
@@ -38,7 +39,7 @@ template <class T>
 std::shared_ptr<T> Find(const WorkbenchHost::ModuleInstance& m, const std::string& name,
                         int32_t index = -1) {
     auto control = Query<T>(m.control->FindControl(name, index));
-    if (!control) Raise(91, m.module->name + " has no control " + name);
+    if (!control) Raise(ErrorNumbers::kObjectNotSet, m.module->name + " has no control " + name);
     return control;
 }
 
@@ -47,7 +48,8 @@ void EditRegions(WorkbenchHost& host, const WorkbenchHost::ModuleInstance& m,
     auto grid = Find<QVSpreadControl>(m, "QVSScan");
     auto add = Find<QVPicButtonControl>(m, "QVPModScan", 1);
     while (grid->RowCount() < static_cast<int32_t>(regions.size())) {
-        if (!add->UserClick()) Raise(5, "\"Add Region\" cannot be clicked");
+        if (!add->UserClick())
+            Raise(ErrorNumbers::kInvalidProcedureCall, "\"Add Region\" cannot be clicked");
     }
     for (size_t r = 0; r < regions.size(); ++r) {
         for (size_t c = 0; c < regions[r].size() && c < 4; ++c) {
@@ -117,9 +119,11 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (const auto& [name, value] : plan.edits) {
         auto entry = Find<QVEntryControl>(m, name);
         const std::string refused = EntryCheck::RefusedValue(*entry, value);
-        if (!refused.empty()) Raise(380, refused + "; nothing was measured");
+        if (!refused.empty())
+            Raise(ErrorNumbers::kInvalidPropertyValue, refused + "; nothing was measured");
         if (!entry->UserEdit(value))
-            Raise(5, name + " cannot be edited on the page; nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  name + " cannot be edited on the page; nothing was measured");
         host.Report(who + "edit " + name + " = " + value.AsText());
     }
     if (!plan.regions.empty()) EditRegions(host, m, plan.regions);
@@ -129,7 +133,8 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
         auto panel = Find<UCZUNOPanel>(m, "UCZUNO");
         for (const auto& [name, value] : plan.panelSettings) {
             if (!panel->UserChangeSetting(name, value))
-                Raise(5, "The instrument panel's " + name + " cannot be changed");
+                Raise(ErrorNumbers::kInvalidProcedureCall,
+                      "The instrument panel's " + name + " cannot be changed");
             host.Report(who + "panel " + name + " = " + value.AsText());
         }
     }
@@ -141,9 +146,10 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     for (const auto& [name, value] : asked) {
         auto entry = Find<QVEntryControl>(m, name);
         if (!(entry->Value() == value))
-            Raise(5, EntryCheck::EntryName(*entry) + ": the page did not keep " + value.AsText() +
-                         ", it shows " + entry->Value().AsText() +
-                         " (another edit or the page changed it); nothing was measured");
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  EntryCheck::EntryName(*entry) + ": the page did not keep " + value.AsText() +
+                      ", it shows " + entry->Value().AsText() +
+                      " (another edit or the page changed it); nothing was measured");
     }
 
     outcome.method = std::make_shared<HostMethodImpl>();
@@ -154,8 +160,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
     }
     const std::string outputDir = plan.claimOutputDir ? plan.claimOutputDir() : plan.outputDir;
     std::filesystem::create_directories(outputDir);
-    const std::string base = outputDir + "/" + m.module->name;
-    outcome.methodPath = base + "-method.json";
+    outcome.methodPath = RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Method);
     MethodFile::Save(*outcome.method, outcome.methodPath);
     host.Report(who + "method " + outcome.methodPath);
 
@@ -180,7 +185,7 @@ RunOutcome RunMeasurement(WorkbenchHost& host, const WorkbenchHost::ModuleInstan
             if (onPoint) onPoint(type, sample, point, scan, value);
         });
     if (plan.onDataReady) plan.onDataReady(*outcome.data);
-    outcome.dataPath = base + "-data.sqlite";
+    outcome.dataPath = RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Data);
     // The data file keeps the method it was measured with, so that it describes itself.
     auto store = DataStore::Create(outcome.dataPath, outcome.data, *outcome.method);
     host.Report(who + "data " + outcome.dataPath);
@@ -273,22 +278,22 @@ RunOutcome ShowStoredResults(WorkbenchHost& host, const WorkbenchHost::ModuleIns
     }
 
     std::filesystem::create_directories(outputDir);
-    const std::string base = outputDir + "/" + m.module->name;
     auto graph = Find<QVGraphControl>(m, "QVGResult");
     auto table = Find<QVSpreadControl>(m, "QVSResult");
-    PlatformServices::SetFileDialogs(std::make_shared<ChosenFile>(base + "-table.txt"));
+    const std::string tablePath =
+        RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Table);
+    PlatformServices::SetFileDialogs(std::make_shared<ChosenFile>(tablePath));
     graph->UserRequestTable();
     const bool saved = table->UserRequestSave();
     table->UserRequestGraph();
     PlatformServices::SetFileDialogs(nullptr);
-    if (saved && std::filesystem::exists(base + "-table.txt"))
-        outcome.tablePath = base + "-table.txt";
-    const ResultGraphs graphs = WriteResultGraphs(*graph, *data, method, *host.Services().catalog,
-                                                  host.Services().num->DecimalSeparator(), base,
-                                                  m.module->name + " " + data->DataName());
+    if (saved && std::filesystem::exists(tablePath)) outcome.tablePath = tablePath;
+    const ResultGraphs graphs = WriteResultGraphs(
+        *graph, *data, method, *host.Services().catalog, host.Services().num->DecimalSeparator(),
+        outputDir, m.module->name, m.module->name + " " + data->DataName());
     outcome.graphPath = graphs.graph;
     outcome.sampleGraphPaths = graphs.samples;
-    outcome.pagePath = base + "-page.svg";
+    outcome.pagePath = RunFiles::PathIn(outputDir, m.module->name, RunFiles::Kind::Page);
     WritePageSvg(*m.control, outcome.pagePath, host.Services().num->DecimalSeparator());
     host.Report(who + "table " + (outcome.tablePath.empty() ? "not saved" : outcome.tablePath));
     host.Report(who + "graph " + outcome.graphPath);

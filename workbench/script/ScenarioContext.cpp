@@ -3,7 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/script/ScriptParser.h"
-#include "workbench/server/ServerMonitor.h"
+#include "workbench/server/MonitorProxy.h"
 #include "workbench/services/ScenarioClock.h"
 
 namespace zuno::workbench {
@@ -15,7 +15,7 @@ ScenarioContext::ScenarioContext(std::string fileName, std::ostream& out,
                                             options_.host);
     trace_ = std::make_unique<ScenarioTrace>(out, host_->Services().clock, options_.times);
     if (const ServerProcessUse* process = host_->ServerProcess())
-        monitor_ = std::make_unique<ServerMonitor>(process->Server());
+        monitor_ = std::make_unique<MonitorProxy>(process->Program());
     else
         monitor_ = std::make_unique<SimulatorMonitor>(host_->Instrument());
     monitor_->SetSettings(options_.instrument);

@@ -1,15 +1,14 @@
 #include "workbench/script/ScriptParser.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <sstream>
 
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "workbench/script/ScenarioCalls.h"
 #include "workbench/script/ScenarioProbes.h"
 #include "workbench/script/ScriptVerbs.h"
@@ -29,15 +28,6 @@ std::vector<std::string> Split(const std::string& text) {
     return words;
 }
 
-std::string Usage(const std::string& verb, const std::string& forms) {
-    std::string usage = verb;
-    for (const std::string& form : Split(forms)) {
-        const size_t colon = form.find(':');
-        usage += " " + (colon == std::string::npos ? form : form.substr(0, colon));
-    }
-    return usage;
-}
-
 // One argument against one form: int, uint, number, seconds, control, name, text, or a list of
 // keywords "a|b|c". Returns the problem, empty when the word fits.
 std::string Check(const ScriptToken& token, const std::string& type, const std::string& what) {
@@ -50,9 +40,7 @@ std::string Check(const ScriptToken& token, const std::string& type, const std::
         return ReadInteger(t, n) ? std::string() : what + " must be an integer" + got();
     }
     if (type == "uint") {
-        uint32_t n = 0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-        return ec == std::errc() && end == t.data() + t.size()
+        return NumberText::WholeInteger<uint32_t>(t)
                    ? std::string()
                    : what + " must be an integer from 0 to 4294967295" + got();
     }
@@ -83,6 +71,15 @@ std::string Check(const ScriptToken& token, const std::string& type, const std::
 }
 
 }  // namespace
+
+std::string Usage(const std::string& verb, const std::string& forms) {
+    std::string usage = verb;
+    for (const std::string& form : Split(forms)) {
+        const size_t colon = form.find(':');
+        usage += " " + (colon == std::string::npos ? form : form.substr(0, colon));
+    }
+    return usage;
+}
 
 void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, size_t from,
                 const std::string& forms) {
@@ -259,20 +256,15 @@ std::vector<ScriptLine> ParseFile(const std::string& path) {
 }
 
 bool ReadNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (*first == '+') ++first;
-    auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last && value == value &&
-           value != std::numeric_limits<double>::infinity() &&
-           value != -std::numeric_limits<double>::infinity();
+    const std::optional<double> number = NumberText::Whole(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 bool ReadInteger(const std::string& text, int32_t& value) {
-    if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
+    const std::optional<int32_t> number = NumberText::WholeInteger<int32_t>(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 bool ReadControl(const std::string& text, std::string& name, int32_t& index) {

@@ -24,7 +24,7 @@ std::vector<ScriptLine> Parse(const std::string& text, const std::string& fileNa
 // The script in a file; a missing file raises 53 naming it.
 std::vector<ScriptLine> ParseFile(const std::string& path);
 
-// Argument forms. Numbers and integers are read in invariant form, never by the locale.
+// Argument forms: NumberText::Whole and NumberText::WholeInteger, never by the locale.
 bool ReadNumber(const std::string& text, double& value);
 bool ReadInteger(const std::string& text, int32_t& value);
 // "NAME" or "NAME(INDEX)"; index -1 for the first form.
@@ -44,6 +44,8 @@ Options ReadOptions(const std::vector<ScriptToken>& args, size_t from, const Opt
 // at the end, or repeated at the end. Raises 321 "<verb>: <problem>".
 void CheckForms(const std::string& verb, const std::vector<ScriptToken>& args, size_t from,
                 const std::string& forms);
+// A verb with its forms as a user reads them: "wait SECONDS ACTION".
+std::string Usage(const std::string& verb, const std::string& forms);
 // The argument names of forms, in order ("SECONDS:seconds ACTION:stop|abort": SECONDS, ACTION).
 std::vector<std::string> FormNames(const std::string& forms);
 

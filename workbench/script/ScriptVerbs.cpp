@@ -1,8 +1,11 @@
 #include "workbench/script/ScriptVerbs.h"
 
+#include <algorithm>
+
 #include "platform/ComponentRuntime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "workbench/refhost/HostOptions.h"
 #include "workbench/refhost/KnownModules.h"
 #include "workbench/script/ScenarioActions.h"
@@ -374,7 +377,7 @@ std::vector<ScriptVerb> BuildVerbs() {
         {"start-tick", "TICK:uint", nullptr,
          [](Ctx& ctx, const Args& a) {
              ctx.Host().Services().env->SetStartTick(
-                 static_cast<uint32_t>(std::stoull(a.Text("TICK"))));
+                 NumberText::WholeInteger<uint32_t>(a.Text("TICK")).value_or(0));
          },
          "set the tick count the host starts from"},
         {"wait", "SECONDS:seconds", nullptr,
@@ -435,6 +438,21 @@ const ScriptVerb* FindScriptVerb(const std::string& name) {
     for (const ScriptVerb& verb : ScriptVerbs())
         if (verb.name == name) return &verb;
     return nullptr;
+}
+
+std::string ScriptVerbsHelp() {
+    std::vector<std::string> usages;
+    size_t width = 0;
+    for (const ScriptVerb& verb : ScriptVerbs()) {
+        usages.push_back(verb.form.empty() ? verb.name + " ..."
+                                           : ScriptParser::Usage(verb.name, verb.form));
+        width = std::max(width, usages.back().size());
+    }
+    std::string help = "Script verbs (docs/scenario-scripts.md):\n";
+    for (size_t i = 0; i < usages.size(); ++i)
+        help += "  " + usages[i] + std::string(width - usages[i].size() + 2, ' ') +
+                ScriptVerbs()[i].help + "\n";
+    return help;
 }
 
 }  // namespace zuno::workbench

@@ -41,6 +41,8 @@ struct ScriptVerb {
 
 // Every verb of the script language, in the order the help lists them.
 const std::vector<ScriptVerb>& ScriptVerbs();
+// One line per verb, its usage and help, for the command line's help.
+std::string ScriptVerbsHelp();
 // The verb of that name, or null.
 const ScriptVerb* FindScriptVerb(const std::string& name);
 

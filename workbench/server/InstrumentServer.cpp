@@ -21,7 +21,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/TextCase.h"
-#include "platform/WireSocket.h"
+#include "platform/wire/WireSocket.h"
 #include "workbench/server/MonitorWire.h"
 
 namespace zuno::workbench {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "host/ServerStub.h"
-#include "platform/WireProtocol.h"
+#include "host/wire/ServerStub.h"
+#include "platform/wire/WireProtocol.h"
 #include "workbench/server/MonitorStub.h"
 #include "workbench/server/ServedMonitor.h"
 #include "workbench/server/ServerClock.h"

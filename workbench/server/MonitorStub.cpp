@@ -1,8 +1,7 @@
 #include "workbench/server/MonitorStub.h"
 
-#include <iterator>
+#include <tuple>
 
-#include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
 #include "workbench/server/MonitorWire.h"
 
@@ -10,79 +9,42 @@ namespace zuno::workbench {
 namespace {
 
 using namespace MonitorWire;
+using Monitor = InstrumentMonitor;
 
-constexpr const char* kNames[] = {
-    "",         "CommandEnd",  "CommandsFrom", "LockOwner",  "SampleTemperature",
-    "AddFault", "ClearFaults", "Settings",     "SetSettings"};
-static_assert(std::size(kNames) == kLastMethod + 1);
+const StubTable<Monitor>& Table() {
+    static const StubTable<Monitor> table(
+        {
+            Serve<Monitor>(kCommandEnd,
+                           [](Monitor& m) { return static_cast<int64_t>(m.CommandEnd()); }),
+            Serve<Monitor>(kCommandsFrom,
+                           [](Monitor& m, int64_t asked) {
+                               uint64_t from = asked < 0 ? 0 : static_cast<uint64_t>(asked);
+                               std::vector<CommandRecord> records = m.CommandsFrom(from);
+                               return std::tuple{static_cast<int64_t>(from), std::move(records)};
+                           }),
+            Serve<Monitor>(kLockOwner, [](Monitor& m) { return m.LockOwner(); }),
+            Serve<Monitor>(kSampleTemperature, [](Monitor& m) { return m.SampleTemperature(); }),
+            Serve<Monitor>(kAddFault, [](Monitor& m, const Fault& fault) { m.AddFault(fault); }),
+            Serve<Monitor>(kClearFaults, [](Monitor& m) { m.ClearFaults(); }),
+            Serve<Monitor>(kSettings, [](Monitor& m) { return m.Settings(); }),
+            Serve<Monitor>(
+                kSetSettings,
+                [](Monitor& m, const SimulatorSettings& settings) { m.SetSettings(settings); }),
+        },
+        {ErrorNumbers::kBadFileFormat, "the monitor has no "});
+    return table;
+}
 
 }  // namespace
 
-std::string MonitorStub::MethodName(uint16_t method) {
-    if (method >= 1 && method <= kLastMethod) return kNames[method];
-    return "method " + std::to_string(method);
+const std::vector<ServedMethod<InstrumentMonitor>>& MonitorStub::Methods() {
+    return Table().Methods();
 }
 
+std::string MonitorStub::MethodName(uint16_t method) { return Table().MethodName(method); }
+
 WireReply MonitorStub::Dispatch(const WireRequest& request) {
-    WireReply reply;
-    reply.call = request.call;
-    WireReader args(request.args);
-    WireWriter results;
-    try {
-        switch (request.method) {
-            case kCommandEnd:
-                args.ExpectEnd();
-                results.PutI64(static_cast<int64_t>(monitor_.CommandEnd()));
-                break;
-            case kCommandsFrom: {
-                const int64_t asked = args.GetI64();
-                args.ExpectEnd();
-                uint64_t from = asked < 0 ? 0 : static_cast<uint64_t>(asked);
-                const std::vector<CommandRecord> records = monitor_.CommandsFrom(from);
-                results.PutI64(static_cast<int64_t>(from));
-                results.PutU32(static_cast<uint32_t>(records.size()));
-                for (const CommandRecord& r : records) Put(results, r);
-                break;
-            }
-            case kLockOwner:
-                args.ExpectEnd();
-                results.PutI32(monitor_.LockOwner());
-                break;
-            case kSampleTemperature:
-                args.ExpectEnd();
-                results.PutDouble(monitor_.SampleTemperature());
-                break;
-            case kAddFault: {
-                const Fault fault = GetFault(args);
-                args.ExpectEnd();
-                monitor_.AddFault(fault);
-                break;
-            }
-            case kClearFaults:
-                args.ExpectEnd();
-                monitor_.ClearFaults();
-                break;
-            case kSettings:
-                args.ExpectEnd();
-                Put(results, monitor_.Settings());
-                break;
-            case kSetSettings: {
-                const SimulatorSettings settings = GetSettings(args);
-                args.ExpectEnd();
-                monitor_.SetSettings(settings);
-                break;
-            }
-            default:
-                Raise(ErrorNumbers::kBadFileFormat,
-                      "the monitor has no " + MethodName(request.method));
-        }
-        reply.results = results.Take();
-    } catch (const RuntimeError& e) {
-        reply.raised = true;
-        reply.number = e.Number();
-        reply.text = e.Text();
-    }
-    return reply;
+    return Table().Dispatch(monitor_, request);
 }
 
 }  // namespace zuno::workbench

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "platform/WireProtocol.h"
+#include <string>
+#include <vector>
+
+#include "platform/wire/RemoteStub.h"
+#include "platform/wire/WireProtocol.h"
 #include "workbench/simulator/InstrumentMonitor.h"
 
 namespace zuno::workbench {
@@ -13,6 +17,9 @@ class MonitorStub {
     explicit MonitorStub(InstrumentMonitor& monitor) : monitor_(monitor) {}
 
     WireReply Dispatch(const WireRequest& request);
+
+    // The interface's methods in the order of their numbers.
+    static const std::vector<ServedMethod<InstrumentMonitor>>& Methods();
 
     // The method's name ("CommandsFrom"), or "method N" for a number it does not know.
     static std::string MethodName(uint16_t method);

@@ -4,7 +4,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 namespace zuno::workbench {
 

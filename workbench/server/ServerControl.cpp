@@ -15,7 +15,7 @@ namespace {
 
 // Waits at most the server's start bound until `done` holds.
 template <class Pred>
-bool Within(const LocalServer& server, Pred done) {
+bool Within(const RemoteExecutable& server, Pred done) {
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(server.startTimeoutMs);
     while (!done()) {
@@ -25,12 +25,12 @@ bool Within(const LocalServer& server, Pred done) {
     return true;
 }
 
-void Describe(const LocalServer& server, int32_t pid, std::ostream& out) {
+void Describe(const RemoteExecutable& server, int32_t pid, std::ostream& out) {
     out << "instrument server: running, process " << pid << " on " << RemoteClass::SocketOf(server)
         << "\n";
 }
 
-bool Running(const ServerProbe& probe) { return probe.state == ServerProbe::State::Ours; }
+bool Running(const ListenerProbe& probe) { return probe.state == ListenerProbe::State::Ours; }
 
 // Whether the process has ended (a zombie that its new parent has not reaped yet has ended).
 bool Ended(int32_t pid) {
@@ -44,19 +44,19 @@ bool Ended(int32_t pid) {
 
 }  // namespace
 
-ServerProbe Probe(const LocalServer& server) {
+ListenerProbe Probe(const RemoteExecutable& server) {
     // A monitor's greeting: it makes no client of the instrument.
     return RemoteClass::Probe(server, MonitorWire::kClass);
 }
 
-int32_t Pid(const LocalServer& server) {
-    const ServerProbe probe = Probe(server);
+int32_t Pid(const RemoteExecutable& server) {
+    const ListenerProbe probe = Probe(server);
     return Running(probe) ? probe.pid : 0;
 }
 
-int Start(const LocalServer& server, std::ostream& out) {
-    ServerProbe probe = Probe(server);
-    if (probe.state == ServerProbe::State::NotRunning) {
+int Start(const RemoteExecutable& server, std::ostream& out) {
+    ListenerProbe probe = Probe(server);
+    if (probe.state == ListenerProbe::State::NotRunning) {
         RemoteClass::Start(server);
         if (!Within(server, [&] { return Running(probe = Probe(server)); })) {
             out << "instrument server: " << server.executable << " did not become ready\n";
@@ -72,9 +72,9 @@ int Start(const LocalServer& server, std::ostream& out) {
     return 0;
 }
 
-int Stop(const LocalServer& server, std::ostream& out) {
-    const ServerProbe probe = Probe(server);
-    if (probe.state == ServerProbe::State::NotRunning) {
+int Stop(const RemoteExecutable& server, std::ostream& out) {
+    const ListenerProbe probe = Probe(server);
+    if (probe.state == ListenerProbe::State::NotRunning) {
         out << "instrument server: not running\n";
         return 0;
     }
@@ -93,9 +93,9 @@ int Stop(const LocalServer& server, std::ostream& out) {
     return 0;
 }
 
-int Status(const LocalServer& server, std::ostream& out) {
-    const ServerProbe probe = Probe(server);
-    if (probe.state == ServerProbe::State::NotRunning) {
+int Status(const RemoteExecutable& server, std::ostream& out) {
+    const ListenerProbe probe = Probe(server);
+    if (probe.state == ListenerProbe::State::NotRunning) {
         out << "instrument server: not running (" << RemoteClass::SocketOf(server) << ")\n";
         return 3;
     }
@@ -107,7 +107,7 @@ int Status(const LocalServer& server, std::ostream& out) {
     return 0;
 }
 
-int Run(const std::string& action, const LocalServer& server, std::ostream& out) {
+int Run(const std::string& action, const RemoteExecutable& server, std::ostream& out) {
     if (action == "start") return Start(server, out);
     if (action == "stop") return Stop(server, out);
     return Status(server, out);

@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/RemoteClass.h"
+#include "platform/wire/RemoteClass.h"
 
 namespace zuno::workbench {
 
@@ -12,21 +12,21 @@ namespace zuno::workbench {
 namespace ServerControl {
 
 // What listens on the server's socket: only a probe that is Ours names a process to trust.
-ServerProbe Probe(const LocalServer& server);
+ListenerProbe Probe(const RemoteExecutable& server);
 
 // The process id of our server listening on the socket, or 0.
-int32_t Pid(const LocalServer& server);
+int32_t Pid(const RemoteExecutable& server);
 
 // Each prints what it found or did and returns the program's exit code: 0 on success; status
 // answers 3 when no server runs, stop 1 when the server did not go within the start bound; all
 // answer 1, saying why, for a listener that is not a server of this user's in this version
 // (which is never signalled).
-int Start(const LocalServer& server, std::ostream& out);
-int Stop(const LocalServer& server, std::ostream& out);
-int Status(const LocalServer& server, std::ostream& out);
+int Start(const RemoteExecutable& server, std::ostream& out);
+int Stop(const RemoteExecutable& server, std::ostream& out);
+int Status(const RemoteExecutable& server, std::ostream& out);
 
 // The action named "start", "stop" or "status".
-int Run(const std::string& action, const LocalServer& server, std::ostream& out);
+int Run(const std::string& action, const RemoteExecutable& server, std::ostream& out);
 
 }  // namespace ServerControl
 }  // namespace zuno::workbench

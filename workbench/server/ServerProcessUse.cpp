@@ -10,17 +10,17 @@
 #include "platform/ComponentRuntime.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/RuntimeFolder.h"
+#include "workbench/server/MonitorProxy.h"
 #include "workbench/server/ServerControl.h"
-#include "workbench/server/ServerMonitor.h"
 
 namespace zuno::workbench {
 
-LocalServer InstrumentServerProgram() {
+RemoteExecutable InstrumentServerProgram() {
     const char* chosen = std::getenv("ZUNO_INSTRUMENT_SERVER");
     return RemoteClass::ForExecutable(chosen && *chosen ? chosen : ZUNO_INSTRUMENT_SERVER_PATH);
 }
 
-ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, Report report,
+ServerProcessUse::ServerProcessUse(HostServices& services, RemoteExecutable server, Report report,
                                    bool ownServer)
     : server_(std::move(server)), ownServer_(ownServer) {
     if (ownServer_) {
@@ -39,13 +39,13 @@ ServerProcessUse::ServerProcessUse(HostServices& services, LocalServer server, R
     // Each object tells which server it came from, once per server process.
     ComponentRuntime::RegisterClass(ProgIds::kServer, [this, factory, report] {
         try {
-            const ServerProbe found = ServerControl::Probe(server_);
-            const bool running = found.state == ServerProbe::State::Ours;
-            if (!running && found.state != ServerProbe::State::NotRunning)
+            const ListenerProbe found = ServerControl::Probe(server_);
+            const bool running = found.state == ListenerProbe::State::Ours;
+            if (!running && found.state != ListenerProbe::State::NotRunning)
                 Raise(ErrorNumbers::kCannotCreateObject, "Cannot create object: the server '" +
                                                              server_.executable +
                                                              "' cannot be used: " + found.why);
-            if (!running && settings_) ServerMonitor(server_).SetSettings(*settings_);
+            if (!running && settings_) MonitorProxy(server_).SetSettings(*settings_);
             UnknownPtr object = factory->CreateInstance();
             const int32_t pid = ServerControl::Pid(server_);
             if (report && pid != shownPid_) {
@@ -74,7 +74,7 @@ void ServerProcessUse::Choose(Choice choice) { chosen = std::move(choice); }
 std::unique_ptr<ServerProcessUse> ServerProcessUse::IfChosen(HostServices& services,
                                                              Report report) {
     if (!chosen.process) return nullptr;
-    LocalServer server = InstrumentServerProgram();
+    RemoteExecutable server = InstrumentServerProgram();
     if (chosen.ownServer) {
         RuntimeFolder::Ensure();
         server.socketPath =

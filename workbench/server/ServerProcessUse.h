@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/RemoteClass.h"
+#include "platform/wire/RemoteClass.h"
 #include "workbench/services/HostServices.h"
 #include "workbench/simulator/SimulatedInstrument.h"
 
@@ -13,7 +13,7 @@ namespace zuno::workbench {
 
 // The instrument server program as the workbench finds it: $ZUNO_INSTRUMENT_SERVER, else the
 // one built with the workbench; with the bounds of RemoteClass::ForExecutable.
-LocalServer InstrumentServerProgram();
+RemoteExecutable InstrumentServerProgram();
 
 // While it lives, the host's modules get the instrument server process instead of the
 // in-process simulator: the server class is registered as served by `server` (replacing the
@@ -24,13 +24,13 @@ LocalServer InstrumentServerProgram();
 class ServerProcessUse {
   public:
     using Report = std::function<void(const std::string& line)>;
-    ServerProcessUse(HostServices& services, LocalServer server, Report report,
+    ServerProcessUse(HostServices& services, RemoteExecutable server, Report report,
                      bool ownServer = false);
     ~ServerProcessUse();
     ServerProcessUse(const ServerProcessUse&) = delete;
     ServerProcessUse& operator=(const ServerProcessUse&) = delete;
 
-    const LocalServer& Server() const { return server_; }
+    const RemoteExecutable& Program() const { return server_; }
 
     // The instrument settings for a server that this use starts, given to it (through its
     // monitor) before the first object is made; a server that runs already keeps its own, and
@@ -49,7 +49,7 @@ class ServerProcessUse {
     static std::unique_ptr<ServerProcessUse> IfChosen(HostServices& services, Report report);
 
   private:
-    LocalServer server_;
+    RemoteExecutable server_;
     bool ownServer_;
     std::optional<SimulatorSettings> settings_;
     int32_t shownPid_ = 0;

@@ -7,8 +7,8 @@
 #include "platform/AsciiText.h"
 #include "platform/Conversions.h"
 #include "platform/DateTime.h"
+#include "platform/NumberText.h"
 #include "platform/TextCase.h"
-#include "workbench/services/NumberText.h"
 
 namespace zuno::workbench {
 namespace {
@@ -69,7 +69,7 @@ std::string NumUtilImpl::IntToText(int32_t n, const std::string& pattern) const 
 }
 
 double NumUtilImpl::TextToNum(const std::string& text) const {
-    return NumberText::LeadingNumber(text);
+    return NumberText::Leading(text).value_or(0);
 }
 
 int32_t NumUtilImpl::TextToInt(const std::string& text) const { return ToLong(TextToNum(text)); }

@@ -5,7 +5,7 @@
 
 #include "host/MissingValues.h"
 #include "platform/Error.h"
-#include "workbench/services/NumberText.h"
+#include "platform/NumberText.h"
 
 namespace zuno::workbench::ShownValue {
 namespace {

@@ -2,7 +2,6 @@
 
 #include "platform/AsciiText.h"
 #include "platform/TextCase.h"
-#include "workbench/simulator/SimNumbers.h"
 
 namespace zuno::workbench {
 

@@ -4,8 +4,8 @@
 
 #include "host/DXConst.h"
 #include "platform/AsciiText.h"
+#include "platform/NumberText.h"
 #include "platform/TextCase.h"
-#include "workbench/simulator/SimNumbers.h"
 #include "workbench/simulator/SimulatorMessages.h"
 
 namespace zuno::workbench {
@@ -19,12 +19,12 @@ constexpr double kResolutionTolerance = 1e-6;
 std::string RangeDetail(const PropertyTable::Property& p) {
     switch (p.kind) {
         case PropertyTable::Kind::Range:
-            return "(" + p.key + ": " + SimNumbers::Shortest(p.min) + " to " +
-                   SimNumbers::Shortest(p.max) + ")";
+            return "(" + p.key + ": " + NumberText::Shortest(p.min) + " to " +
+                   NumberText::Shortest(p.max) + ")";
         case PropertyTable::Kind::NumberList: {
             std::string items;
             for (double n : p.numbers)
-                items += (items.empty() ? "" : ", ") + SimNumbers::Shortest(n);
+                items += (items.empty() ? "" : ", ") + NumberText::Shortest(n);
             return "(" + p.key + ": " + items + ")";
         }
         case PropertyTable::Kind::Choice: {
@@ -119,7 +119,7 @@ std::string PropertyTable::Normalise(const Property& p, const std::string& value
         return M::Status(M::kOutOfRange, RangeDetail(p));
     }
 
-    auto value = SimNumbers::Parse(valueText);
+    auto value = NumberText::Whole(valueText);
     if (!value) return M::Status(M::kInvalidNumber, "'" + valueText + "' for " + p.key);
     if (p.kind == Kind::Range) {
         if (*value < p.min || *value > p.max) return M::Status(M::kOutOfRange, RangeDetail(p));
@@ -127,7 +127,7 @@ std::string PropertyTable::Normalise(const Property& p, const std::string& value
             const double steps = *value / p.resolution;
             if (std::fabs(steps - std::round(steps)) > kResolutionTolerance)
                 return M::Status(M::kOutOfRange, "(" + p.key + ": steps of " +
-                                                     SimNumbers::Shortest(p.resolution) + ")");
+                                                     NumberText::Shortest(p.resolution) + ")");
         }
         number = *value;
         return {};
@@ -165,7 +165,7 @@ std::string PropertyTable::Set(const std::string& key, const std::string& valueT
 std::string PropertyTable::Text(const std::string& key) const {
     const Property* p = Find(key);
     if (!p) return {};
-    return p->kind == Kind::Choice ? p->choice : SimNumbers::Shortest(p->number);
+    return p->kind == Kind::Choice ? p->choice : NumberText::Shortest(p->number);
 }
 
 double PropertyTable::Number(const std::string& key) const {

@@ -11,10 +11,10 @@
 #include "platform/AsciiText.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/TextCase.h"
 #include "workbench/simulator/CommandLanguage.h"
 #include "workbench/simulator/SampleModel.h"
-#include "workbench/simulator/SimNumbers.h"
 #include "workbench/simulator/SimulatorMessages.h"
 
 namespace zuno::workbench {
@@ -142,7 +142,7 @@ void SimulatedInstrument::PowerOnSettings() {
     properties_.Reset();
     const auto* tempSet = properties_.Find(DXConst::kTempSet);
     double ambient = std::clamp(settings_.ambient, tempSet->min, tempSet->max);
-    properties_.Set(DXConst::kTempSet, SimNumbers::Shortest(ambient));
+    properties_.Set(DXConst::kTempSet, NumberText::Shortest(ambient));
     temperature_.SetTarget(properties_.Number(DXConst::kTempSet));
 }
 
@@ -301,8 +301,8 @@ std::string SimulatedInstrument::Execute(const Command& command, std::string& an
             if (command.key == DXConst::kIntensity) {
                 answer = OrdinateText(properties_.Number(DXConst::kWl));
             } else if (command.key == DXConst::kTempCurr) {
-                answer = SimNumbers::Fixed(SampleReading(), 1) + ";" +
-                         SimNumbers::Fixed(BlockReading(), 1);
+                answer = NumberText::Fixed(SampleReading(), 1) + ";" +
+                         NumberText::Fixed(BlockReading(), 1);
             } else if (command.key == DXConst::kScanIntensity) {
                 // Bursts: the instrument sometimes holds back what it measured for a few reads.
                 const uint64_t draw =
@@ -373,7 +373,7 @@ std::string SimulatedInstrument::Execute(const Command& command, std::string& an
 double SimulatedInstrument::Duration(const Command& command) const {
     if (command.verb == Command::Verb::Set && command.key == DXConst::kWl) {
         double from = properties_.Number(DXConst::kWl);
-        double to = SimNumbers::Parse(command.value).value_or(from);
+        double to = NumberText::Whole(command.value).value_or(from);
         return std::fabs(to - from) / settings_.monochromatorSpeed * 6000.0 + kSettleTicks;
     }
     if (command.verb == Command::Verb::Get && command.key == DXConst::kIntensity) {
@@ -424,7 +424,7 @@ double SimulatedInstrument::OrdinateValue(double wavelength) const {
 
 std::string SimulatedInstrument::OrdinateText(double wavelength) const {
     bool transmission = properties_.Choice(DXConst::kOrdinate) == DXConst::kOrdinateT;
-    return SimNumbers::Fixed(OrdinateValue(wavelength), transmission ? 4 : 5);
+    return NumberText::Fixed(OrdinateValue(wavelength), transmission ? 4 : 5);
 }
 
 double SimulatedInstrument::SampleTemperature() {
@@ -618,9 +618,9 @@ void SimulatedInstrument::StopNow(int32_t client) {
     if (!s.finished && !s.held && s.command.verb == Command::Verb::Set &&
         s.command.key == DXConst::kWl && s.doneTick > s.startTick) {
         double from = properties_.Number(DXConst::kWl);
-        double to = SimNumbers::Parse(s.command.value).value_or(from);
+        double to = NumberText::Whole(s.command.value).value_or(from);
         double part = std::clamp((modelTick_ - s.startTick) / (s.doneTick - s.startTick), 0.0, 1.0);
-        properties_.Set(DXConst::kWl, SimNumbers::Fixed(from + (to - from) * part, 2));
+        properties_.Set(DXConst::kWl, NumberText::Fixed(from + (to - from) * part, 2));
     }
     s.finished = true;
     s.held = false;

@@ -7,8 +7,9 @@
 #include "workbench/simulator/SimulatedInstrument.h"
 
 // The simulated instrument's settings by name, as the command line, the scenario scripts and the
-// instrument server program take them ("temp-noise", "fault-every", ...): one table, so every
-// way of setting up the simulator knows every setting.
+// instrument server program take them ("temp-noise", "fault-every", ...), read and explained by
+// the rules of SimulatorSettingList, so every way of setting up the simulator knows every
+// setting.
 namespace zuno::workbench::SimulatorSettingText {
 
 // Sets one setting; an unknown name or a value it cannot take raises 5 naming it and what is

@@ -1,6 +1,5 @@
 #include "workbench/storage/DataReader.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "workbench/objects/DataVectorImpl.h"
 #include "workbench/objects/FieldDescImpl.h"
 #include "workbench/objects/HostMethodImpl.h"
@@ -40,10 +40,9 @@ class Reader {
         if (format->second != DataFileFormat::kFormat)
             Bad("not a data file (format \"" + format->second + "\")");
         const std::string& v = meta["version"];
-        int version = 0;
-        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), version);
-        if (ec != std::errc() || end != v.data() + v.size())
-            Bad("the version \"" + v + "\" is not a number");
+        const std::optional<int> read = NumberText::WholeInteger<int>(v);
+        if (!read) Bad("the version \"" + v + "\" is not a number");
+        const int version = *read;
         if (version > DataFileFormat::kVersion)
             Bad("version " + v + " is newer than this workbench (" +
                 std::to_string(DataFileFormat::kVersion) + ")");
@@ -212,10 +211,7 @@ class Reader {
 
     static int VersionOf(const std::map<std::string, std::string>& meta) {
         auto v = meta.find("version");
-        int version = 0;
-        if (v != meta.end())
-            std::from_chars(v->second.data(), v->second.data() + v->second.size(), version);
-        return version;
+        return v == meta.end() ? 0 : NumberText::WholeInteger<int>(v->second).value_or(0);
     }
 
     // Files before the time column read with every time unknown.

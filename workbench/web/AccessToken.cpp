@@ -10,7 +10,8 @@ AccessToken AccessToken::Generate() {
     std::ifstream random("/dev/urandom", std::ios::binary);
     unsigned char bytes[32];
     if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes))
-        Raise(75, "/dev/urandom: cannot read the random bytes of the access token");
+        Raise(ErrorNumbers::kPathFileAccessError,
+              "/dev/urandom: cannot read the random bytes of the access token");
     static const char* kHex = "0123456789abcdef";
     std::string hex;
     for (unsigned char b : bytes) {

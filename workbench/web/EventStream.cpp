@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "workbench/web/WebEvents.h"
+
 namespace zuno::workbench {
 
 void EventStream::Publish(const std::string& type, const std::string& json) {
@@ -34,8 +36,9 @@ std::string EventStream::Next(int64_t& after, int waitMs) {
                    [&] { return closed_ || last_ > after; });
     if (closed_ || last_ <= after) return "";
     std::string text;
+    // Some were dropped: the page loads afresh.
     if (events_.empty() || events_.front().id > after + 1)
-        text = "event: reload\ndata: {}\n\n";  // some were dropped: the page loads afresh
+        text = std::string("event: ") + WebEvents::kReload + "\ndata: {}\n\n";
     for (const Event& e : events_)
         if (e.id > after) text += e.text;
     after = last_;

@@ -31,7 +31,9 @@ bool HostThread::Post(std::function<void()> task) {
     return true;
 }
 
-void HostThread::RaiseEnded() { Raise(5, "the workbench is shutting down"); }
+void HostThread::RaiseEnded() {
+    Raise(ErrorNumbers::kInvalidProcedureCall, "the workbench is shutting down");
+}
 
 void HostThread::Serve() {
     while (true) {

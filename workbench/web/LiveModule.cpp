@@ -16,8 +16,10 @@
 #include "workbench/storage/MethodFile.h"
 #include "workbench/storage/MethodReader.h"
 #include "workbench/storage/MethodWriter.h"
+#include "workbench/storage/RunFiles.h"
 #include "workbench/web/PageActions.h"
 #include "workbench/web/PageJson.h"
+#include "workbench/web/WebEvents.h"
 
 namespace zuno::workbench {
 namespace {
@@ -89,16 +91,16 @@ std::string LiveModule::SaveMethod() {
         std::string why = DescribeCode(host_.Services(), code);
         for (const std::string& line : EntryCheck::InvalidEntries(*instance_.control))
             why += "; invalid " + line;
-        Raise(380, why);
+        Raise(ErrorNumbers::kInvalidPropertyValue, why);
     }
-    return MethodWriter::Text(*method, Name() + "-method.json");
+    return MethodWriter::Text(*method, RunFiles::FileName(Name(), RunFiles::Kind::Method));
 }
 
 json LiveModule::LoadMethod(const std::string& text) {
     auto method = MethodReader::FromText(text, "the uploaded method");
     if (method->ModuleID() != instance_.module->methodModuleId)
-        Raise(321, "the uploaded method is one of " + method->ModuleID() + ", not of " +
-                       instance_.module->methodModuleId);
+        Raise(ErrorNumbers::kBadFileFormat, "the uploaded method is one of " + method->ModuleID() +
+                                                ", not of " + instance_.module->methodModuleId);
     const int32_t code = instance_.acq->LoadMethod(method);
     host_.Report(Name() + ": LoadMethod (uploaded) " + DescribeCode(host_.Services(), code));
     return {{"code", code}, {"text", DescribeCode(host_.Services(), code)}, {"page", Page()}};
@@ -152,7 +154,7 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         list.push_back({{"name", s.name}, {"concentration", s.concentration}, {"type", s.type}});
     runSamples_ = list;
     events_.Publish(
-        "run",
+        WebEvents::kRun,
         PageJson::Dump(
             {{"module", Name()}, {"state", "running"}, {"samples", list}, {"page", Page()}}));
 
@@ -189,7 +191,7 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         ended["measured"] = folder != nullptr;
     } catch (const std::exception& e) {
         // A file-system or library failure that no step turned into a run-time error.
-        ended["code"] = 5;
+        ended["code"] = ErrorNumbers::kInvalidProcedureCall;
         ended["text"] = e.what();
         ended["measured"] = folder != nullptr;
     }
@@ -198,7 +200,7 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
     ended["samples"] = list;
     lastRun_ = ended;
     ended["page"] = Page();
-    events_.Publish("run", PageJson::Dump(ended));
+    events_.Publish(WebEvents::kRun, PageJson::Dump(ended));
     return ended;
 }
 
@@ -261,55 +263,63 @@ void LiveModule::Flush() {
             sent_[i].second = n;
         }
         if (reset || !curves.empty())
-            events_.Publish("graph", PageJson::Dump({{"module", Name()},
-                                                     {"reset", reset},
-                                                     {"axes", full["axes"]},
-                                                     {"curves", curves}}));
+            events_.Publish(WebEvents::kGraph, PageJson::Dump({{"module", Name()},
+                                                               {"reset", reset},
+                                                               {"axes", full["axes"]},
+                                                               {"curves", curves}}));
     }
     // The result table holds the last run's columns until the module tells of this run's data.
     auto table = View<QVSpreadControl>(instance_, "QVSResult");
     if (table && (tableFresh_ || !running_))
-        events_.Publish("table", PageJson::Dump({{"module", Name()},
-                                                 {"table", PageJson::Table(*table, Separator())}}));
-    events_.Publish("progress",
+        events_.Publish(
+            WebEvents::kTable,
+            PageJson::Dump({{"module", Name()}, {"table", PageJson::Table(*table, Separator())}}));
+    events_.Publish(WebEvents::kProgress,
                     PageJson::Dump({{"module", Name()}, {"progress", ProgressSuffix()}}));
 }
 
 json LiveModule::ShowStored(const std::string& dataPath) {
     auto data = DataStore::Open(dataPath, instance_.module->methodModuleId);
-    const std::string suffix = "-data.sqlite";
-    const std::string methodPath =
-        dataPath.substr(0, dataPath.size() - suffix.size()) + "-method.json";
-    std::shared_ptr<HostMethodImpl> stored;
-    if (std::filesystem::exists(methodPath))
-        stored = MethodFile::Load(methodPath, instance_.module->methodModuleId);
-    if (!stored) stored = DataStore::StoredMethod(dataPath);
+    // The data is described by the method it was measured with, found as show-data finds it;
+    // a file that keeps none is shown with no method, as show-data shows it.
+    const RunFiles::RunMethod stored =
+        RunFiles::MethodOf(dataPath, "", instance_.module->methodModuleId);
     // Showing reads only: the method being edited is kept and put back afterwards, and the
     // pictures the showing draws go into a scratch folder that is removed again.
     auto edited = std::make_shared<HostMethodImpl>();
     const bool keep = instance_.acq->UpdateMethod(edited) == 0;
-    if (stored && keep) {
-        const int32_t code = instance_.acq->LoadMethod(stored);
-        host_.Report(Name() + ": LoadMethod " + methodPath + " " +
+    if (keep && stored.method) {
+        const int32_t code = instance_.acq->LoadMethod(stored.method);
+        host_.Report(Name() + ": LoadMethod " + stored.From(dataPath) + " " +
                      DescribeCode(host_.Services(), code));
+    } else if (keep) {
+        instance_.acq->ClearMethod();
+        host_.Report(Name() + ": ClearMethod");
     }
+    // The method comes back without touching the results shown, and also when showing fails.
+    const auto putBack = [&] {
+        if (!keep) return;
+        const int32_t code = instance_.acq->LoadMethod(edited);
+        host_.Report(Name() + ": LoadMethod (the method being edited) " +
+                     DescribeCode(host_.Services(), code));
+    };
     std::string scratch = (std::filesystem::temp_directory_path() / "zuno-shown-XXXXXX").string();
-    if (!::mkdtemp(scratch.data())) Raise(75, "cannot make a scratch folder for showing a run");
+    if (!::mkdtemp(scratch.data())) {
+        putBack();
+        Raise(ErrorNumbers::kPathFileAccessError, "cannot make a scratch folder for showing a run");
+    }
     RunOutcome shown;
     try {
-        shown = ShowStoredResults(host_, instance_, data, scratch, stored.get());
+        shown = ShowStoredResults(host_, instance_, data, scratch, stored.method.get());
     } catch (...) {
-        std::filesystem::remove_all(scratch);
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+        putBack();
         throw;
     }
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
-    if (stored && keep) {
-        // The method comes back without touching the results shown.
-        const int32_t code = instance_.acq->LoadMethod(edited);
-        host_.Report(Name() + ": LoadMethod (the method being edited) " +
-                     DescribeCode(host_.Services(), code));
-    }
+    putBack();
     sent_.clear();
     return {{"code", shown.code},
             {"text", DescribeCode(host_.Services(), shown.code)},

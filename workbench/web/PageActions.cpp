@@ -1,12 +1,12 @@
 #include "workbench/web/PageActions.h"
 
-#include <charconv>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "workbench/controls/MenuItemControl.h"
 #include "workbench/controls/PanelControl.h"
 #include "workbench/controls/QVEntryControl.h"
@@ -45,14 +45,9 @@ Variant Typed(const json& action, char sep) {
     auto it = action.find("value");
     if (it != action.end() && it->is_boolean()) return Variant(it->get<bool>());
     std::string text = Text(action, "value");
-    std::string invariant = text;
-    if (sep != '.' && invariant.find('.') == std::string::npos)
-        for (char& c : invariant) c = c == sep ? '.' : c;
-    double number = 0;
-    const char* end = invariant.data() + invariant.size();
-    auto [ptr, ec] = std::from_chars(invariant.data(), end, number);
-    if (!invariant.empty() && ec == std::errc() && ptr == end) return Variant(number);
-    return Variant(text);
+    std::optional<double> number = NumberText::Whole(text);
+    if (!number && sep != '.') number = NumberText::Whole(text, sep);
+    return number ? Variant(*number) : Variant(text);
 }
 
 ControlPtr Find(const UserControl& page, const std::string& id) {
@@ -62,8 +57,9 @@ ControlPtr Find(const UserControl& page, const std::string& id) {
     if (open != std::string::npos && id.back() == ')') {
         name = id.substr(0, open);
         const std::string digits = id.substr(open + 1, id.size() - open - 2);
-        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-        if (ec != std::errc() || ptr != digits.data() + digits.size()) Bad("not a control: " + id);
+        const std::optional<int32_t> parsed = NumberText::WholeInteger<int32_t>(digits);
+        if (!parsed) Bad("not a control: " + id);
+        index = *parsed;
     }
     ControlPtr control = page.FindControl(name, index);
     if (!control) Bad(page.Name() + " has no control " + id);

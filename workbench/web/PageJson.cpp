@@ -13,7 +13,6 @@
 #include "workbench/controls/QVPicButtonControl.h"
 #include "workbench/controls/RangeText.h"
 #include "workbench/controls/UCZUNOPanel.h"
-#include "workbench/services/NumberText.h"
 #include "workbench/services/ShownValue.h"
 
 namespace zuno::workbench::PageJson {

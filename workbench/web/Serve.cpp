@@ -15,6 +15,7 @@
 #include "workbench/services/TerminalText.h"
 #include "workbench/web/AccessToken.h"
 #include "workbench/web/PageJson.h"
+#include "workbench/web/WebEvents.h"
 #include "workbench/web/WebServer.h"
 
 #ifndef ZUNO_WEB_STATIC_DIR
@@ -38,17 +39,20 @@ int ServeModules(const std::string& moduleDir, const std::vector<std::string>& n
     std::vector<const KnownModule*> known;
     for (const std::string& name : names) {
         const KnownModule* m = FindKnownModule(name);
-        if (!m) Raise(5, "Unknown module '" + name + "' (known: " + KnownModuleNameList() + ")");
+        if (!m)
+            Raise(ErrorNumbers::kInvalidProcedureCall,
+                  "Unknown module '" + name + "' (known: " + KnownModuleNameList() + ")");
         known.push_back(m);
     }
     std::vector<std::pair<std::string, std::string>> configs;
     for (const std::string& config : options.configs) {
         const size_t eq = config.find('=');
-        if (eq == std::string::npos || eq == 0) Raise(5, "--config needs KEY=VALUE: " + config);
+        if (eq == std::string::npos || eq == 0)
+            Raise(ErrorNumbers::kInvalidProcedureCall, "--config needs KEY=VALUE: " + config);
         configs.emplace_back(config.substr(0, eq), config.substr(eq + 1));
     }
     if (!options.run.realTime && !(options.run.speed >= 0 && std::isfinite(options.run.speed)))
-        Raise(5, "--speed must be a finite number of 0 or more");
+        Raise(ErrorNumbers::kInvalidProcedureCall, "--speed must be a finite number of 0 or more");
     RunFolder::PrepareParent(options.run.outputDir);
 
     HostThread thread;
@@ -63,11 +67,12 @@ int ServeModules(const std::string& moduleDir, const std::vector<std::string>& n
         }
         if (line.rfind("status \"", 0) == 0) {
             events.Publish(
-                "status", PageJson::Dump({{"module", running ? running->Name() : ""},
-                                          {"text", line.substr(8, line.size() - 9)},
-                                          {"progress", running ? running->ProgressSuffix() : ""}}));
+                WebEvents::kStatus,
+                PageJson::Dump({{"module", running ? running->Name() : ""},
+                                {"text", line.substr(8, line.size() - 9)},
+                                {"progress", running ? running->ProgressSuffix() : ""}}));
         } else {
-            events.Publish("trace", PageJson::Dump({{"line", line}}));
+            events.Publish(WebEvents::kTrace, PageJson::Dump({{"line", line}}));
         }
     });
     // Dates the modules see (the age of a baseline, stored times) follow the simulated clock

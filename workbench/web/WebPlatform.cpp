@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "workbench/web/PageJson.h"
+#include "workbench/web/WebEvents.h"
 
 namespace zuno::workbench {
 
@@ -23,7 +24,7 @@ int32_t WebPlatform::Ask(const std::string& text, int32_t style, const std::stri
         waitingJson_ = PageJson::Dump(
             nlohmann::json{{"id", id}, {"text", text}, {"title", title}, {"style", style}});
     }
-    events_.Publish("question", waitingJson_);
+    events_.Publish(WebEvents::kQuestion, waitingJson_);
     int32_t answer = 0;
     while (answer == 0) {
         thread_.DrainFor(std::chrono::milliseconds(100));
@@ -38,7 +39,8 @@ int32_t WebPlatform::Ask(const std::string& text, int32_t style, const std::stri
         waiting_ = 0;
         waitingJson_.clear();
     }
-    events_.Publish("answered", PageJson::Dump({{"id", id}, {"yes", answer == Answer::kYes}}));
+    events_.Publish(WebEvents::kAnswered,
+                    PageJson::Dump({{"id", id}, {"yes", answer == Answer::kYes}}));
     return answer;
 }
 
@@ -64,7 +66,7 @@ void WebPlatform::SetText(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex_);
         clipboard_ = text;
     }
-    events_.Publish("clipboard", PageJson::Dump(nlohmann::json{{"text", text}}));
+    events_.Publish(WebEvents::kClipboard, PageJson::Dump(nlohmann::json{{"text", text}}));
 }
 
 std::string WebPlatform::Text() {
@@ -74,7 +76,7 @@ std::string WebPlatform::Text() {
 
 int32_t WebPlatform::GetOpenFileName(OpenFileName&) {
     events_.Publish(
-        "note",
+        WebEvents::kNote,
         R"({"text":"The module's file dialog was cancelled: use the page's upload and download."})");
     return 0;
 }

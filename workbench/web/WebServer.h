@@ -1,19 +1,10 @@
 #pragma once
 
-#include <atomic>
-#include <deque>
-#include <filesystem>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "workbench/web/AccessToken.h"
-#include "workbench/web/EventStream.h"
-#include "workbench/web/HostThread.h"
-#include "workbench/web/LiveModule.h"
-#include "workbench/web/WebPlatform.h"
+#include "workbench/web/WebApi.h"
 
 namespace zuno::workbench {
 
@@ -27,14 +18,10 @@ class GuardedHttpServer;
 // address is refused too, so a name that another site points at the loopback gets nowhere.
 // Bodies are bounded however they are sent, and open event streams are bounded in number, the
 // oldest giving way to a newer one (a tab reloaded leaves its old stream behind for a while).
+// The routes are WebApi's table.
 class WebServer {
   public:
-    struct Setup {
-        std::string staticDir;  // the page's own files
-        std::string vendorDir;  // the chart library's files (its npm package's dist folder)
-        std::string outputDir;  // the run folders
-        std::string language;   // "en", "de"
-    };
+    using Setup = WebSetup;
 
     WebServer(Setup setup, AccessToken token, HostThread& thread, EventStream& events,
               std::shared_ptr<WebPlatform> platform,
@@ -48,21 +35,13 @@ class WebServer {
     void Stop();
 
   private:
+    // The checks every request passes first, then the table's routes.
     void Routes();
-    LiveModule& Module(const std::string& name);
-    // One folder right under the output folder, as the runs list names it (no link).
-    std::filesystem::path RunFolderNamed(const std::string& run) const;
 
-    Setup setup_;
     AccessToken token_;
-    HostThread& thread_;
     EventStream& events_;
-    std::shared_ptr<WebPlatform> platform_;
-    std::vector<std::unique_ptr<LiveModule>>& modules_;
+    WebApi api_;
     std::unique_ptr<GuardedHttpServer> server_;
-    std::mutex streamsMutex_;
-    std::deque<std::shared_ptr<std::atomic<bool>>>
-        streams_;  // open ones, oldest first; true: give way
     std::thread listener_;
     int port_ = 0;
 };

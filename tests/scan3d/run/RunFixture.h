@@ -37,7 +37,7 @@ using workbench::QVSpreadControl;
 class TestContext : public Scan3DRunContext {
   public:
     CZUNOProxy& Proxy() override {
-        if (!proxy) Raise(91, "No instrument has been assigned");
+        if (!proxy) Raise(ErrorNumbers::kObjectNotSet, "No instrument has been assigned");
         return *proxy;
     }
     QVGraph& ResultGraph() override { return *graph; }

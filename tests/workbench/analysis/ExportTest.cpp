@@ -81,7 +81,7 @@ TEST(CsvExport, RowsKeptInTheScratchFileGiveTheSameTable) {
         CsvExport::WriteTidy(::testing::TempDir() + "/no-such-folder/t.csv", header, "time", kept);
         ADD_FAILURE() << "no error";
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Number(), ErrorNumbers::kPathFileAccessError);
         EXPECT_NE(e.Text().find("no-such-folder/t.csv: cannot be written"), std::string::npos);
     }
 }

@@ -44,7 +44,7 @@ class MeltImport : public ::testing::Test {
         try {
             ReadMeltCsv(File(text));
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.Number(), 5);
+            EXPECT_EQ(e.Number(), ErrorNumbers::kInvalidProcedureCall);
             return e.Text();
         }
         return "";

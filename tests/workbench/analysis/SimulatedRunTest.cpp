@@ -264,7 +264,7 @@ TEST_F(SimulatedRun, FollowsTheNamedWavelengthAndRefusesOneOutsideTheScan) {
         AnalyzeRun((dir_ / "A" / "ZUNOScan3D-data.sqlite").string(), options, screen);
         ADD_FAILURE() << "a wavelength outside the scan was taken";
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 5);
+        EXPECT_EQ(e.Number(), ErrorNumbers::kInvalidProcedureCall);
         EXPECT_NE(e.Text().find("300 to 600 nm"), std::string::npos) << e.Text();
     }
     for (const std::string& bad :
@@ -304,7 +304,7 @@ TEST_F(SimulatedRun, TheDataFileSaysWhichModuleItIsAndRefusesAnotherModulesMetho
         AnalyzeRun(foreign.string(), {}, screen);
         ADD_FAILURE() << "evaluated with the method of another module";
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 321);
+        EXPECT_EQ(e.Number(), ErrorNumbers::kBadFileFormat);
         EXPECT_NE(e.Text().find(
                       "ZUNOScan3D-method.json: a method of module ZUNOTempScan (\"VAVoruVura\"), "
                       "but ZUNOScan3D-data.sqlite holds data of module \"Tavorex3D\""),

@@ -15,6 +15,7 @@
 #include "workbench/refhost/RunFolder.h"
 #include "workbench/storage/DataStore.h"
 #include "workbench/storage/MethodFile.h"
+#include "workbench/storage/RunFiles.h"
 
 namespace zuno::workbench {
 namespace {
@@ -148,10 +149,10 @@ TEST_F(RunCommand, ARunFolderIsLockedWhileItsRunWritesAndTakenNamesGetASuffix) {
     auto first = RunFolder::Claim(Path("runs"), "ZUNOTempScan");
     auto second = RunFolder::Claim(Path("runs"), "ZUNOTempScan");
     EXPECT_NE(first->Path(), second->Path());
-    EXPECT_TRUE(RunFolder::Locked(first->Path()));
+    EXPECT_TRUE(RunFiles::StillWriting(first->Path()));
     const std::string path = first->Path();
     first.reset();
-    EXPECT_FALSE(RunFolder::Locked(path));
+    EXPECT_FALSE(RunFiles::StillWriting(path));
     EXPECT_TRUE(fs::is_directory(path)) << "the folder stays, only the lock goes";
 }
 
@@ -167,12 +168,12 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
         {{"--set", "QVETimeUnit=weeks"}, {"QVETimeUnit", "\"weeks\"", "sec, min, hour"}},
         {{"--set", "QVEWLHigh=2000"}, {"QVEWLHigh", "2000", "from 190 to 1100"}},
         {{"--set", "QVEWLSpeed=100"}, {"QVEWLSpeed (Speed)", "100", "one of 7.5, 15"}},
-        {{"--set", "QVEWLLow=inf"}, {"QVEWLLow", "no finite number"}},
+        {{"--set", "QVEWLLow=inf"}, {"QVEWLLow", "\"inf\"", "no number"}},
         {{"--set", "QVEWLLow=far"}, {"QVEWLLow", "\"far\"", "no number"}},
         {{"--set", "QVENoSuchEntry=1"}, {"QVENoSuchEntry"}},
         {{"--set", "QVEWLLow"}, {"CONTROL=VALUE", "QVEWLLow"}},
         {{"--region", "0,10"}, {"--region 0,10", "3 or 4 numbers"}},
-        {{"--region", "0,10,nan"}, {"--region 0,10,nan", "finite"}},
+        {{"--region", "0,10,nan"}, {"0,10,nan", "Not a number"}},
         {{"--sample", ":50"}, {"--sample :50", "needs a name"}},
         {{"--sample", "A:-5"}, {"--sample A:-5", "0 % or more"}},
         {{"--sample", "A:50:7"}, {"--sample A:50:7", "1 (standard) or 3 (sample)"}},

@@ -21,8 +21,9 @@ using BindingTest = ControlsTest;
 TEST_F(BindingTest, NegativeSizeRaises380AndKeepsTheOldValue) {
     QVPicButtonControl button;
     button.SetHeight(345);
-    EXPECT_EQ(ErrorOf([&] { button.SetHeight(-1); }), 380);
-    EXPECT_EQ(ErrorOf([&] { button.InvokeByName("Width", CallKind::PropertyPut, {-5}); }), 380);
+    EXPECT_EQ(ErrorOf([&] { button.SetHeight(-1); }), ErrorNumbers::kInvalidPropertyValue);
+    EXPECT_EQ(ErrorOf([&] { button.InvokeByName("Width", CallKind::PropertyPut, {-5}); }),
+              ErrorNumbers::kInvalidPropertyValue);
     EXPECT_EQ(button.Height(), 345);
     EXPECT_EQ(button.Width(), 1200);
     button.SetTop(-90);  // positions may be negative
@@ -86,9 +87,11 @@ TEST_F(BindingTest, ListedNamesAndTheirOtherSpellingsReachOneProperty) {
 
 TEST_F(BindingTest, ReadOnlyAndReadOnlyByNamePropertiesRefuseAValue) {
     QVGraphControl graph;
-    EXPECT_EQ(ErrorOf([&] { graph.InvokeByName("Name", CallKind::PropertyPut, {"g"}); }), 383);
+    EXPECT_EQ(ErrorOf([&] { graph.InvokeByName("Name", CallKind::PropertyPut, {"g"}); }),
+              ErrorNumbers::kReadOnlyProperty);
     MenuItemControl item;
-    EXPECT_EQ(ErrorOf([&] { item.InvokeByName("PopupCount", CallKind::PropertyPut, {2}); }), 438);
+    EXPECT_EQ(ErrorOf([&] { item.InvokeByName("PopupCount", CallKind::PropertyPut, {2}); }),
+              ErrorNumbers::kNoSuchMember);
     const auto props = graph.Properties();
     ASSERT_GT(props.size(), 10u);
     EXPECT_EQ(props[9].first, "axismin1") << "axes follow the common properties";
@@ -97,10 +100,14 @@ TEST_F(BindingTest, ReadOnlyAndReadOnlyByNamePropertiesRefuseAValue) {
 
 TEST_F(BindingTest, UnknownNamesRaise438) {
     auto graph = std::make_shared<QVGraphControl>();
-    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::PropertyGet); }), 438);
-    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::PropertyPut, {1}); }), 438);
-    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::Method); }), 438);
-    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "axismin3", CallKind::PropertyPut, {1}); }), 9);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::PropertyGet); }),
+              ErrorNumbers::kNoSuchMember);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::PropertyPut, {1}); }),
+              ErrorNumbers::kNoSuchMember);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "Frobnicate", CallKind::Method); }),
+              ErrorNumbers::kNoSuchMember);
+    EXPECT_EQ(ErrorOf([&] { CallByName(graph, "axismin3", CallKind::PropertyPut, {1}); }),
+              ErrorNumbers::kSubscriptOutOfRange);
     EXPECT_EQ(ErrorOf([&] { CallByName(graph, "LegendPosition", CallKind::PropertyPut, {2}); }), 0);
 }
 

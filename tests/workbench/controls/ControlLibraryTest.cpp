@@ -61,7 +61,8 @@ TEST_F(ControlLibrary, AMissingDesignPropertyRaises438OnThatClassOnly) {
     EXPECT_EQ(
         ErrorOf([&] { panel->InvokeByName("backcolor", CallKind::PropertyPut, {Variant(1)}); }),
         438);
-    EXPECT_EQ(ErrorOf([&] { panel->InvokeByName("BackColor", CallKind::PropertyGet, {}); }), 438);
+    EXPECT_EQ(ErrorOf([&] { panel->InvokeByName("BackColor", CallKind::PropertyGet, {}); }),
+              ErrorNumbers::kNoSuchMember);
     EXPECT_EQ(ErrorOf([&] { panel->InvokeByName("Left", CallKind::PropertyPut, {Variant(5)}); }),
               0);
     auto graph = CreateObject<QVGraphControl>(ProgIds::kQVGraph);

@@ -57,7 +57,7 @@ TEST_F(EntryTest, ValueIsConvertedToTheDataType) {
     entry.SetValue("12.5");
     EXPECT_EQ(entry.Value(), Variant(12.5));
 
-    EXPECT_EQ(ErrorOf([&] { entry.SetValue("12,5"); }), 13);
+    EXPECT_EQ(ErrorOf([&] { entry.SetValue("12,5"); }), ErrorNumbers::kTypeMismatch);
     EXPECT_EQ(entry.Value(), Variant(12.5)) << "a refused value keeps the old one";
 
     entry.SetDataType(EntryDataType::kBoolean);
@@ -66,7 +66,7 @@ TEST_F(EntryTest, ValueIsConvertedToTheDataType) {
     entry.SetDataType(EntryDataType::kText);
     entry.SetValue(2.0);
     EXPECT_EQ(entry.Value(), Variant("2"));
-    EXPECT_EQ(ErrorOf([&] { entry.SetDataType(7); }), 380);
+    EXPECT_EQ(ErrorOf([&] { entry.SetDataType(7); }), ErrorNumbers::kInvalidPropertyValue);
 }
 
 // Found by fuzzing: a number far beyond the calendar was stored as a date that neither the
@@ -77,8 +77,10 @@ TEST_F(EntryTest, DatesBeyondTheCalendarAreRefusedAndNeverValid) {
     entry.SetRangeText("{2024-06-11 08:00:00}");
     entry.SetValue(45454.0);
     for (const Variant& value : {Variant(3e34), Variant("5e21"), Variant(-1e300)}) {
-        EXPECT_EQ(ErrorOf([&] { entry.SetValue(value); }), 13) << value.AsText();
-        EXPECT_EQ(ErrorOf([&] { entry.UserEdit(value); }), 13) << value.AsText();
+        EXPECT_EQ(ErrorOf([&] { entry.SetValue(value); }), ErrorNumbers::kTypeMismatch)
+            << value.AsText();
+        EXPECT_EQ(ErrorOf([&] { entry.UserEdit(value); }), ErrorNumbers::kTypeMismatch)
+            << value.AsText();
         EXPECT_EQ(entry.Value().AsDate().serial, 45454.0) << "a refused value keeps the old one";
     }
     entry.SetValue(Variant(Date{3e34}));  // already a date: stored as given

@@ -25,9 +25,10 @@ TEST_F(GraphTest, CurvesAreNumberedFromOneAndPairToTheShorterVector) {
     EXPECT_EQ(graph.CurveAt(2).YValues(), (std::vector<double>{0.5, 0.6}));
     EXPECT_EQ(graph.CurveName(2), "Sample 2");
 
-    EXPECT_EQ(ErrorOf([&] { graph.SetCurveData(3, *Vec({1}), *Vec({1})); }), 9);
-    EXPECT_EQ(ErrorOf([&] { graph.CurveName(0); }), 9);
-    EXPECT_EQ(ErrorOf([&] { graph.SetAxisMin(3, 0); }), 9);
+    EXPECT_EQ(ErrorOf([&] { graph.SetCurveData(3, *Vec({1}), *Vec({1})); }),
+              ErrorNumbers::kSubscriptOutOfRange);
+    EXPECT_EQ(ErrorOf([&] { graph.CurveName(0); }), ErrorNumbers::kSubscriptOutOfRange);
+    EXPECT_EQ(ErrorOf([&] { graph.SetAxisMin(3, 0); }), ErrorNumbers::kSubscriptOutOfRange);
 
     EXPECT_TRUE(graph.UserSelectCurves({2}));
     EXPECT_EQ(graph.SelectedCurveCount(), 1);

@@ -69,8 +69,10 @@ TEST_F(PanelTest, SetupDescriptionDefinesTheSettings) {
     EXPECT_EQ(panel_->Setting("Wl"), Variant(500.0));
     EXPECT_EQ(panel_->Setting("Lamp"), Variant("On"));
 
-    EXPECT_EQ(ErrorOf([&] { panel_->UserChangeSetting("Slit", 2.0); }), 380);
-    EXPECT_EQ(ErrorOf([&] { panel_->UserChangeSetting("Wl", "far"); }), 13);
+    EXPECT_EQ(ErrorOf([&] { panel_->UserChangeSetting("Slit", 2.0); }),
+              ErrorNumbers::kInvalidPropertyValue);
+    EXPECT_EQ(ErrorOf([&] { panel_->UserChangeSetting("Wl", "far"); }),
+              ErrorNumbers::kTypeMismatch);
     EXPECT_EQ(panel_->Setting("Wl"), Variant(500.0));
     EXPECT_EQ(changes_, 0);
 

@@ -100,12 +100,15 @@ TEST_F(SpreadTest, CellsOutsideTheGridRaiseSubscriptOutOfRange) {
     FillTable();
     EXPECT_EQ(grid_.Cell(2, 3), Variant(-0.000125));
     for (auto [col, row] : {std::pair{0, 1}, {3, 1}, {1, 0}, {1, 4}}) {
-        EXPECT_EQ(ErrorOf([&] { grid_.Cell(col, row); }), 9) << col << "," << row;
-        EXPECT_EQ(ErrorOf([&] { grid_.SetCell(col, row, 1.0); }), 9) << col << "," << row;
+        EXPECT_EQ(ErrorOf([&] { grid_.Cell(col, row); }), ErrorNumbers::kSubscriptOutOfRange)
+            << col << "," << row;
+        EXPECT_EQ(ErrorOf([&] { grid_.SetCell(col, row, 1.0); }),
+                  ErrorNumbers::kSubscriptOutOfRange)
+            << col << "," << row;
     }
     grid_.SetRowCount(5);
     EXPECT_TRUE(grid_.Cell(1, 5).IsEmpty());
-    EXPECT_EQ(ErrorOf([&] { grid_.SetRowCount(-1); }), 380);
+    EXPECT_EQ(ErrorOf([&] { grid_.SetRowCount(-1); }), ErrorNumbers::kInvalidPropertyValue);
     EXPECT_EQ(grid_.RowCount(), 5);
 }
 
@@ -118,7 +121,7 @@ TEST_F(SpreadTest, DeleteRowShiftsTheRowsAndTheSelection) {
     EXPECT_EQ(grid_.SelectedRow(), 2);
     grid_.DeleteRow(2);
     EXPECT_EQ(grid_.SelectedRow(), 0) << "the selected row is gone";
-    EXPECT_EQ(ErrorOf([&] { grid_.DeleteRow(2); }), 9);
+    EXPECT_EQ(ErrorOf([&] { grid_.DeleteRow(2); }), ErrorNumbers::kSubscriptOutOfRange);
     EXPECT_EQ(grid_.RowCount(), 1);
 }
 
@@ -179,7 +182,7 @@ TEST_F(SpreadTest, ColumnCountDropsAndAddsColumns) {
     EXPECT_TRUE(grid_.Cell(3, 3).IsEmpty());
     EXPECT_EQ(grid_.Cell(1, 1), Variant(400.0));
     EXPECT_EQ(grid_.AddColumn(Desc("T", "T", "%", "0.00"), 1200), 4);
-    EXPECT_EQ(ErrorOf([&] { grid_.AddColumn(nullptr, 100); }), 91);
+    EXPECT_EQ(ErrorOf([&] { grid_.AddColumn(nullptr, 100); }), ErrorNumbers::kObjectNotSet);
 }
 
 TEST_F(SpreadTest, SaveToFileWritesCaptionsAndFormattedRows) {

@@ -54,6 +54,6 @@ TEST_F(HostObjectsTest, QueryFindsOnlyTheInterfacesAnObjectHas) {
         New<FieldList>(ProgIds::kPropertyList);
         ADD_FAILURE() << "expected type mismatch";
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 13);
+        EXPECT_EQ(e.Number(), ErrorNumbers::kTypeMismatch);
     }
 }

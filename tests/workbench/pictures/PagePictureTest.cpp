@@ -158,7 +158,7 @@ TEST_F(PagePicture, WritingToAMissingFolderRaises75NamingTheFile) {
         WritePageSvg(page_, path);
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Number(), ErrorNumbers::kPathFileAccessError);
         EXPECT_TRUE(Has(e.what(), path)) << e.what();
     }
 }

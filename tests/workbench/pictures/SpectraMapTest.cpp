@@ -137,9 +137,8 @@ TEST(SpectraMap, ALongSeriesIsDrawnAsAMapAndAFewSpectraInAPictureUnder2MB) {
         graph.SetCurveData(graph.AddCurve("S1(" + std::to_string(k - 1) + ")"), x,
                            *curves.Vector(k));
     TextCatalogImpl catalog;
-    const std::string base = (std::filesystem::path(::testing::TempDir()) / "long").string();
-    const ResultGraphs written =
-        WriteResultGraphs(graph, *data, nullptr, catalog, '.', base, "Long series");
+    const ResultGraphs written = WriteResultGraphs(graph, *data, nullptr, catalog, '.',
+                                                   ::testing::TempDir(), "long", "Long series");
     std::ifstream in(written.graph, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -22,7 +22,7 @@ std::string ErrorOnThirdLine(const std::string& line) {
     try {
         ScriptParser::Parse(text, "t.zs");
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 321) << line;
+        EXPECT_EQ(e.Number(), ErrorNumbers::kBadFileFormat) << line;
         return e.Text();
     }
     return "(accepted)";
@@ -160,6 +160,8 @@ TEST(ScriptParser, ValuesKeepTheirKinds) {
     EXPECT_EQ(ReadValue({"true", false}), Variant(true));
     EXPECT_EQ(ReadValue({"Time", false}), Variant("Time"));
     EXPECT_EQ(ReadValue({"1,5", false}), Variant("1,5"));  // never the locale's comma
+    EXPECT_EQ(ReadValue({"+-1", false}), Variant("+-1"));  // one sign at most
+    EXPECT_EQ(ReadValue({"inf", false}), Variant("inf"));
     std::string name;
     int32_t index = 0;
     ASSERT_TRUE(ScriptParser::ReadControl("QVPModScan(2)", name, index));

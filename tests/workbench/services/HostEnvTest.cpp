@@ -116,7 +116,7 @@ TEST_F(HostEnvTest, NewFieldAndCurveDescriptors) {
     EXPECT_EQ(curve->ID(), "A");
     EXPECT_EQ(curve->Unit(), "AU");
     EXPECT_EQ(curve->Format(), "0.0000");
-    EXPECT_EQ(TrapErrors([&] { env.NewCurveDesc(nullptr, nullptr); }), 91);
+    EXPECT_EQ(TrapErrors([&] { env.NewCurveDesc(nullptr, nullptr); }), ErrorNumbers::kObjectNotSet);
 }
 
 TEST(HostApp, AbortKeysAndOnlineResults) {

@@ -112,8 +112,8 @@ TEST(MessageRegistry, TextsFollowTheCatalogueAndCommandsTheObserver) {
 
 TEST(MessageRegistry, UnknownReferenceIsAnInvalidCall) {
     MessageRegistryImpl registry;
-    EXPECT_EQ(TrapErrors([&] { registry.MessageCode(3); }), 5);
-    EXPECT_EQ(TrapErrors([&] { registry.MessageCode(-1); }), 5);
+    EXPECT_EQ(TrapErrors([&] { registry.MessageCode(3); }), ErrorNumbers::kInvalidProcedureCall);
+    EXPECT_EQ(TrapErrors([&] { registry.MessageCode(-1); }), ErrorNumbers::kInvalidProcedureCall);
 }
 
 }  // namespace

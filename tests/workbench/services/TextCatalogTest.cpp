@@ -188,7 +188,7 @@ TEST(TextCatalog, MalformedCatalogueRaises321NamingFileAndLineAndKeepsTheOld) {
     for (const auto& c : cases) {
         TempFile file(c.content);
         RuntimeError e = LoadError(catalog, file.Path());
-        EXPECT_EQ(e.Number(), 321) << c.content;
+        EXPECT_EQ(e.Number(), ErrorNumbers::kBadFileFormat) << c.content;
         EXPECT_NE(e.Text().find(file.Path()), std::string::npos) << e.Text();
         EXPECT_NE(e.Text().find(c.line), std::string::npos) << e.Text();
     }
@@ -202,10 +202,11 @@ TEST(TextCatalog, MissingCatalogueRaises53AndKeepsTheOld) {
     catalog.Load(kGerman);
     std::string missing = std::string(ZUNO_TEST_CATALOG_DIR) + "/xx.catalog";
     RuntimeError e = LoadError(catalog, missing);
-    EXPECT_EQ(e.Number(), 53);
+    EXPECT_EQ(e.Number(), ErrorNumbers::kFileNotFound);
     EXPECT_NE(e.Text().find(missing), std::string::npos) << e.Text();
     EXPECT_EQ(catalog.Language(), "de");
-    EXPECT_EQ(TrapErrors([&] { catalog.LoadLanguage("../de", ZUNO_TEST_CATALOG_DIR); }), 5);
+    EXPECT_EQ(TrapErrors([&] { catalog.LoadLanguage("../de", ZUNO_TEST_CATALOG_DIR); }),
+              ErrorNumbers::kInvalidProcedureCall);
     catalog.LoadLanguage("en");
     EXPECT_EQ(catalog.Lookup("Online Result", ""), "Online Result");
 }
@@ -215,7 +216,8 @@ class CaptionControl : public Implements<Dispatch> {
   public:
     Variant InvokeByName(const std::string& name, CallKind kind,
                          const std::vector<Variant>& args) override {
-        if (name != "Caption" || kind != CallKind::PropertyPut) Raise(438, name);
+        if (name != "Caption" || kind != CallKind::PropertyPut)
+            Raise(ErrorNumbers::kNoSuchMember, name);
         caption = args.at(0).AsText();
         return {};
     }
@@ -227,7 +229,8 @@ TEST(TextCatalog, ApplyTextSetsThePropertyByName) {
     auto control = std::make_shared<CaptionControl>();
     catalog.ApplyText(control, "Caption", "Hoch");
     EXPECT_EQ(control->caption, "Hoch");
-    EXPECT_EQ(TrapErrors([&] { catalog.ApplyText(control, "ToolTip", "x"); }), 438);
+    EXPECT_EQ(TrapErrors([&] { catalog.ApplyText(control, "ToolTip", "x"); }),
+              ErrorNumbers::kNoSuchMember);
 }
 
 }  // namespace

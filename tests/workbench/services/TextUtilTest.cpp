@@ -35,7 +35,7 @@ TEST(TextUtil, TextWithoutBracesIsNoList) {
             util.ListIndex("a", list);
             ADD_FAILURE() << "no error for '" << list << "'";
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.Number(), 5) << list;
+            EXPECT_EQ(e.Number(), ErrorNumbers::kInvalidProcedureCall) << list;
         }
     }
 }

@@ -21,7 +21,7 @@ class Behaviours : public SimulatorFixture {
         return s;
     }
     double SampleReading() {
-        return SimNumbers::Parse(SplitValues(Run("Get TempCurr").answer)[0]).value_or(NAN);
+        return NumberText::Whole(SplitValues(Run("Get TempCurr").answer)[0]).value_or(NAN);
     }
 };
 

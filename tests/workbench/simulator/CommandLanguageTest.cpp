@@ -21,6 +21,7 @@ TEST_F(CommandLanguage, AnswersEachCommandWithItsStatus) {
         {"Set Wl =5,5", "E106"},  // the decimal point is always "."
         {"Set Wl =", "E106"},
         {"Set Wl =nan", "E106"},
+        {"Set Wl =+-500", "E106"},  // one sign at most, not -500
         {"Set Wl 500", "E107"},
         {"Set Foo =1", "E102"},
         {"Get Foo", "E102"},
@@ -153,7 +154,7 @@ TEST_F(CommandLanguage, AsynchronousIntensityTakesTheIntegrationTime) {
     Reply r = StartAndWait("Get Intensity", 10, &busy);
     EXPECT_EQ(r.status, "");
     EXPECT_EQ(busy, 20);
-    EXPECT_TRUE(SimNumbers::Parse(r.answer).has_value()) << r.answer;
+    EXPECT_TRUE(NumberText::Whole(r.answer).has_value()) << r.answer;
 }
 
 TEST_F(CommandLanguage, StartedCommandThatFailsAnswersAtOnce) {
@@ -168,7 +169,7 @@ TEST_F(CommandLanguage, StopEndsAMoveWhereTheMonochromatorIs) {
     server->StopInstrument();
     std::string answer;
     EXPECT_EQ(IdOf(server->PollCommand(answer)), "E108");
-    double wl = SimNumbers::Parse(Run("Get Wl").answer).value_or(0);
+    double wl = NumberText::Whole(Run("Get Wl").answer).value_or(0);
     EXPECT_NEAR(wl, 500 + 500 * 300.0 / 620.0, 0.01);  // 0.2 s of the 6.2 s are settling
 }
 

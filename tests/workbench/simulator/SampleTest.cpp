@@ -10,10 +10,10 @@ namespace {
 class Sample : public SimulatorFixture {
   protected:
     double Read(double wavelength) {
-        EXPECT_EQ(Run("Set Wl =" + SimNumbers::Shortest(wavelength)).status, "");
+        EXPECT_EQ(Run("Set Wl =" + NumberText::Shortest(wavelength)).status, "");
         Reply r = Run("Get Intensity");
         EXPECT_EQ(r.status, "");
-        return SimNumbers::Parse(r.answer).value_or(NAN);
+        return NumberText::Whole(r.answer).value_or(NAN);
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(Sample, ADuplexOfItsOwnTruthMeltsAtItsTmWhichMovesWithTheConcentration) {
         int k = 0;
         for (double t : {5.0, celsius, 110.0}) {
             Setup({"Set BaseCorr =On", "Set SimFactor =" + factor,
-                   "Set TempSet =" + SimNumbers::Shortest(t)});
+                   "Set TempSet =" + NumberText::Shortest(t)});
             clock.Advance(30 * 6000);
             band[k++] = Read(260);
         }

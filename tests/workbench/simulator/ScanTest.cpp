@@ -50,7 +50,7 @@ TEST_F(Scan, DeliversEveryValueOnceAndInOrderAtTheScanSpeed) {
     EXPECT_EQ(values.size(), 401u);
     EXPECT_EQ(endTick, 10100);  // the last point at 100 s, the end of data at the next read
     for (const auto& v : values) {
-        ASSERT_TRUE(SimNumbers::Parse(v).has_value()) << v;
+        ASSERT_TRUE(NumberText::Whole(v).has_value()) << v;
         EXPECT_EQ(v.size() - v.find('.') - 1, 5u) << v;  // absorbance with 5 decimals
     }
 
@@ -149,7 +149,7 @@ TEST_F(Scan, TransmissionHasFourDecimals) {
     clock.Advance(1000);
     for (const auto& v : SplitValues(Run("Get Scan.Intensity").answer)) {
         EXPECT_EQ(v.size() - v.find('.') - 1, 4u) << v;
-        double t = SimNumbers::Parse(v).value_or(-1);
+        double t = NumberText::Whole(v).value_or(-1);
         EXPECT_GE(t, 0.0);
         EXPECT_LE(t, 100.0);
     }

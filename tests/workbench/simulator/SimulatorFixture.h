@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/ComponentRuntime.h"
+#include "platform/NumberText.h"
 #include "workbench/objects/HostObjects.h"
 #include "workbench/services/VirtualClock.h"
-#include "workbench/simulator/SimNumbers.h"
 #include "workbench/simulator/SimulatedInstrument.h"
 #include "workbench/simulator/SimulatedServer.h"
 

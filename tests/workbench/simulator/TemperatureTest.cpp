@@ -20,8 +20,8 @@ class Temperature : public SimulatorFixture {
     std::pair<double, double> TempCurr() {
         std::string text = Run("Get TempCurr").answer;
         size_t semi = text.find(';');
-        return {SimNumbers::Parse(text.substr(0, semi)).value_or(NAN),
-                SimNumbers::Parse(text.substr(semi + 1)).value_or(NAN)};
+        return {NumberText::Whole(text.substr(0, semi)).value_or(NAN),
+                NumberText::Whole(text.substr(semi + 1)).value_or(NAN)};
     }
 
     // Seconds until the sample reading is within `band` of `target`, polling every 0.5 s.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RemoteClass.h"
+#include "platform/wire/RemoteClass.h"
 #include "workbench/simulator/InstrumentMonitor.h"
 
 namespace zuno::workbench {
@@ -10,9 +10,9 @@ namespace zuno::workbench {
 // on first use; reading the log before any server answers, or after the server has gone, gives
 // no commands (there are none to tell), while the other members raise as calls of a server do
 // (429 when it cannot be started, 462 when it is gone).
-class ServerMonitor : public InstrumentMonitor {
+class MonitorProxy : public InstrumentMonitor {
   public:
-    explicit ServerMonitor(LocalServer server) : server_(std::move(server)) {}
+    explicit MonitorProxy(RemoteExecutable server) : server_(std::move(server)) {}
 
     uint64_t CommandEnd() override;
     std::vector<CommandRecord> CommandsFrom(uint64_t& from) override;
@@ -24,12 +24,14 @@ class ServerMonitor : public InstrumentMonitor {
     void SetSettings(const SimulatorSettings& settings) override;
 
   private:
-    // The reply's results of one call, after raising its error here as the server raised it.
-    std::string Call(uint16_t method, WireWriter args = {});
+    // The results of one call, after raising its error here as the server raised it; connects
+    // on first use.
+    template <class Method, class... Args>
+    auto Call(const Method& method, const Args&... arguments);
     // Whether there is a live connection for reading the log, connecting when a server answers.
     bool LogReachable();
 
-    LocalServer server_;
+    RemoteExecutable server_;
     RemoteChannelPtr channel_;
 };
 

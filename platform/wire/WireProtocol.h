@@ -15,7 +15,13 @@ namespace zuno {
 // exchange is the handshake (Hello, then Welcome); after it every frame is a request or a reply.
 namespace WireProtocol {
 inline constexpr std::string_view kMagic = "ZUNOWIRE";
-inline constexpr uint16_t kVersion = 2;  // 2: the simulator settings carry the sample truth
+// The version of everything on the wire: the frames and messages here and every interface's
+// payloads (its methods' arguments and results, RemoteMethod; the values they carry, WireCodec).
+// Any change to a payload raises it, so that a peer from before (a server left running) is
+// refused in words at the handshake instead of failing on a message it cannot read; the wire
+// tables' test keeps the shape of every version. 1: the first; 2: the simulator settings carry
+// the sample truth.
+inline constexpr uint16_t kVersion = 2;
 inline constexpr uint32_t kMaxFrame = 16u << 20;  // a longer frame is refused as malformed
 inline constexpr int64_t kNoTick = -1;            // a request from a client in real time
 }  // namespace WireProtocol

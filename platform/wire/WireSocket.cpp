@@ -1,4 +1,4 @@
-#include "platform/WireSocket.h"
+#include "platform/wire/WireSocket.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 namespace zuno::WireSocket {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/RemoteClass.h"
+#include "platform/wire/RemoteClass.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +14,9 @@
 #include <thread>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/NumberText.h"
 #include "platform/RuntimeFolder.h"
-#include "platform/WireSocket.h"
+#include "platform/wire/WireSocket.h"
 
 namespace zuno::RemoteClass {
 namespace {
@@ -33,7 +33,7 @@ ProxyMaker FindMaker(const std::string& interfaceId) {
     return it == Makers().end() ? ProxyMaker() : it->second;
 }
 
-[[noreturn]] void CannotCreate(const LocalServer& server, const std::string& why) {
+[[noreturn]] void CannotCreate(const RemoteExecutable& server, const std::string& why) {
     Raise(ErrorNumbers::kCannotCreateObject,
           "Cannot create object: the server '" + server.executable + "' " + why);
 }
@@ -41,20 +41,18 @@ ProxyMaker FindMaker(const std::string& interfaceId) {
 int64_t PositiveEnv(const char* name, int64_t fallback) {
     const char* text = std::getenv(name);
     if (!text || !*text) return fallback;
-    int64_t value = 0;
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && value > 0 ? value : fallback;
+    const std::optional<int64_t> value = NumberText::WholeInteger<int64_t>(text);
+    return value && *value > 0 ? *value : fallback;
 }
 
 class RemoteFactory : public Implements<ClassFactory> {
   public:
-    RemoteFactory(LocalServer server, std::string className)
+    RemoteFactory(RemoteExecutable server, std::string className)
         : server_(std::move(server)), className_(std::move(className)) {}
     UnknownPtr CreateInstance() override { return CreateObject(server_, className_); }
 
   private:
-    LocalServer server_;
+    RemoteExecutable server_;
     std::string className_;
 };
 
@@ -90,20 +88,20 @@ void RegisterInterface(const std::string& interfaceId, ProxyMaker makeProxy) {
     Makers()[interfaceId] = std::move(makeProxy);
 }
 
-LocalServer ForExecutable(const std::string& executable) {
-    LocalServer server;
+RemoteExecutable ForExecutable(const std::string& executable) {
+    RemoteExecutable server;
     server.executable = executable;
     server.startTimeoutMs = PositiveEnv("ZUNO_SERVER_START_TIMEOUT_MS", server.startTimeoutMs);
     server.callTimeoutMs = PositiveEnv("ZUNO_SERVER_CALL_TIMEOUT_MS", server.callTimeoutMs);
     return server;
 }
 
-std::string SocketOf(const LocalServer& server) {
+std::string SocketOf(const RemoteExecutable& server) {
     if (!server.socketPath.empty()) return server.socketPath;
     return RuntimeFolder::SocketPath(std::filesystem::path(server.executable).filename().string());
 }
 
-int32_t Start(const LocalServer& server) {
+int32_t Start(const RemoteExecutable& server) {
     if (server.socketPath.empty()) RuntimeFolder::Ensure();
     std::vector<std::string> args{server.executable, "--socket", SocketOf(server)};
     args.insert(args.end(), server.arguments.begin(), server.arguments.end());
@@ -157,16 +155,16 @@ int32_t Start(const LocalServer& server) {
     return pid;
 }
 
-bool Answers(const LocalServer& server) {
+bool Answers(const RemoteExecutable& server) {
     const int fd = WireSocket::Connect(SocketOf(server), WireSocket::After(server.startTimeoutMs));
     if (fd < 0) return false;
     ::close(fd);
     return true;
 }
 
-ServerProbe Probe(const LocalServer& server, const std::string& className) {
-    using State = ServerProbe::State;
-    ServerProbe probe;
+ListenerProbe Probe(const RemoteExecutable& server, const std::string& className) {
+    using State = ListenerProbe::State;
+    ListenerProbe probe;
     const std::string socket = SocketOf(server);
     try {
         if (server.socketPath.empty())
@@ -224,7 +222,7 @@ ServerProbe Probe(const LocalServer& server, const std::string& className) {
     return {State::Ours, peer->pid, ""};
 }
 
-RemoteChannelPtr Connect(const LocalServer& server, const std::string& className) {
+RemoteChannelPtr Connect(const RemoteExecutable& server, const std::string& className) {
     if (server.socketPath.empty()) RuntimeFolder::Ensure();
     const std::string socket = SocketOf(server);
     int fd = WireSocket::Connect(socket, WireSocket::After(server.startTimeoutMs));
@@ -253,7 +251,7 @@ RemoteChannelPtr Connect(const LocalServer& server, const std::string& className
                                server.callTimeoutMs);
 }
 
-UnknownPtr CreateObject(const LocalServer& server, const std::string& className) {
+UnknownPtr CreateObject(const RemoteExecutable& server, const std::string& className) {
     RemoteChannelPtr channel = Connect(server, className);
     const ProxyMaker make = FindMaker(channel->InterfaceId());
     if (!make)
@@ -262,7 +260,7 @@ UnknownPtr CreateObject(const LocalServer& server, const std::string& className)
     return make(std::move(channel));
 }
 
-std::shared_ptr<ClassFactory> Factory(LocalServer server, std::string className) {
+std::shared_ptr<ClassFactory> Factory(RemoteExecutable server, std::string className) {
     return std::make_shared<RemoteFactory>(std::move(server), std::move(className));
 }
 

@@ -1,10 +1,11 @@
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 #include <bit>
 #include <cstring>
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/wire/WireCodec.h"
 
 namespace zuno {
 namespace {
@@ -13,14 +14,77 @@ namespace {
     Raise(ErrorNumbers::kBadFileFormat, "Malformed wire message: " + what);
 }
 
-void CheckMagic(WireReader& in, const char* message) {
-    for (char expected : WireProtocol::kMagic)
-        if (in.GetU8() != static_cast<uint8_t>(expected))
-            Malformed(std::string(message) + " without the protocol's magic");
+// A message's members in order, one function for both ways (WireCodec::FieldWriter), with the
+// parts of a message that are not a member: the magic it begins with, and the bytes that end a
+// request or a reply (a method's arguments or results, read by the method's codecs).
+class MessageWriter : public WireCodec::FieldWriter {
+  public:
+    using FieldWriter::FieldWriter;
+    using FieldWriter::operator();
+    void Magic(const char* /*message*/) {
+        for (char c : WireProtocol::kMagic) out_.PutU8(static_cast<uint8_t>(c));
+    }
+    void Rest(const std::string& bytes) { out_.PutRaw(bytes); }
+    void End() {}
+};
+
+class MessageReader : public WireCodec::FieldReader {
+  public:
+    using FieldReader::FieldReader;
+    using FieldReader::operator();
+    void Magic(const char* message) {
+        for (char expected : WireProtocol::kMagic)
+            if (in_.GetU8() != static_cast<uint8_t>(expected))
+                Malformed(std::string(message) + " without the protocol's magic");
+    }
+    void Rest(std::string& bytes) { bytes = std::string(in_.Rest()); }
+    void End() { in_.ExpectEnd(); }
+};
+
+// A greeting of another version carries its magic and version only, so that it is always
+// understood well enough to be refused.
+constexpr auto kHello = [](auto& hello, auto& field) {
+    field.Magic("a greeting");
+    field(hello.version);
+    if (hello.version != WireProtocol::kVersion) return;
+    field(hello.className);
+    field.End();
+};
+
+constexpr auto kWelcome = [](auto& welcome, auto& field) {
+    field.Magic("a welcome");
+    field(welcome.version);
+    if (welcome.version != WireProtocol::kVersion) return;
+    WireCodec::Each(field, welcome.accepted, welcome.pid, welcome.interfaceId, welcome.text);
+    field.End();
+};
+
+constexpr auto kRequest = [](auto& request, auto& field) {
+    WireCodec::Each(field, request.call, request.method, request.tick);
+    field.Rest(request.args);
+};
+
+constexpr auto kReply = [](auto& reply, auto& field) {
+    WireCodec::Each(field, reply.call, reply.raised);
+    if (reply.raised) WireCodec::Each(field, reply.number, reply.text);
+    field.Rest(reply.results);
+};
+
+template <class Message, class Fields>
+std::string Written(const Message& message, Fields fields) {
+    WireWriter out;
+    MessageWriter writer(out);
+    fields(message, writer);
+    return out.Take();
 }
 
-void PutMagic(WireWriter& out) {
-    for (char c : WireProtocol::kMagic) out.PutU8(static_cast<uint8_t>(c));
+template <class Message, class Fields>
+Message Read(std::string_view body, Fields fields) {
+    WireReader in(body);
+    MessageReader reader(in);
+    Message message;
+    fields(message, reader);
+    return message;
 }
 
 }  // namespace
@@ -144,93 +208,14 @@ void WireReader::ExpectEnd() const {
 
 namespace WireProtocol {
 
-std::string Encode(const WireHello& hello) {
-    WireWriter out;
-    PutMagic(out);
-    out.PutU16(hello.version);
-    out.PutText(hello.className);
-    return out.Take();
-}
-
-std::string Encode(const WireWelcome& welcome) {
-    WireWriter out;
-    PutMagic(out);
-    out.PutU16(welcome.version);
-    out.PutBool(welcome.accepted);
-    out.PutI32(welcome.pid);
-    out.PutText(welcome.interfaceId);
-    out.PutText(welcome.text);
-    return out.Take();
-}
-
-std::string Encode(const WireRequest& request) {
-    WireWriter out;
-    out.PutU32(request.call);
-    out.PutU16(request.method);
-    out.PutI64(request.tick);
-    out.PutRaw(request.args);
-    return out.Take();
-}
-
-std::string Encode(const WireReply& reply) {
-    WireWriter out;
-    out.PutU32(reply.call);
-    out.PutBool(reply.raised);
-    if (reply.raised) {
-        out.PutI32(reply.number);
-        out.PutText(reply.text);
-    }
-    out.PutRaw(reply.results);
-    return out.Take();
-}
-
-WireHello DecodeHello(std::string_view body) {
-    WireReader in(body);
-    CheckMagic(in, "a greeting");
-    WireHello hello;
-    hello.version = in.GetU16();
-    if (hello.version != kVersion) return hello;
-    hello.className = in.GetText();
-    in.ExpectEnd();
-    return hello;
-}
-
-WireWelcome DecodeWelcome(std::string_view body) {
-    WireReader in(body);
-    CheckMagic(in, "a welcome");
-    WireWelcome welcome;
-    welcome.version = in.GetU16();
-    if (welcome.version != kVersion) return welcome;
-    welcome.accepted = in.GetBool();
-    welcome.pid = in.GetI32();
-    welcome.interfaceId = in.GetText();
-    welcome.text = in.GetText();
-    in.ExpectEnd();
-    return welcome;
-}
-
-WireRequest DecodeRequest(std::string_view body) {
-    WireReader in(body);
-    WireRequest request;
-    request.call = in.GetU32();
-    request.method = in.GetU16();
-    request.tick = in.GetI64();
-    request.args = std::string(in.Rest());
-    return request;
-}
-
-WireReply DecodeReply(std::string_view body) {
-    WireReader in(body);
-    WireReply reply;
-    reply.call = in.GetU32();
-    reply.raised = in.GetBool();
-    if (reply.raised) {
-        reply.number = in.GetI32();
-        reply.text = in.GetText();
-    }
-    reply.results = std::string(in.Rest());
-    return reply;
-}
+std::string Encode(const WireHello& hello) { return Written(hello, kHello); }
+std::string Encode(const WireWelcome& welcome) { return Written(welcome, kWelcome); }
+std::string Encode(const WireRequest& request) { return Written(request, kRequest); }
+std::string Encode(const WireReply& reply) { return Written(reply, kReply); }
+WireHello DecodeHello(std::string_view body) { return Read<WireHello>(body, kHello); }
+WireWelcome DecodeWelcome(std::string_view body) { return Read<WireWelcome>(body, kWelcome); }
+WireRequest DecodeRequest(std::string_view body) { return Read<WireRequest>(body, kRequest); }
+WireReply DecodeReply(std::string_view body) { return Read<WireReply>(body, kReply); }
 
 }  // namespace WireProtocol
 

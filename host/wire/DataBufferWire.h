@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/DataBuffer.h"
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 namespace zuno {
 

@@ -1,4 +1,4 @@
-#include "host/DataBufferWire.h"
+#include "host/wire/DataBufferWire.h"
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
@@ -83,9 +83,9 @@ JournalBuffer::JournalBuffer(WireReader& state, DataBufferPtr inner) : inner_(st
     // Each entry costs far more in memory than its byte on the wire: the count is bounded
     // before anything is made of it.
     if (n > DataBufferWire::kMaxEntries)
-        Raise(ErrorNumbers::kBadFileFormat,
-              "Malformed wire message: a buffer of " + std::to_string(n) + " entries, more than " +
-                  std::to_string(DataBufferWire::kMaxEntries));
+        Raise(ErrorNumbers::kBadFileFormat, "Malformed wire message: a buffer of " +
+                                                std::to_string(n) + " entries, more than " +
+                                                std::to_string(DataBufferWire::kMaxEntries));
     std::vector<Variant> entries;
     for (uint32_t i = 0; i < n; ++i) entries.push_back(state.GetVariant());
     const int32_t count = state.GetI32();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/Server.h"
-#include "platform/RemoteChannel.h"
+#include "platform/wire/RemoteChannel.h"
 
 namespace zuno {
 

@@ -1,4 +1,4 @@
-#include "platform/RemoteChannel.h"
+#include "platform/wire/RemoteChannel.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/WireSocket.h"
+#include "platform/wire/WireSocket.h"
 
 namespace zuno {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Export.h"
-#include "platform/WireProtocol.h"
+#include "platform/wire/WireProtocol.h"
 
 namespace zuno {
 
