@@ -4,6 +4,7 @@
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "workbench/objects/FieldDescImpl.h"
 
 namespace zuno::workbench {
 
@@ -75,13 +76,9 @@ FieldDescPtr HostEnvImpl::NewField(const std::string& key, ValueType type,
                                    int32_t /*kind*/, const std::string& format,
                                    const std::string& /*text1*/, const std::string& /*text2*/,
                                    int32_t /*flag1*/, int32_t /*flag2*/, int32_t /*flag3*/) {
-    auto field = New<FieldDesc>(ProgIds::kFieldDesc);
-    field->SetID(key);
-    field->SetName(caption);
-    field->SetUnit(unit);
-    field->SetFormat(format);
-    field->SetType(type);
-    return field;
+    // The host makes its own descriptors: a series lays out a thousand columns at a time, and
+    // each would otherwise be found by name in the class registry and filled field by field.
+    return std::make_shared<FieldDescImpl>(key, type, caption, unit, format);
 }
 
 FieldDescPtr HostEnvImpl::NewCurveDesc(const ResultDefPtr& def, const FieldDescPtr& /*second*/) {
