@@ -66,8 +66,12 @@ class ZUNO_API CompactNumbers {
     const_iterator end() const { return {this, size()}; }
 
     void Set(size_t i, double value) {  // i < size()
+        if (wide_) {
+            doubles_[i] = value;
+            return;
+        }
         int32_t count = 0;
-        if (!wide_ && CountOf(value, places_, count)) {
+        if (CountOf(value, places_, count)) {
             counts_[i] = count;
             return;
         }

@@ -77,17 +77,4 @@ std::vector<Bracket> FindBrackets(const std::vector<double>& xs,
     return brackets;
 }
 
-double InterpolateWith(const Bracket& bracket, const std::vector<double>& xs,
-                       const std::vector<double>& ys, double x, double missing) {
-    // A column shorter than its temperatures (an aborted sample) has nothing to give there.
-    if (bracket.lo < 1 || std::max(bracket.lo, bracket.hi) > Size(ys)) return missing;
-    const double y1 = At(ys, bracket.lo);
-    if (bracket.hi == bracket.lo) return y1;
-    const double y2 = At(ys, bracket.hi);
-    if (y1 == missing || y2 == missing) return missing;
-    const double x1 = At(xs, bracket.lo), x2 = At(xs, bracket.hi);
-    const double slope = x2 != x1 ? (y2 - y1) / (x2 - x1) : 0.0;
-    return (x - x1) * slope + y1;
-}
-
 }  // namespace zuno::tempscan::TempInterpolation

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,9 +30,21 @@ std::vector<Bracket> FindBrackets(const std::vector<double>& xs,
 
 // y of the column ys over xs at x for a bracket of x: ys(lo) on a point, the straight line
 // between the two neighbours otherwise (slope 0 over equal temperatures); `missing` when there
-// is no bracket or either neighbour is missing.
-double InterpolateWith(const Bracket& bracket, const std::vector<double>& xs,
-                       const std::vector<double>& ys, double x, double missing);
+// is no bracket or either neighbour is missing. Inline: re-gridding asks it of every cell.
+inline double InterpolateWith(const Bracket& bracket, const std::vector<double>& xs,
+                              const std::vector<double>& ys, double x, double missing) {
+    // A column shorter than its temperatures (an aborted sample) has nothing to give there.
+    const auto size = static_cast<int32_t>(ys.size());
+    if (bracket.lo < 1 || bracket.lo > size || bracket.hi > size) return missing;
+    const double y1 = ys[static_cast<size_t>(bracket.lo - 1)];
+    if (bracket.hi == bracket.lo) return y1;
+    const double y2 = ys[static_cast<size_t>(bracket.hi - 1)];
+    if (y1 == missing || y2 == missing) return missing;
+    const double x1 = xs[static_cast<size_t>(bracket.lo - 1)];
+    const double x2 = xs[static_cast<size_t>(bracket.hi - 1)];
+    const double slope = x2 != x1 ? (y2 - y1) / (x2 - x1) : 0.0;
+    return (x - x1) * slope + y1;
+}
 
 inline double InterpolateAt(const std::vector<double>& xs, const std::vector<double>& ys, double x,
                             double missing) {
