@@ -1,6 +1,7 @@
 #include "workbench/controls/QVGraphControl.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "platform/AsciiText.h"
@@ -201,10 +202,16 @@ void QVGraphControl::SetCurveData(int32_t curve, const DataVector& x, const Data
     const size_t n = std::min(xs.size(), static_cast<size_t>(y.Count()));
     if (!lastX_ || *lastX_ != xs) lastX_ = std::make_shared<const std::vector<double>>(xs);
     c.x_ = lastX_;
-    // Item by item: a vector of stored data need not unpack all its values for the copy.
-    c.y_.clear();
+    // Item by item: a vector of stored data need not unpack all its values for the copy. A scan
+    // being measured comes again at every read with a few values more: the values held that are
+    // the same to the bit stay as they are, so such an update encodes only what it adds.
+    const size_t held = std::min(c.y_.size(), n);
+    size_t same = 0;
+    while (same < held && std::bit_cast<uint64_t>(c.y_[same]) ==
+                              std::bit_cast<uint64_t>(y.Item(static_cast<int32_t>(same + 1))))
+        ++same;
     c.y_.resize(n, 0.0);
-    for (size_t i = 0; i < n; ++i) c.y_.Set(i, y.Item(static_cast<int32_t>(i + 1)));
+    for (size_t i = same; i < n; ++i) c.y_.Set(i, y.Item(static_cast<int32_t>(i + 1)));
     OnChanged();
 }
 

@@ -1,4 +1,8 @@
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "host/ProgIds.h"
 #include "platform/Services.h"
@@ -36,6 +40,31 @@ TEST_F(GraphTest, CurvesAreNumberedFromOneAndPairToTheShorterVector) {
     graph.ClearCurves();
     EXPECT_EQ(graph.CurveCount(), 0);
     EXPECT_EQ(graph.SelectedCurveCount(), 0);
+}
+
+// A scan being measured is handed over again at every read; whatever changed between two
+// updates shows, to the bit, however much of the curve stayed the same.
+TEST_F(GraphTest, CurveDataHandedAgainShowsExactlyTheNewValues) {
+    QVGraphControl graph;
+    const int32_t c = graph.AddCurve("Scan");
+    const std::vector<double> x{400, 401, 402, 403, 404};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> updates{
+        {0.5, 0.25},                    // first values
+        {0.5, 0.25, 0.125, 1},          // more of the scan
+        {0.5, 0.75, 0.125, 1, 2},       // a value before the end changed
+        {0.5, 0.75, -0.0, 1e-17, nan},  // -0, a value no decimal holds, NaN
+        {0.5, 0.75, 0.0, 1e-17, 3},     // -0 back to 0, NaN replaced
+        {0.5},                          // shorter again
+    };
+    for (const std::vector<double>& y : updates) {
+        graph.SetCurveData(c, *Vec(x), *Vec(y));
+        const std::vector<double> shown = graph.CurveAt(c).YValues();
+        ASSERT_EQ(shown.size(), y.size());
+        for (size_t i = 0; i < y.size(); ++i)
+            EXPECT_EQ(std::bit_cast<uint64_t>(shown[i]), std::bit_cast<uint64_t>(y[i]))
+                << "update of " << y.size() << " values, value " << i;
+    }
 }
 
 TEST_F(GraphTest, CurvesDrawnWithRedrawOffCostOneRedraw) {
