@@ -1,6 +1,7 @@
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -100,14 +101,21 @@ std::string Unsigned(std::string text) {
 // precision; with the decimal separator.
 std::string Written(double x, char decimalSeparator,
                     std::optional<std::chars_format> format = std::nullopt, int precision = 0) {
-    // Room for the fixed form of the largest double and the decimals asked for.
-    std::string text(330 + static_cast<size_t>(precision), '\0');
-    char* first = text.data();
-    char* last = first + text.size();
+    // Room for the fixed form of the largest double and the decimals asked for: on the stack
+    // for the usual few decimals, since tables and exports write millions of numbers.
+    const size_t room = 330 + static_cast<size_t>(precision);
+    std::array<char, 400> onStack;
+    std::string onHeap;
+    char* first = onStack.data();
+    if (room > onStack.size()) {
+        onHeap.resize(room);
+        first = onHeap.data();
+    }
+    char* last = first + room;
     auto [end, ec] =
         format ? std::to_chars(first, last, x, *format, precision) : std::to_chars(first, last, x);
     if (ec != std::errc()) Raise(ErrorNumbers::kOverflow, "Overflow: the number is too long");
-    text.resize(end - first);
+    std::string text(first, end);
     if (decimalSeparator != '.') std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return Unsigned(std::move(text));
 }

@@ -15,7 +15,10 @@ constexpr const char* kEnd = "\r\n";
 // A "#" is quoted too: readers told to skip comment lines ("#") would take a row starting with
 // it for one, and some cut a line at any "#" outside quotes.
 bool NeedsQuotes(const std::string& text) {
-    return text.find_first_of(",\"\r\n#") != std::string::npos;
+    // One pass over the text: every row asks it of its sample and result names.
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n' || c == '#') return true;
+    return false;
 }
 
 // A header value on one line: line breaks would end the comment.

@@ -37,12 +37,22 @@ std::vector<double> CrossProduct(const std::vector<const double*>& rows, size_t 
                 cross[p * k + q] = sum;
             }
     } else {
-        for (size_t j = 0; j < m; ++j) {
-            const double* row = rows[j];
+        // A few rows at a time: the product (several MB for a day of scans) is then swept once
+        // per block instead of once per row. Each sum still adds the rows in their order, so
+        // the result is the same to the bit.
+        constexpr size_t kBlock = 8;
+        for (size_t j = 0; j < m; j += kBlock) {
+            const size_t b = std::min(kBlock, m - j);
+            const double* const* block = &rows[j];
             for (size_t p = 0; p < n; ++p) {
-                const double v = row[p];
+                double v[kBlock];
+                for (size_t t = 0; t < b; ++t) v[t] = block[t][p];
                 double* out = &cross[p * k];
-                for (size_t q = p; q < n; ++q) out[q] += v * row[q];
+                for (size_t q = p; q < n; ++q) {
+                    double sum = out[q];
+                    for (size_t t = 0; t < b; ++t) sum += v[t] * block[t][q];
+                    out[q] = sum;
+                }
             }
         }
     }

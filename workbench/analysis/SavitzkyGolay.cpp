@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/Conversions.h"
 
@@ -93,6 +95,40 @@ Weights WeightsAt(PolynomialFit& fit, size_t width, size_t place) {
     return w;
 }
 
+// The weights of a window, filled place by place as they are needed. A series smooths every
+// scan with the same window, so a thread keeps the last small window's weights for the next
+// call; a large one (its weights grow with the square of its width) lives for one call only.
+class WindowWeights {
+  public:
+    static constexpr size_t kKeptWidth = 255;
+
+    WindowWeights(size_t width, size_t terms)
+        : width_(width), terms_(terms), weights_(width), known_(width, false) {}
+
+    static WindowWeights& For(size_t width, size_t terms, std::unique_ptr<WindowWeights>& own) {
+        thread_local std::unique_ptr<WindowWeights> kept;
+        std::unique_ptr<WindowWeights>& slot = width <= kKeptWidth ? kept : own;
+        if (!slot || slot->width_ != width || slot->terms_ != terms)
+            slot = std::make_unique<WindowWeights>(width, terms);
+        return *slot;
+    }
+
+    const Weights& At(size_t place) {
+        if (!known_[place]) {
+            if (!fit_) fit_ = std::make_unique<PolynomialFit>(width_, terms_);
+            weights_[place] = WeightsAt(*fit_, width_, place);
+            known_[place] = true;
+        }
+        return weights_[place];
+    }
+
+  private:
+    size_t width_, terms_;
+    std::unique_ptr<PolynomialFit> fit_;
+    std::vector<Weights> weights_;
+    std::vector<bool> known_;
+};
+
 }  // namespace
 
 Smoothed SavitzkyGolay(const std::vector<double>& x, const std::vector<double>& y, int window,
@@ -102,22 +138,18 @@ Smoothed SavitzkyGolay(const std::vector<double>& x, const std::vector<double>& 
     const size_t width = std::min(static_cast<size_t>(std::max(window, 1)), n);
     const size_t terms = std::min(static_cast<size_t>(degree + 1), width);
     if (width < 2 || terms < 2) return out;
-    PolynomialFit fit(width, terms);
     const size_t half = width / 2;
     const double step = EvenStep(x, n);
-    std::vector<Weights> weights(width);  // by place in the window, once needed
-    std::vector<bool> known(width, false);
+    std::unique_ptr<WindowWeights> ownWeights;
+    WindowWeights* weights = step != 0 ? &WindowWeights::For(width, terms, ownWeights) : nullptr;
+    std::unique_ptr<PolynomialFit> fit;
+    if (step == 0) fit = std::make_unique<PolynomialFit>(width, terms);
     std::vector<double> dx(width);
     for (size_t i = 0; i < n; ++i) {
         size_t first = i > half ? i - half : 0;
         first = std::min(first, n - width);
-        if (step != 0) {
-            const size_t place = i - first;
-            if (!known[place]) {
-                weights[place] = WeightsAt(fit, width, place);
-                known[place] = true;
-            }
-            const Weights& w = weights[place];
+        if (weights) {
+            const Weights& w = weights->At(i - first);
             double value = 0, slope = 0;
             for (size_t r = 0; r < width; ++r) {
                 value += w.value[r] * y[first + r];
@@ -130,7 +162,7 @@ Smoothed SavitzkyGolay(const std::vector<double>& x, const std::vector<double>& 
         // The polynomial is centred on x[i]: its value and slope there are c0 and c1.
         for (size_t r = 0; r < width; ++r) dx[r] = x[first + r] - x[i];
         double value = NAN, slope = NAN;
-        if (fit.Fit(dx.data(), y.data() + first, value, slope)) {
+        if (fit->Fit(dx.data(), y.data() + first, value, slope)) {
             out.value[i] = value;
             out.slope[i] = slope;
         }
