@@ -106,7 +106,7 @@ std::string Written(double x, char decimalSeparator,
     char* last = first + text.size();
     auto [end, ec] =
         format ? std::to_chars(first, last, x, *format, precision) : std::to_chars(first, last, x);
-    if (ec != std::errc()) Raise(ErrorNumbers::kOverflow, "Overflow: the number is too long");
+    if (ec != std::errc()) RaiseAbout(ErrorNumbers::kOverflow, "the number is too long");
     text.resize(end - first);
     if (decimalSeparator != '.') std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return Unsigned(std::move(text));
@@ -121,7 +121,7 @@ struct Decimal {
 };
 
 Decimal ToDecimal(double x) {
-    if (!std::isfinite(x)) Raise(ErrorNumbers::kOverflow, "Overflow: the number is not finite");
+    if (!std::isfinite(x)) RaiseAbout(ErrorNumbers::kOverflow, "the number is not finite");
     Decimal d;
     d.negative = std::signbit(x);
     char buf[64];
