@@ -129,8 +129,8 @@ std::optional<RegisteredClass> FindInRegistryFile(const std::string& progIdOrCls
 UnknownPtr CreateFrom(ClassFactory& factory, const std::string& name) {
     UnknownPtr obj = factory.CreateInstance();
     if (!obj)
-        Raise(ErrorNumbers::kCannotCreateObject,
-              "Cannot create object: the factory of class '" + name + "' made no object");
+        RaiseAbout(ErrorNumbers::kCannotCreateObject,
+                   "the factory of class '" + name + "' made no object");
     return obj;
 }
 
@@ -178,8 +178,8 @@ UnknownPtr CreateObject(const std::string& progIdOrClsid) {
         return CreateFrom(*factory, progIdOrClsid);
     const auto entry = FindInRegistryFile(progIdOrClsid);
     if (!entry)
-        Raise(ErrorNumbers::kCannotCreateObject,
-              "Cannot create object: class '" + progIdOrClsid + "' is not registered");
+        RaiseAbout(ErrorNumbers::kCannotCreateObject,
+                   "class '" + progIdOrClsid + "' is not registered");
     if (entry->executable)
         return RemoteClass::CreateObject(RemoteClass::ForExecutable(entry->libraryPath),
                                          entry->progId);

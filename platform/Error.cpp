@@ -13,6 +13,10 @@ RuntimeError::~RuntimeError() = default;
 
 void Raise(int32_t number, const std::string& text) { throw RuntimeError(number, text); }
 
+void RaiseAbout(int32_t number, const std::string& about) {
+    throw RuntimeError(number, ErrorText(number) + ": " + about);
+}
+
 std::string ErrorText(int32_t number) {
     if (const ErrorNumber* row = FindErrorNumber(number)) return std::string(row->text);
     return "Error " + std::to_string(number);

@@ -12,20 +12,23 @@ namespace zuno {
 // The run-time error: a 32-bit number and a text. It is the only exception that crosses a
 // library boundary; its type information lives once, in the platform library.
 class ZUNO_API RuntimeError : public std::runtime_error {
-public:
+  public:
     RuntimeError(int32_t number, const std::string& text);
     ~RuntimeError() override;
 
     int32_t Number() const { return number_; }
     const std::string& Text() const { return text_; }
 
-private:
+  private:
     int32_t number_;
     std::string text_;
 };
 
-// Raises the error with this number; the text defaults to the classic text of the number.
+// Raises the error with this number; the text defaults to the number's text in kErrorTable.
 [[noreturn]] ZUNO_API void Raise(int32_t number, const std::string& text = {});
+// Raises the error with its text followed by what it is about: RaiseAbout(kSubscriptOutOfRange,
+// "row 7") raises "Subscript out of range: row 7".
+[[noreturn]] ZUNO_API void RaiseAbout(int32_t number, const std::string& about);
 
 // The text of an error number from its row of kErrorTable ("Overflow", "Division by zero",
 // ...); "Error <number>" for a number the table lacks.

@@ -114,7 +114,7 @@ std::string Written(double x, char decimalSeparator,
     char* last = first + room;
     auto [end, ec] =
         format ? std::to_chars(first, last, x, *format, precision) : std::to_chars(first, last, x);
-    if (ec != std::errc()) Raise(ErrorNumbers::kOverflow, "Overflow: the number is too long");
+    if (ec != std::errc()) RaiseAbout(ErrorNumbers::kOverflow, "the number is too long");
     std::string text(first, end);
     if (decimalSeparator != '.') std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return Unsigned(std::move(text));
@@ -129,7 +129,7 @@ struct Decimal {
 };
 
 Decimal ToDecimal(double x) {
-    if (!std::isfinite(x)) Raise(ErrorNumbers::kOverflow, "Overflow: the number is not finite");
+    if (!std::isfinite(x)) RaiseAbout(ErrorNumbers::kOverflow, "the number is not finite");
     Decimal d;
     d.negative = std::signbit(x);
     char buf[64];

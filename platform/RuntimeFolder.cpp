@@ -18,7 +18,7 @@ using ErrorNumbers::kPathFileAccessError;
 using ErrorNumbers::kPermissionDenied;
 
 [[noreturn]] void Refuse(const std::string& folder, const std::string& why) {
-    Raise(kPermissionDenied, "Permission denied: the runtime folder '" + folder + "' " + why);
+    RaiseAbout(kPermissionDenied, "the runtime folder '" + folder + "' " + why);
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ int OpenPrivateFile(const std::string& path, int flags) {
         ::open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         if (errno == ELOOP)
-            Raise(kPermissionDenied,
-                  "Permission denied: '" + path + "' is a link; this user's own file was expected");
+            RaiseAbout(kPermissionDenied,
+                       "'" + path + "' is a link; this user's own file was expected");
         Raise(kPathFileAccessError, "Cannot open '" + path + "': " + std::strerror(errno));
     }
     struct stat st {};
@@ -79,8 +79,8 @@ int OpenPrivateFile(const std::string& path, int flags) {
         wrong = std::string("cannot be emptied: ") + std::strerror(errno);
     if (!wrong.empty()) {
         ::close(fd);
-        Raise(kPermissionDenied,
-              "Permission denied: '" + path + "' " + wrong + "; this user's own file was expected");
+        RaiseAbout(kPermissionDenied,
+                   "'" + path + "' " + wrong + "; this user's own file was expected");
     }
     return fd;
 }

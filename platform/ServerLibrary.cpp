@@ -23,9 +23,9 @@ std::map<std::string, void*>& Libraries() {
 std::string CanonicalPath(const std::string& path) {
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec))
-        Raise(ErrorNumbers::kFileNotFound, "File not found: '" + path + "'");
+        RaiseAbout(ErrorNumbers::kFileNotFound, "'" + path + "'");
     auto canonical = fs::canonical(path, ec);
-    if (ec) Raise(ErrorNumbers::kFileNotFound, "File not found: '" + path + "': " + ec.message());
+    if (ec) RaiseAbout(ErrorNumbers::kFileNotFound, "'" + path + "': " + ec.message());
     return canonical.string();
 }
 
@@ -98,8 +98,8 @@ std::shared_ptr<ClassFactory> GetClassObject(const std::string& path, const Guid
     std::shared_ptr<ClassFactory> factory;
     const int32_t result = getClassObject(clsid, factory);
     if (result != ResultCodes::kOk || !factory)
-        Raise(ErrorNumbers::kCannotCreateObject, "Cannot create object: library '" + path +
-                                                     "' does not serve class " + clsid.ToString());
+        RaiseAbout(ErrorNumbers::kCannotCreateObject,
+                   "library '" + path + "' does not serve class " + clsid.ToString());
     return factory;
 }
 

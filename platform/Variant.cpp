@@ -19,9 +19,9 @@ double ParseNumber(const std::string& text) {
     if (EqualsNoCase(t, "False")) return 0.0;
     const NumberText::Reading r = NumberText::ReadWhole(text);
     if (r.fault == NumberText::ReadFault::kOutOfRange)
-        Raise(ErrorNumbers::kOverflow, "Overflow: '" + text + "' is out of range");
+        RaiseAbout(ErrorNumbers::kOverflow, "'" + text + "' is out of range");
     if (r.fault != NumberText::ReadFault::kNone)
-        Raise(ErrorNumbers::kTypeMismatch, "Type mismatch: '" + text + "' is not a number");
+        RaiseAbout(ErrorNumbers::kTypeMismatch, "'" + text + "' is not a number");
     return r.value;
 }
 

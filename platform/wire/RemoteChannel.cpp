@@ -27,8 +27,7 @@ int64_t ClientTick() {
 }
 
 [[noreturn]] void CannotCreate(const std::string& serverName, const std::string& why) {
-    Raise(ErrorNumbers::kCannotCreateObject,
-          "Cannot create object: the server '" + serverName + "' " + why);
+    RaiseAbout(ErrorNumbers::kCannotCreateObject, "the server '" + serverName + "' " + why);
 }
 
 std::string Seconds(int64_t ms) {

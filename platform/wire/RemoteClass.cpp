@@ -34,8 +34,7 @@ ProxyMaker FindMaker(const std::string& interfaceId) {
 }
 
 [[noreturn]] void CannotCreate(const RemoteExecutable& server, const std::string& why) {
-    Raise(ErrorNumbers::kCannotCreateObject,
-          "Cannot create object: the server '" + server.executable + "' " + why);
+    RaiseAbout(ErrorNumbers::kCannotCreateObject, "the server '" + server.executable + "' " + why);
 }
 
 int64_t PositiveEnv(const char* name, int64_t fallback) {

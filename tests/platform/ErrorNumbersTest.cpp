@@ -65,5 +65,15 @@ TEST(ErrorNumbersTest, TrapTurnsEveryFailureIntoANumber) {
               ErrorNumbers::kInvalidProcedureCall);
 }
 
+TEST(ErrorNumbersTest, WhatAnErrorIsAboutFollowsItsText) {
+    try {
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange, "row 7 of 3");
+        FAIL() << "nothing raised";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), 9);
+        EXPECT_EQ(e.Text(), "Subscript out of range: row 7 of 3");
+    }
+}
+
 }  // namespace
 }  // namespace zuno

@@ -57,6 +57,7 @@ class WebPage : public ::testing::Test {
         page_->ClearMethod();
     }
     void TearDown() override {
+        live_.reset();
         page_->ReleaseExtender();
         page_.reset();
         host_.reset();
@@ -64,6 +65,14 @@ class WebPage : public ::testing::Test {
     }
 
     json Act(const json& action, char sep = '.') { return PageActions::Act(*page_, action, sep); }
+    // The page as the web host drives it, made once per test.
+    LiveModule& Live() {
+        if (!live_)
+            live_ = std::make_unique<LiveModule>(*host_, host_->Adopt(Known(), page_), thread_,
+                                                 events_, LiveRunSettings{});
+        return *live_;
+    }
+    static const KnownModule& Known() { return *FindKnownModule("ZUNOScan3D"); }
     Variant Value(const char* entry) {
         return Query<QVEntryControl>(page_->FindControl(entry, -1))->Value();
     }
@@ -85,6 +94,9 @@ class WebPage : public ::testing::Test {
     std::vector<std::string> reported_;
     std::unique_ptr<WorkbenchHost> host_;
     std::shared_ptr<scan3d::UCScan3D> page_;
+    HostThread thread_;
+    EventStream events_;
+    std::unique_ptr<LiveModule> live_;
 };
 
 TEST_F(WebPage, TypedValuesReachTheEntryAsTheUserTypedThem) {
@@ -164,11 +176,7 @@ TEST_F(WebPage, ThePageShowsPlacesStatesAndNumbersInTheUsersLanguage) {
 }
 
 TEST_F(WebPage, AnUploadedMethodIsReadWithTheReadersChecksAndMustBeThisModules) {
-    HostThread thread;
-    EventStream events;
-    const KnownModule* known = FindKnownModule("ZUNOScan3D");
-    ASSERT_NE(known, nullptr);
-    LiveModule live(*host_, host_->Adopt(*known, page_), thread, events, {});
+    LiveModule& live = Live();
     ASSERT_EQ(Act({{"action", "edit"}, {"control", "QVEWLHigh"}, {"value", "600"}})["outcome"],
               "ok");
     const std::string method = live.SaveMethod();
@@ -178,7 +186,7 @@ TEST_F(WebPage, AnUploadedMethodIsReadWithTheReadersChecksAndMustBeThisModules) 
     EXPECT_DOUBLE_EQ(Value("QVEWLHigh").AsDouble(), 600);
 
     std::string other = method;
-    const std::string id = "\"" + known->methodModuleId + "\"";
+    const std::string id = "\"" + Known().methodModuleId + "\"";
     ASSERT_NE(other.find(id), std::string::npos);
     other.replace(other.find(id), id.size(), "\"SomeOtherModule\"");
     for (const std::string& text :
@@ -198,11 +206,7 @@ TEST_F(WebPage, AnUploadedMethodIsReadWithTheReadersChecksAndMustBeThisModules) 
 // the method file beside the data, else the data's own copy, else none; the method being
 // edited comes back each time.
 TEST_F(WebPage, AStoredRunIsShownWithItsOwnMethodAndTheEditedOneComesBack) {
-    HostThread thread;
-    EventStream events;
-    const KnownModule* known = FindKnownModule("ZUNOScan3D");
-    ASSERT_NE(known, nullptr);
-    LiveModule live(*host_, host_->Adopt(*known, page_), thread, events, {});
+    LiveModule& live = Live();
     ASSERT_EQ(Act({{"action", "edit"}, {"control", "QVEWLHigh"}, {"value", "600"}})["outcome"],
               "ok");
     auto measured = std::make_shared<HostMethodImpl>();
@@ -222,7 +226,7 @@ TEST_F(WebPage, AStoredRunIsShownWithItsOwnMethodAndTheEditedOneComesBack) {
     std::filesystem::create_directories(dir / "kept");
     std::filesystem::create_directories(dir / "old");
     DataStore::Create(kept, data, *measured).reset();
-    DataStore::Create(old, data, known->methodModuleId).reset();  // keeps no method
+    DataStore::Create(old, data, Known().methodModuleId).reset();  // keeps no method
     const std::string beside =
         RunFiles::PathIn(dir.string() + "/old", "ZUNOScan3D", RunFiles::Kind::Method);
 

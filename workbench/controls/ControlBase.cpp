@@ -10,9 +10,7 @@ namespace zuno::workbench {
 namespace {
 
 void CheckSize(int32_t v, const char* what) {
-    if (v < 0)
-        Raise(ErrorNumbers::kInvalidPropertyValue,
-              std::string("Invalid property value: ") + what + " " + std::to_string(v));
+    if (v < 0) RaiseAbout(ErrorNumbers::kInvalidPropertyValue, what + (" " + std::to_string(v)));
 }
 
 }  // namespace
@@ -137,8 +135,7 @@ Variant ControlBase::InvokeByName(const std::string& name, CallKind kind,
     const std::string key = ToLowerAscii(name);
     Variant out;
     if (!refused_.empty() && key == ToLowerAscii(refused_))
-        Raise(ErrorNumbers::kNoSuchMember,
-              "Object doesn't support this property or method: '" + name + "'");
+        RaiseAbout(ErrorNumbers::kNoSuchMember, "'" + name + "'");
     switch (kind) {
         case CallKind::Method:
             if (CallMethod(key, args, out)) return out;
@@ -160,8 +157,7 @@ Variant ControlBase::InvokeByName(const std::string& name, CallKind kind,
             break;
         }
     }
-    Raise(ErrorNumbers::kNoSuchMember,
-          "Object doesn't support this property or method: '" + name + "'");
+    RaiseAbout(ErrorNumbers::kNoSuchMember, "'" + name + "'");
 }
 
 bool ControlBase::CallMethod(const std::string& key, const std::vector<Variant>&, Variant&) {

@@ -11,8 +11,7 @@ GraphDisplayFormat::~GraphDisplayFormat() = default;
 
 const GraphDisplayFormat::Axis& GraphDisplayFormat::GetAxis(int32_t axis) const {
     if (axis < 1 || axis > 2)
-        Raise(ErrorNumbers::kSubscriptOutOfRange,
-              "Subscript out of range: axis " + std::to_string(axis));
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange, "axis " + std::to_string(axis));
     return axes_[axis - 1];
 }
 

@@ -35,8 +35,8 @@ const ControlPropertyTable& QVEntryControl::Table() {
                 [](C& c, const Variant& v) {
                     int32_t w = v.AsLong();
                     if (w < 0)
-                        Raise(ErrorNumbers::kInvalidPropertyValue,
-                              "Invalid property value: labelwidth " + std::to_string(w));
+                        RaiseAbout(ErrorNumbers::kInvalidPropertyValue,
+                                   "labelwidth " + std::to_string(w));
                     c.labelWidth_ = w;
                 }),
             FieldOf<C>("CaptionBold", &C::captionBold_),
@@ -64,8 +64,7 @@ void QVEntryControl::SetValue(const Variant& value) { value_ = RangeText::Conver
 
 void QVEntryControl::SetDataType(int32_t type) {
     if (type < EntryDataType::kBoolean || type > EntryDataType::kDate)
-        Raise(ErrorNumbers::kInvalidPropertyValue,
-              "Invalid property value: datatype " + std::to_string(type));
+        RaiseAbout(ErrorNumbers::kInvalidPropertyValue, "datatype " + std::to_string(type));
     dataType_ = type;
     // A value that does not fit the new type stays as it was rather than being lost.
     Variant converted;
@@ -76,8 +75,7 @@ void QVEntryControl::SetDataType(int32_t type) {
 void QVEntryControl::SetCtrlType(int32_t type) {
     if (type != EntryCtrlType::kNumeric && type != EntryCtrlType::kCheckBox &&
         type != EntryCtrlType::kDropDown)
-        Raise(ErrorNumbers::kInvalidPropertyValue,
-              "Invalid property value: ctrltype " + std::to_string(type));
+        RaiseAbout(ErrorNumbers::kInvalidPropertyValue, "ctrltype " + std::to_string(type));
     ctrlType_ = type;
 }
 

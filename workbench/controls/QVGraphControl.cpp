@@ -124,8 +124,7 @@ void* QVGraphControl::QueryInterface(const InterfaceId& iid) {
 
 QVGraphControl::Axis& QVGraphControl::Ax(int32_t axis) {
     if (axis < 1 || axis > 2)
-        Raise(ErrorNumbers::kSubscriptOutOfRange,
-              "Subscript out of range: axis " + std::to_string(axis));
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange, "axis " + std::to_string(axis));
     return axes_[axis - 1];
 }
 
@@ -186,9 +185,8 @@ int32_t QVGraphControl::AddCurve(const std::string& name) {
 
 QVGraphControl::Curve& QVGraphControl::CurveRef(int32_t curve) {
     if (curve < 1 || curve > CurveCount())
-        Raise(ErrorNumbers::kSubscriptOutOfRange, "Subscript out of range: curve " +
-                                                      std::to_string(curve) + " of " +
-                                                      std::to_string(CurveCount()));
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange,
+                   "curve " + std::to_string(curve) + " of " + std::to_string(CurveCount()));
     return curves_[curve - 1];
 }
 
@@ -222,8 +220,7 @@ std::string QVGraphControl::CurveName(int32_t curve) const {
 
 int32_t QVGraphControl::SelectedCurve(int32_t k) const {
     if (k < 1 || k > SelectedCurveCount())
-        Raise(ErrorNumbers::kSubscriptOutOfRange,
-              "Subscript out of range: selected curve " + std::to_string(k));
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange, "selected curve " + std::to_string(k));
     return selected_[k - 1];
 }
 

@@ -156,14 +156,13 @@ void* QVSpreadControl::QueryInterface(const InterfaceId& iid) {
 }
 
 void QVSpreadControl::RaiseNoColumn(int32_t col) const {
-    Raise(ErrorNumbers::kSubscriptOutOfRange, "Subscript out of range: column " +
-                                                  std::to_string(col) + " of " +
-                                                  std::to_string(ColCount()));
+    RaiseAbout(ErrorNumbers::kSubscriptOutOfRange,
+               "column " + std::to_string(col) + " of " + std::to_string(ColCount()));
 }
 
 void QVSpreadControl::RaiseNoRow(int32_t row) const {
-    Raise(ErrorNumbers::kSubscriptOutOfRange,
-          "Subscript out of range: row " + std::to_string(row) + " of " + std::to_string(rows_));
+    RaiseAbout(ErrorNumbers::kSubscriptOutOfRange,
+               "row " + std::to_string(row) + " of " + std::to_string(rows_));
 }
 
 Variant QVSpreadControl::Cell(int32_t col, int32_t row) const {
@@ -186,8 +185,7 @@ void QVSpreadControl::WriteCell(Column& c, int32_t row, const Variant& value) {
 
 void QVSpreadControl::SetRowCount(int32_t rows) {
     if (rows < 0)
-        Raise(ErrorNumbers::kInvalidPropertyValue,
-              "Invalid property value: row count " + std::to_string(rows));
+        RaiseAbout(ErrorNumbers::kInvalidPropertyValue, "row count " + std::to_string(rows));
     // New rows hold nothing until a cell is written, so growing costs nothing per cell.
     for (Column& c : cols_)
         if (c.cells.size() > static_cast<size_t>(rows)) c.cells.resize(static_cast<size_t>(rows));
@@ -204,8 +202,7 @@ QVSpreadControl::Column QVSpreadControl::NewColumn() const {
 
 void QVSpreadControl::SetColCount(int32_t cols) {
     if (cols < 0)
-        Raise(ErrorNumbers::kInvalidPropertyValue,
-              "Invalid property value: column count " + std::to_string(cols));
+        RaiseAbout(ErrorNumbers::kInvalidPropertyValue, "column count " + std::to_string(cols));
     if (cols < ColCount()) {
         cols_.resize(cols);
         return;
@@ -259,10 +256,9 @@ void QVSpreadControl::Clear() {
 }
 
 int32_t QVSpreadControl::Append(const FieldDescPtr& desc, int32_t width, bool key) {
-    if (!desc) Raise(ErrorNumbers::kObjectNotSet, "Object variable not set: column descriptor");
+    if (!desc) RaiseAbout(ErrorNumbers::kObjectNotSet, "column descriptor");
     if (width < 0)
-        Raise(ErrorNumbers::kInvalidPropertyValue,
-              "Invalid property value: column width " + std::to_string(width));
+        RaiseAbout(ErrorNumbers::kInvalidPropertyValue, "column width " + std::to_string(width));
     Column c;
     // The grid keeps its own copy: the module goes on changing its descriptors.
     c.desc = CopyDesc(*desc);
@@ -450,8 +446,7 @@ bool QVSpreadControl::PutColumnKey(int32_t n, const std::string& attr, const Var
     for (const char* a : kAttrs) known = known || attr == a;
     if (!known) return false;
     if (n < 1 || n > kMaxDesignColumns)
-        Raise(ErrorNumbers::kSubscriptOutOfRange,
-              "Subscript out of range: column " + std::to_string(n));
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange, "column " + std::to_string(n));
     // Design keys may name a column before nrcols made room for it; nothing set is dropped.
     if (n > ColCount()) SetColCount(n);
     Column& c = Col(n);
@@ -460,8 +455,7 @@ bool QVSpreadControl::PutColumnKey(int32_t n, const std::string& attr, const Var
     else if (attr == "vartype") {
         int32_t t = value.AsLong();
         if (t < 0 || t > 5)
-            Raise(ErrorNumbers::kInvalidPropertyValue,
-                  "Invalid property value: vartype " + std::to_string(t));
+            RaiseAbout(ErrorNumbers::kInvalidPropertyValue, "vartype " + std::to_string(t));
         c.desc->SetType(static_cast<ValueType>(t));
     } else if (attr == "name" || attr == "caption")
         c.desc->SetName(value.AsText());
@@ -472,8 +466,7 @@ bool QVSpreadControl::PutColumnKey(int32_t n, const std::string& attr, const Var
     else if (attr == "width") {
         int32_t w = value.AsLong();
         if (w < 0)
-            Raise(ErrorNumbers::kInvalidPropertyValue,
-                  "Invalid property value: column width " + std::to_string(w));
+            RaiseAbout(ErrorNumbers::kInvalidPropertyValue, "column width " + std::to_string(w));
         c.width = w;
     } else
         c.visible = value.AsBool();

@@ -126,22 +126,19 @@ Variant Convert(const Variant& value, ValueType type) {
     if (type == ValueType::Boolean && value.Type() == ValueType::Text) {
         auto b = BoolOf(value.AsText());
         if (!b)
-            Raise(ErrorNumbers::kTypeMismatch,
-                  "Type mismatch: '" + value.AsText() + "' is not a Boolean");
+            RaiseAbout(ErrorNumbers::kTypeMismatch, "'" + value.AsText() + "' is not a Boolean");
         return Variant(*b);
     }
     if (IsNumericType(type) && value.Type() == ValueType::Text) {
         auto d = NumberText::Whole(value.AsText());
-        if (!d)
-            Raise(ErrorNumbers::kTypeMismatch,
-                  "Type mismatch: '" + value.AsText() + "' is not a number");
+        if (!d) RaiseAbout(ErrorNumbers::kTypeMismatch, "'" + value.AsText() + "' is not a number");
         return type == ValueType::Number ? Variant(*d) : Variant(*d).ConvertedTo(type);
     }
     Variant converted = value.ConvertedTo(type);
     // A number far outside the calendar would be stored as a date that can never be shown.
     if (type == ValueType::Date &&
         TrapErrors([&] { (void)DateTime::Split(converted.AsDate()); }) != 0)
-        Raise(ErrorNumbers::kTypeMismatch, "Type mismatch: '" + value.AsText() + "' is no date");
+        RaiseAbout(ErrorNumbers::kTypeMismatch, "'" + value.AsText() + "' is no date");
     return converted;
 }
 

@@ -224,9 +224,8 @@ bool UCZUNOPanel::UserChangeSetting(const std::string& name, const Variant& valu
     FieldDescPtr desc = list.Desc(at);
     const Variant converted = RangeText::Convert(value, desc->Type());
     if (!RangeText::Accepts(RangeText::Parse(desc->RangeText()), converted, desc->Type()))
-        Raise(ErrorNumbers::kInvalidPropertyValue, "Invalid property value: " + name + " " +
-                                                       converted.AsText() + " is not in " +
-                                                       desc->RangeText());
+        RaiseAbout(ErrorNumbers::kInvalidPropertyValue,
+                   name + " " + converted.AsText() + " is not in " + desc->RangeText());
     list.SetItemValue(at, converted);
     RaiseSettingsChanged();
     return true;

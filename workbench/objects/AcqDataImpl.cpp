@@ -20,9 +20,9 @@ std::string ResultsOf(ResType type) {
 
 void CheckSample(int32_t sample) {
     if (sample >= 1) return;
-    Raise(ErrorNumbers::kSubscriptOutOfRange,
-          "Subscript out of range: sample number " + std::to_string(sample) +
-              " of the acquisition data; sample numbers start at 1");
+    RaiseAbout(ErrorNumbers::kSubscriptOutOfRange,
+               "sample number " + std::to_string(sample) +
+                   " of the acquisition data; sample numbers start at 1");
 }
 
 }  // namespace
@@ -206,9 +206,9 @@ void AcqDataImpl::SetPointTime(ResType type, int32_t sample, int32_t point, int3
     ObjectChecks::CheckPosition(scan, Scans(), "the scans (dimension 2) of the acquisition data");
     Result* r = Find(type, sample);
     if (!r)
-        Raise(ErrorNumbers::kSubscriptOutOfRange,
-              "Subscript out of range: no result of type " + std::to_string(type) + " for sample " +
-                  std::to_string(sample) + " in the acquisition data");
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange, "no result of type " + std::to_string(type) +
+                                                           " for sample " + std::to_string(sample) +
+                                                           " in the acquisition data");
     Reshape(*r);
     Hold(*r);
     r->times.Set(r->Index(point, scan), seconds);

@@ -7,7 +7,7 @@ namespace zuno::workbench::BufferLayout {
 namespace {
 
 [[noreturn]] void Bad(const std::string& what, const std::string& problem) {
-    Raise(ErrorNumbers::kBadFileFormat, "Invalid file format: " + what + ": " + problem);
+    RaiseAbout(ErrorNumbers::kBadFileFormat, what + ": " + problem);
 }
 
 // The next entry as written; the end of the buffer means it was cut short.

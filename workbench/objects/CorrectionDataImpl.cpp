@@ -22,8 +22,8 @@ void WriteOptionalDesc(DataBuffer& buffer, const FieldDescPtr& desc) {
 FieldDescPtr ReadOptionalDesc(DataBuffer& buffer, const std::string& what) {
     int32_t present = BufferLayout::ReadLong(buffer, what + " presence");
     if (present != 0 && present != 1)
-        Raise(ErrorNumbers::kBadFileFormat,
-              "Invalid file format: " + what + ": presence flag " + std::to_string(present));
+        RaiseAbout(ErrorNumbers::kBadFileFormat,
+                   what + ": presence flag " + std::to_string(present));
     if (present == 0) return {};
     return BufferLayout::ReadDesc(buffer, what);
 }
@@ -65,19 +65,17 @@ void CorrectionDataImpl::LoadFrom(DataBuffer& buffer, int32_t /*flags*/) {
     std::string what = kWhat;
     std::string tag = BufferLayout::ReadText(buffer, what + " header");
     if (tag != kTag)
-        Raise(ErrorNumbers::kBadFileFormat, "Invalid file format: " + what + ": header '" + tag +
-                                                "' where '" + kTag + "' was expected");
+        RaiseAbout(ErrorNumbers::kBadFileFormat,
+                   what + ": header '" + tag + "' where '" + kTag + "' was expected");
     std::string id = BufferLayout::ReadText(buffer, what + " ID");
     std::string name = BufferLayout::ReadText(buffer, what + " name");
     FieldDescPtr xDesc = ReadOptionalDesc(buffer, what + " x descriptor");
     FieldDescPtr yDesc = ReadOptionalDesc(buffer, what + " y descriptor");
     int32_t nx = BufferLayout::ReadLong(buffer, what + " x count");
-    if (nx < 0)
-        Raise(ErrorNumbers::kBadFileFormat, "Invalid file format: " + what + ": negative x count");
+    if (nx < 0) RaiseAbout(ErrorNumbers::kBadFileFormat, what + ": negative x count");
     std::vector<double> x = ReadValues(buffer, nx, what + " x value");
     int32_t ny = BufferLayout::ReadLong(buffer, what + " y count");
-    if (ny < 0)
-        Raise(ErrorNumbers::kBadFileFormat, "Invalid file format: " + what + ": negative y count");
+    if (ny < 0) RaiseAbout(ErrorNumbers::kBadFileFormat, what + ": negative y count");
     std::vector<double> y = ReadValues(buffer, ny, what + " y value");
 
     id_ = std::move(id);

@@ -13,10 +13,9 @@ int32_t DataBufferImpl::Count() const {
 
 const Variant& DataBufferImpl::Next() const {
     if (cursor_ >= entries_.size()) {
-        Raise(ErrorNumbers::kSubscriptOutOfRange,
-              "Subscript out of range: the data buffer has no entry " +
-                  std::to_string(cursor_ + 1) + " to read (" + std::to_string(entries_.size()) +
-                  " written)");
+        RaiseAbout(ErrorNumbers::kSubscriptOutOfRange,
+                   "the data buffer has no entry " + std::to_string(cursor_ + 1) + " to read (" +
+                       std::to_string(entries_.size()) + " written)");
     }
     return entries_[cursor_];
 }
@@ -24,8 +23,8 @@ const Variant& DataBufferImpl::Next() const {
 std::string DataBufferImpl::ReadText() {
     const Variant& entry = Next();
     if (entry.Type() != ValueType::Text) {
-        Raise(ErrorNumbers::kTypeMismatch, "Type mismatch: entry " + std::to_string(cursor_ + 1) +
-                                               " of the data buffer is not a text");
+        RaiseAbout(ErrorNumbers::kTypeMismatch,
+                   "entry " + std::to_string(cursor_ + 1) + " of the data buffer is not a text");
     }
     std::string text = entry.AsText();
     ++cursor_;

@@ -8,9 +8,8 @@ namespace zuno::workbench::ObjectChecks {
 void CheckPosition(int32_t i, int32_t count, const std::string& what) {
     if (i >= 1 && i <= count) return;
     std::string range = count >= 1 ? "1.." + std::to_string(count) : "none (it is empty)";
-    Raise(ErrorNumbers::kSubscriptOutOfRange, "Subscript out of range: position " +
-                                                  std::to_string(i) + " of " + what +
-                                                  "; valid positions: " + range);
+    RaiseAbout(ErrorNumbers::kSubscriptOutOfRange,
+               "position " + std::to_string(i) + " of " + what + "; valid positions: " + range);
 }
 
 void CheckCount(int32_t count, const std::string& what) {
@@ -21,7 +20,7 @@ void CheckCount(int32_t count, const std::string& what) {
 
 void CheckObject(const void* object, const std::string& what) {
     if (object) return;
-    Raise(ErrorNumbers::kObjectNotSet, "Object variable not set: " + what);
+    RaiseAbout(ErrorNumbers::kObjectNotSet, what);
 }
 
 }  // namespace zuno::workbench::ObjectChecks

@@ -42,9 +42,8 @@ ServerProcessUse::ServerProcessUse(HostServices& services, RemoteExecutable serv
             const ListenerProbe found = ServerControl::Probe(server_);
             const bool running = found.state == ListenerProbe::State::Ours;
             if (!running && found.state != ListenerProbe::State::NotRunning)
-                Raise(ErrorNumbers::kCannotCreateObject, "Cannot create object: the server '" +
-                                                             server_.executable +
-                                                             "' cannot be used: " + found.why);
+                RaiseAbout(ErrorNumbers::kCannotCreateObject,
+                           "the server '" + server_.executable + "' cannot be used: " + found.why);
             if (!running && settings_) MonitorProxy(server_).SetSettings(*settings_);
             UnknownPtr object = factory->CreateInstance();
             const int32_t pid = ServerControl::Pid(server_);
