@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "framework/base/MethodEntries.h"
 #include "framework/base/ModMain.h"
@@ -49,13 +50,19 @@ class ScanColumns {
           scanUnit_(layout.scanUnit + ")") {}
 
     // All columns of a region share its key.
-    void Add(QVSpread& table, double value, int32_t keyNumber) const {
-        std::string caption = name_;
-        caption += ModMain::Num().NumToText(value, "", true);
+    void Add(QVSpread& table, double value, int32_t keyNumber) {
+        if (lastKeyNumber_ != keyNumber) {
+            key_ = id_ + std::to_string(keyNumber);
+            lastKeyNumber_ = keyNumber;
+        }
+        const std::string number = ModMain::Num().NumToText(value, "", true);
+        std::string caption;
+        caption.reserve(name_.size() + number.size() + scanUnit_.size());
+        caption += name_;
+        caption += number;
         caption += scanUnit_;
-        FieldDescPtr field =
-            ModMain::Env().NewField(id_ + std::to_string(keyNumber), ValueType::Number, caption,
-                                    unit_, 1, format_, "", "", -1, 0, 0);
+        FieldDescPtr field = ModMain::Env().NewField(key_, ValueType::Number, caption, unit_, 1,
+                                                     format_, "", "", -1, 0, 0);
         table.AddColumn(field, kColumnWidth);
     }
 
@@ -65,6 +72,9 @@ class ScanColumns {
     std::string unit_;
     std::string format_;
     std::string scanUnit_;
+    // All columns of a region share its key, so its text is made once for a run of them.
+    std::string key_;
+    std::optional<int32_t> lastKeyNumber_;
 };
 
 // The scan columns of stored data follow the data's own scan points; the page's region numbers
@@ -77,7 +87,7 @@ void AddDataScanColumns(QVSpread& table, const AcqData& data, const Layout& layo
     for (int32_t k = 1; samePoints && k <= scans; ++k)
         samePoints = page[static_cast<size_t>(k - 1)].value == data.DimValue(2, 1, k);
     if (scans < 1) return;
-    const ScanColumns columns(layout);
+    ScanColumns columns(layout);
     for (int32_t k = 1; k <= scans; ++k) {
         const int32_t key = samePoints ? page[static_cast<size_t>(k - 1)].region : k;
         columns.Add(table, data.DimValue(2, 1, k), key);
@@ -129,7 +139,7 @@ void ResetResultTable(QVSpread& table, const Layout& layout) {
     std::vector<Scan3DPoints::ScanPoint> points;
     (void)TrapErrors([&] { points = Scan3DPoints::ScanPoints(layout.regions); });
     if (points.empty()) return;
-    const ScanColumns columns(layout);
+    ScanColumns columns(layout);
     for (const Scan3DPoints::ScanPoint& point : points)
         columns.Add(table, point.value, point.region);
 }
