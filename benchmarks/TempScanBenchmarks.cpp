@@ -174,6 +174,29 @@ void BM_TempScan_RegridResults_Floor(benchmark::State& state) {
     state.SetComplexityN(curves);
 }
 
+// The least a re-grid through the table's interface does: every cell read once (the module
+// keeps no copy of what the table shows) and every cell written once.
+void BM_TempScan_RegridResults_ReadWriteFloor(benchmark::State& state) {
+    const auto curves = static_cast<int32_t>(state.range(0));
+    TempPage page;
+    page.FillColumns(curves);
+    QVSpread& table = page.Table();
+    const int32_t rows = table.RowCount(), cols = table.ColCount();
+    std::vector<double> column(static_cast<size_t>(rows));
+
+    for (auto _ : state) {
+        table.SetRowCount(rows);
+        for (int32_t c = 1; c <= cols; ++c) {
+            for (int32_t r = 1; r <= rows; ++r)
+                column[static_cast<size_t>(r - 1)] = table.Cell(c, r).AsDouble();
+            // Reversed, as reversing the direction does.
+            for (int32_t r = 1; r <= rows; ++r)
+                table.SetCell(c, r, Variant(column[static_cast<size_t>(rows - r)]));
+        }
+    }
+    state.SetComplexityN(curves);
+}
+
 // A whole programme on the simulated instrument in virtual time: InitMeasurement, the
 // autozero when one is due, the sample at every point, ExitMeasurement.
 void BM_TempScan_WholeRun(benchmark::State& state) {
@@ -198,6 +221,10 @@ BENCHMARK(BM_TempScan_RegridResults)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_TempScan_RegridResults_Step)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TempScan_RegridResults_Floor)
+    ->ArgsProduct({{25, 50, 75, 100}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_TempScan_RegridResults_ReadWriteFloor)
     ->ArgsProduct({{25, 50, 75, 100}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

@@ -1,6 +1,7 @@
 #include "tempscan/TempScanResults.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "framework/base/MethodEntries.h"
@@ -46,12 +47,18 @@ void TempScanResults::Regrid(const TempProgramme& programme) {
     // Every column shares the old temperatures, so each row's bracket is found once.
     const std::vector<TempInterpolation::Bracket> brackets =
         TempInterpolation::FindBrackets(xs, temps);
+    // Only the rows some bracket names are read: a coarser step needs every other one.
+    std::vector<char> used(static_cast<size_t>(oldRows), 0);
+    for (const TempInterpolation::Bracket& bracket : brackets)
+        for (const int32_t row : {bracket.lo, bracket.hi})
+            if (row >= 1 && row <= oldRows) used[static_cast<size_t>(row - 1)] = 1;
     if (n > oldRows) table_.SetRowCount(n);
 
-    std::vector<double> ys(static_cast<size_t>(oldRows));
+    std::vector<double> ys(static_cast<size_t>(oldRows), missing);
     for (int32_t c = 2; c <= cols; ++c) {
         for (int32_t r = 1; r <= oldRows; ++r)
-            ys[static_cast<size_t>(r - 1)] = CellNumber(table_.Cell(c, r), missing);
+            if (used[static_cast<size_t>(r - 1)])
+                ys[static_cast<size_t>(r - 1)] = CellNumber(table_.Cell(c, r), missing);
         for (int32_t r = 1; r <= n; ++r) {
             const size_t k = static_cast<size_t>(r - 1);
             table_.SetCell(c, r,

@@ -105,6 +105,17 @@ TEST_F(TempScanPage, HalfStepsInterpolateNewRowsAndKeepOldOnes) {
     }
 }
 
+TEST_F(TempScanPage, CoarserStepsKeepTheOldValuesAtTheTemperaturesLeft) {
+    const int32_t c = AddSampleColumn("TR1", [](double t) { return t * t; });
+    Edit("QVETempStep", 2.0);
+    const std::vector<double> temps = Column(1);
+    ASSERT_EQ(temps.size(), 13u);
+    for (size_t r = 0; r < temps.size(); ++r) EXPECT_EQ(Column(c)[r], temps[r] * temps[r]) << r;
+    Edit("QVETempStep", 1.0);  // back: the rows in between are interpolated from those left
+    ASSERT_EQ(Column(1), Range(25, 1, 26));
+    EXPECT_EQ(Column(c)[1], (25.0 * 25.0 + 27.0 * 27.0) / 2);
+}
+
 TEST_F(TempScanPage, TemperaturesOutsideTheOldRangeAreMissing) {
     const int32_t c = AddSampleColumn("TR1", [](double t) { return t; });
     Edit("QVETempStart", 20.0);

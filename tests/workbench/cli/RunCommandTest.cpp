@@ -415,7 +415,9 @@ TEST_F(RunCommand, AFileSizeLimitIsReportedAndWhatWasCommittedIsKept) {
                 EXPECT_EQ(name.find("-wal"), std::string::npos) << name;
                 EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
             }
-        if (c.status == 1) EXPECT_TRUE(RunFolders(out).empty()) << "no data file, no folder";
+        if (c.status == 1) {
+            EXPECT_TRUE(RunFolders(out).empty()) << "no data file, no folder";
+        }
         if (c.status == 2) {
             auto data =
                 DataStore::Open(OnlyRunFolder(out, "ZUNOScan3D") + "/ZUNOScan3D-data.sqlite");
