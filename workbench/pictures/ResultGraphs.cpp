@@ -78,43 +78,26 @@ void AddSpectra(const AcqDataImpl& data, const SampleSpectra& sample, QVGraphCon
 }
 
 // The spectra of a graph that shows one sample's scans, a curve a scan, as a map over the
-// scans' time or temperature; false when the graph is not such a graph.
+// scans' time or temperature; false when the graph is not such a graph. The map reads the
+// graph's curves, so the graph must outlive it.
 bool MapOfGraph(const QVGraphControl& graph, const AcqDataImpl& data, SpectraMap& map) {
     if (data.Grid().DimCount() < 2 || graph.CurveCount() != data.DimLength(2) ||
         graph.CurveCount() == 0)
         return false;
     map.x = graph.CurveAt(1).XValues();
     const size_t n = map.x.size();
-    map.z.resize(n * static_cast<size_t>(graph.CurveCount()), Missing::kNumber);
     for (int32_t k = 1; k <= graph.CurveCount(); ++k) {
         const auto& curve = graph.CurveAt(k);
         if (curve.size() > n) return false;
         for (size_t i = 0; i < curve.size(); ++i)
             if (curve.X(i) != map.x[i]) return false;
         map.y.push_back(data.DimValue(2, 1, k));
-        const size_t row = n * static_cast<size_t>(k - 1);
-        for (size_t i = 0; i < curve.size(); ++i) map.z.Set(row + i, curve.Y(i));
     }
+    map.z = [&graph](size_t k, size_t i) {
+        const auto& curve = graph.CurveAt(static_cast<int32_t>(k + 1));
+        return i < curve.size() ? curve.Y(i) : Missing::kNumber;
+    };
     return true;
-}
-
-// The same of one sample's result in the data.
-SpectraMap MapOfSample(const AcqDataImpl& data, const SampleSpectra& sample) {
-    DataVectorImpl x;
-    CurveSetImpl curves;
-    data.ResultData(sample.type, sample.index, 1, x, curves);
-    SpectraMap map;
-    for (int32_t i = 1; i <= x.Count(); ++i) map.x.push_back(x.Item(i));
-    const auto n = static_cast<size_t>(x.Count());
-    map.z.resize(n * static_cast<size_t>(curves.Count()), Missing::kNumber);
-    for (int32_t k = 1; k <= curves.Count(); ++k) {
-        map.y.push_back(data.DimValue(2, 1, k));
-        const auto& scan = *curves.Vector(k);
-        const size_t row = n * static_cast<size_t>(k - 1);
-        for (int32_t i = 1; i <= std::min(x.Count(), scan.Count()); ++i)
-            map.z.Set(row + static_cast<size_t>(i - 1), scan.Item(i));
-    }
-    return map;
 }
 
 std::string ScanAxisTitle(const AcqDataImpl& data) {
@@ -171,8 +154,9 @@ ResultGraphs WriteResultGraphs(const QVGraphControl& graph, const AcqDataImpl& d
         own.title = title + ": " + spectra[n].name;
         own.note.clear();
         const std::string path = RunFiles::SampleGraphPathIn(folder, module, n + 1);
-        if (longSeries)
-            WriteMapAndSpectra(MapOfSample(data, spectra[n]), sample, data, own, path);
+        SpectraMap map;
+        if (longSeries && MapOfGraph(sample, data, map))
+            WriteMapAndSpectra(std::move(map), sample, data, own, path);
         else
             WriteGraphSvg(sample, own, path);
         written.samples.push_back(path);

@@ -96,8 +96,9 @@ MapRanges RangesOf(const SpectraMap& map) {
     MapRanges r;
     for (double v : map.x) r.x.Take(v);
     for (double v : map.y) r.y.Take(v);
-    for (size_t i = 0; i < std::min(map.z.size(), map.x.size() * map.y.size()); ++i)
-        r.z.Take(map.z[i]);
+    if (map.z)
+        for (size_t k = 0; k < map.y.size(); ++k)
+            for (size_t i = 0; i < map.x.size(); ++i) r.z.Take(map.z(k, i));
     r.x.Settle();
     r.y.Settle();
     r.z.Settle();
@@ -108,19 +109,19 @@ MapRanges RangesOf(const SpectraMap& map) {
 
 std::vector<uint8_t> SpectraMapPixels(const SpectraMap& map, int width, int height) {
     const MapRanges r = RangesOf(map);
-    const size_t n = map.x.size();
     // Each pixel the mean of the values that fall into it.
     const auto columns = Cells(map.x, r.x, width, false);
     const auto rows = Cells(map.y, r.y, height, true);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), kMissing);
+    if (!map.z) return pixels;
     for (int row = 0; row < height; ++row) {
         for (int c = 0; c < width; ++c) {
             double sum = 0;
             size_t count = 0;
             for (size_t k : rows[static_cast<size_t>(row)])
                 for (size_t i : columns[static_cast<size_t>(c)]) {
-                    const size_t at = k * n + i;
-                    if (at < map.z.size() && Usable(map.z[at])) sum += map.z[at], ++count;
+                    const double v = map.z(k, i);
+                    if (Usable(v)) sum += v, ++count;
                 }
             if (count == 0) continue;
             const double f = (sum / static_cast<double>(count) - r.z.lo) / (r.z.hi - r.z.lo);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/CompactNumbers.h"
 #include "workbench/pictures/SvgPlot.h"
 
 namespace zuno::workbench {
@@ -18,9 +19,9 @@ namespace zuno::workbench {
 struct SpectraMap {
     std::vector<double> x;  // the points' values, e.g. wavelengths
     std::vector<double> y;  // the scans' values, e.g. times
-    // y.size() rows of x.size() values; the missing marker where none. As many values as the
-    // series, so kept compact.
-    CompactNumbers z;
+    // The value of scan k (of y, from 0) at point i (of x, from 0); the missing marker where
+    // none. Read where the series is kept, not copied: a long series is as large as its data.
+    std::function<double(size_t k, size_t i)> z;
     std::string xTitle, yTitle, zTitle;
 };
 

@@ -79,14 +79,15 @@ TEST(SpectraMap, EachPixelShowsTheMeanOfItsValuesAndGreyWhereNoneWasMeasured) {
     SpectraMap map;
     map.x = {1, 2, 3, 4};
     map.y = {10, 20};
-    map.z = {0,
-             2,
-             4,
-             6,  // scan at 10: the bottom row
-             8,
-             10,
-             Missing::kNumber,
-             Missing::kNumber};
+    const std::vector<double> values = {0,
+                                        2,
+                                        4,
+                                        6,  // scan at 10: the bottom row
+                                        8,
+                                        10,
+                                        Missing::kNumber,
+                                        Missing::kNumber};
+    map.z = [&values](size_t k, size_t i) { return values[k * 4 + i]; };
     // The values span 0 ... 10.
     auto level = [](double v) {
         return static_cast<uint8_t>(std::lround(v / 10 * (kMapLevels - 1)));
@@ -104,8 +105,8 @@ TEST(SpectraMap, EachPixelShowsTheMeanOfItsValuesAndGreyWhereNoneWasMeasured) {
     EXPECT_EQ(std::count(fine.begin(), fine.end(), kMapMissing), 3 * 4);
 }
 
-// A day of scans over 911 wavelengths, one sample.
-std::shared_ptr<AcqDataImpl> LongSeries(int32_t scans) {
+// Scans over 911 wavelengths, a scan a minute; sample s measures s times the first's spectrum.
+std::shared_ptr<AcqDataImpl> LongSeries(int32_t scans, int32_t samples = 1) {
     HostMethodImpl method;
     method.SetDimCount(2);
     method.SetDimDescCount(1, 1);
@@ -118,11 +119,21 @@ std::shared_ptr<AcqDataImpl> LongSeries(int32_t scans) {
     for (int32_t k = 1; k <= scans; ++k) method.SetDimValue(2, 1, k, k - 1.0);
     auto data = std::make_shared<AcqDataImpl>();
     data->InitFromMethod(method);
-    data->AddResult(1, 1, "S1");
-    for (int32_t k = 1; k <= scans; ++k)
-        for (int32_t i = 1; i <= 911; ++i)
-            data->StorePoint(1, i, k, 1, DataVectorImpl({std::sin(i / 50.0) + k * 1e-3}), 0);
+    for (int32_t s = 1; s <= samples; ++s) {
+        data->AddResult(1, s, "S" + std::to_string(s));
+        for (int32_t k = 1; k <= scans; ++k)
+            for (int32_t i = 1; i <= 911; ++i)
+                data->StorePoint(s, i, k, 1, DataVectorImpl({s * std::sin(i / 50.0) + k * 1e-3}),
+                                 0);
+    }
     return data;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 TEST(SpectraMap, ALongSeriesIsDrawnAsAMapAndAFewSpectraInAPictureUnder2MB) {
@@ -139,10 +150,7 @@ TEST(SpectraMap, ALongSeriesIsDrawnAsAMapAndAFewSpectraInAPictureUnder2MB) {
     TextCatalogImpl catalog;
     const ResultGraphs written = WriteResultGraphs(graph, *data, nullptr, catalog, '.',
                                                    ::testing::TempDir(), "long", "Long series");
-    std::ifstream in(written.graph, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string svg = text.str();
+    const std::string svg = ReadFile(written.graph);
     EXPECT_LT(svg.size(), 2u * 1024 * 1024);
     EXPECT_EQ(Count(svg, "<image "), 2u) << "the map and its colour scale";
     EXPECT_TRUE(Has(svg, ">Time [min]<"));
@@ -150,6 +158,29 @@ TEST(SpectraMap, ALongSeriesIsDrawnAsAMapAndAFewSpectraInAPictureUnder2MB) {
     EXPECT_TRUE(Has(svg, ">S1(0)<"));
     EXPECT_TRUE(Has(svg, ">S1(1439)<"));
     EXPECT_TRUE(Has(svg, ">12 of 1440 curves shown<"));
+    std::filesystem::remove(written.graph);
+}
+
+// Each sample of a long series gets a map of its own scans, drawn from the data rather than
+// from the graph, which shows only the last sample.
+TEST(SpectraMap, EverySampleOfALongSeriesHasItsOwnMap) {
+    const auto data = LongSeries(60, 2);
+    QVGraphControl graph;
+    TextCatalogImpl catalog;
+    const ResultGraphs written = WriteResultGraphs(graph, *data, nullptr, catalog, '.',
+                                                   ::testing::TempDir(), "two", "Two samples");
+    ASSERT_EQ(written.samples.size(), 2u);
+    std::vector<std::string> maps;
+    for (size_t n = 0; n < 2; ++n) {
+        const std::string svg = ReadFile(written.samples[n]);
+        EXPECT_EQ(Count(svg, "<image "), 2u) << written.samples[n];
+        EXPECT_TRUE(Has(svg, ">S" + std::to_string(n + 1) + "(59)<")) << written.samples[n];
+        const size_t image = svg.find("<image ");
+        ASSERT_NE(image, std::string::npos);
+        maps.push_back(svg.substr(image, svg.find("/>", image) - image));
+        std::filesystem::remove(written.samples[n]);
+    }
+    EXPECT_NE(maps[0], maps[1]) << "each map shows its own sample's values";
     std::filesystem::remove(written.graph);
 }
 
