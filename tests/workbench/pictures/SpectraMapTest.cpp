@@ -161,8 +161,8 @@ TEST(SpectraMap, ALongSeriesIsDrawnAsAMapAndAFewSpectraInAPictureUnder2MB) {
     std::filesystem::remove(written.graph);
 }
 
-// Each sample of a long series gets a map of its own scans, drawn from the data rather than
-// from the graph, which shows only the last sample.
+// Each sample of a long series gets a map of its own scans, though the graph given shows
+// none of them (a page shows only the last sample).
 TEST(SpectraMap, EverySampleOfALongSeriesHasItsOwnMap) {
     const auto data = LongSeries(60, 2);
     QVGraphControl graph;
