@@ -158,6 +158,8 @@ TEST(NumberText, EveryRuleOfReadingAndWriting) {
         CASE(ShortestFixed(0.1 + 0.2), "0.30000000000000004"),
         CASE(ShortestFixed(-0.0), "0"),
         CASE(ShortestFixed(-kInf), "-inf"),
+        // The longest fixed text there is: sign, "0.", 307 zeros and 17 digits.
+        CASE(std::to_string(ShortestFixed(-std::numeric_limits<double>::min()).size()), "327"),
 
         // Fixed: exact decimals, rounded from the binary value, no negative zero.
         CASE(Fixed(36.25, 1), "36.2"),
