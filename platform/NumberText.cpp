@@ -225,7 +225,7 @@ std::string FixedUpTo(double x, int decimals, char decimalSeparator) {
         while (text.back() == '0') text.pop_back();
         if (text.back() == decimalSeparator) text.pop_back();
     }
-    return Unsigned(std::move(text));
+    return text;
 }
 
 std::string Significant(double x, int digits, char decimalSeparator) {
