@@ -23,6 +23,7 @@ void BufferCall(RemoteChannel& channel, const BufferMethod& method, DataBuffer& 
     WireReader in(reply.results);
     DataBufferWire::ApplyJournal(in, buffer);
     if (reply.raised) Raise(reply.number, reply.text);
+    in.ExpectEnd();
 }
 
 const bool registered = [] {
