@@ -215,7 +215,13 @@ std::string Encode(const WireReply& reply) { return Written(reply, kReply); }
 WireHello DecodeHello(std::string_view body) { return Read<WireHello>(body, kHello); }
 WireWelcome DecodeWelcome(std::string_view body) { return Read<WireWelcome>(body, kWelcome); }
 WireRequest DecodeRequest(std::string_view body) { return Read<WireRequest>(body, kRequest); }
-WireReply DecodeReply(std::string_view body) { return Read<WireReply>(body, kReply); }
+WireReply DecodeReply(std::string_view body) {
+    WireReply reply = Read<WireReply>(body, kReply);
+    // Error number 0 means success to every caller that traps errors: a raised reply without a
+    // number would report a failed call as done.
+    if (reply.raised && reply.number == 0) Malformed("a raised reply without an error number");
+    return reply;
+}
 
 }  // namespace WireProtocol
 

@@ -77,6 +77,8 @@ TEST(WireProtocol, MalformedBodiesAreRefused) {
         {"bytes left over", hello + "x", false},
         {"a Boolean of 2", badBool, false},
         {"a request without its tick", std::string("\1\0\0\0\x11\0", 6), true},
+        {"raised without an error number",
+         WireProtocol::Encode(WireReply{1, true, 0, "failed", ""}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
