@@ -1,5 +1,7 @@
 #include "workbench/web/WebApi.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -14,6 +12,11 @@
 #include "workbench/web/HostThread.h"
 #include "workbench/web/LiveModule.h"
 #include "workbench/web/WebPlatform.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace zuno::workbench {
 
