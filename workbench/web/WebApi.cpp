@@ -324,8 +324,12 @@ void WebApi::Files(const Request& req, Response& res) {
     json files = json::array();
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (WebRequest::PlainName(name) && entry.symlink_status().type() == fs::file_type::regular)
-            files.push_back({{"name", name}, {"size", entry.file_size()}});
+        std::error_code gone;  // a file of a run that is ending (the store's journal) can go
+        if (!WebRequest::PlainName(name) ||
+            entry.symlink_status(gone).type() != fs::file_type::regular)
+            continue;
+        const uintmax_t size = entry.file_size(gone);
+        if (!gone) files.push_back({{"name", name}, {"size", size}});
     }
     std::sort(files.begin(), files.end(),
               [](const json& a, const json& b) { return a["name"] < b["name"]; });
