@@ -258,15 +258,16 @@ TEST_F(WebPage, AStoredRunIsShownWithItsOwnMethodAndTheEditedOneComesBack) {
     std::filesystem::remove_all(dir);
 }
 
-// The runs list offers only the run folders that the routes of a run open: one of the output
-// folder's own, not a link to a folder elsewhere that holds a module's data.
+// The runs list offers, newest first, only the run folders that the routes of a run open: the
+// output folder's own, not a link to a folder elsewhere that holds a module's data.
 TEST_F(WebPage, TheRunsListOffersOnlyTheRunFoldersTheOtherRoutesOpen) {
     namespace fs = std::filesystem;
     const fs::path dir =
         fs::temp_directory_path() / ("zuno-web-runs-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const fs::path out = dir / "out";
-    for (const fs::path& folder : {out / "2027-01-02_090000_ZUNOScan3D", dir / "elsewhere"}) {
+    for (const fs::path& folder : {out / "2027-01-02_090000_ZUNOScan3D",
+                                   out / "2027-01-02_090000_ZUNOScan3D-2", dir / "elsewhere"}) {
         fs::create_directories(folder);
         std::ofstream(RunFiles::PathIn(folder.string(), "ZUNOScan3D", RunFiles::Kind::Data));
     }
@@ -292,8 +293,9 @@ TEST_F(WebPage, TheRunsListOffersOnlyTheRunFoldersTheOtherRoutesOpen) {
 
     const auto [listed, runs] = answer("/api/runs", "");
     EXPECT_EQ(listed, 200);
-    EXPECT_EQ(runs["runs"], json::parse(R"([{"run": "2027-01-02_090000_ZUNOScan3D",
-        "module": "ZUNOScan3D", "writing": false}])"));
+    EXPECT_EQ(runs["runs"], json::parse(R"([
+        {"run": "2027-01-02_090000_ZUNOScan3D-2", "module": "ZUNOScan3D", "writing": false},
+        {"run": "2027-01-02_090000_ZUNOScan3D", "module": "ZUNOScan3D", "writing": false}])"));
     EXPECT_EQ(answer("/api/files", "2027-01-02_090000_ZUNOScan3D").first, 200);
     EXPECT_EQ(answer("/api/files", "linked").first, 400);
     fs::remove_all(dir);

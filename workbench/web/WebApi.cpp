@@ -305,17 +305,16 @@ void WebApi::Show(const Request& req, Response& res) {
 
 void WebApi::Runs(const Request&, Response& res) {
     json runs = json::array();
-    // Only the folders the other routes open: a link to a folder elsewhere is no run here.
-    for (const std::string& folder : RunFiles::RunsIn(setup_.outputDir)) {
-        if (!PlainFolder(folder)) continue;
-        const std::string name = fs::path(folder).filename().string();
-        for (const LiveModule* m : MeasuredIn(folder))
-            runs.push_back({{"run", name},
-                            {"module", m->Name()},
-                            {"writing", RunFiles::StillWriting(folder)}});
+    // Only the folders the other routes open: a link to a folder elsewhere is no run here. The
+    // folders come sorted by name, so the newest last.
+    const std::vector<std::string> folders = RunFiles::RunsIn(setup_.outputDir);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (!PlainFolder(*folder)) continue;
+        const std::string name = fs::path(*folder).filename().string();
+        const bool writing = RunFiles::StillWriting(*folder);
+        for (const LiveModule* m : MeasuredIn(*folder))
+            runs.push_back({{"run", name}, {"module", m->Name()}, {"writing", writing}});
     }
-    std::sort(runs.begin(), runs.end(),
-              [](const json& a, const json& b) { return a["run"] > b["run"]; });
     Send(res, 200, {{"runs", runs}});
 }
 
