@@ -2,6 +2,7 @@
 // page as JSON, the event stream, the access token and the host thread.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,6 +35,7 @@
 #include "workbench/web/PageJson.h"
 #include "workbench/web/WebApi.h"
 #include "workbench/web/WebEvents.h"
+#include "workbench/web/WebPlatform.h"
 
 namespace zuno::workbench {
 namespace {
@@ -254,6 +256,49 @@ TEST_F(WebPage, AStoredRunIsShownWithItsOwnMethodAndTheEditedOneComesBack) {
         EXPECT_DOUBLE_EQ(Value("QVEWLHigh").AsDouble(), 550);
     }
     std::filesystem::remove_all(dir);
+}
+
+// The runs list offers, newest first, only the run folders that the routes of a run open: the
+// output folder's own, not a link to a folder elsewhere that holds a module's data.
+TEST_F(WebPage, TheRunsListOffersOnlyTheRunFoldersTheOtherRoutesOpen) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("zuno-web-runs-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path out = dir / "out";
+    for (const fs::path& folder : {out / "2027-01-02_090000_ZUNOScan3D",
+                                   out / "2027-01-02_090000_ZUNOScan3D-2", dir / "elsewhere"}) {
+        fs::create_directories(folder);
+        std::ofstream(RunFiles::PathIn(folder.string(), "ZUNOScan3D", RunFiles::Kind::Data));
+    }
+    fs::create_directory_symlink(dir / "elsewhere", out / "linked");
+
+    std::vector<std::unique_ptr<LiveModule>> modules;
+    modules.push_back(std::make_unique<LiveModule>(*host_, host_->Adopt(Known(), page_), thread_,
+                                                   events_, LiveRunSettings{}));
+    WebApi api({"", "", out.string(), "en"}, AccessToken("t"), thread_, events_,
+               std::make_shared<WebPlatform>(thread_, events_), modules);
+    const auto answer = [&](const std::string& path, const std::string& run) {
+        for (const WebRoute& route : WebApi::Routes()) {
+            if (route.path != path) continue;
+            httplib::Request req;
+            if (!run.empty()) req.params.emplace("run", run);
+            httplib::Response res;
+            api.Handle(route, req, res);
+            return std::make_pair(res.status, json::parse(res.body));
+        }
+        ADD_FAILURE() << "no route " << path;
+        return std::make_pair(0, json());
+    };
+
+    const auto [listed, runs] = answer("/api/runs", "");
+    EXPECT_EQ(listed, 200);
+    EXPECT_EQ(runs["runs"], json::parse(R"([
+        {"run": "2027-01-02_090000_ZUNOScan3D-2", "module": "ZUNOScan3D", "writing": false},
+        {"run": "2027-01-02_090000_ZUNOScan3D", "module": "ZUNOScan3D", "writing": false}])"));
+    EXPECT_EQ(answer("/api/files", "2027-01-02_090000_ZUNOScan3D").first, 200);
+    EXPECT_EQ(answer("/api/files", "linked").first, 400);
+    fs::remove_all(dir);
 }
 
 // The user's documentation lists the routes and the event types as the server has them, in the

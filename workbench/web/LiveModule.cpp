@@ -245,28 +245,25 @@ void LiveModule::Flush() {
             const auto& curve = graph->CurveAt(static_cast<int32_t>(i + 1));
             reset = curve.name != sent_[i].first || curve.size() < sent_[i].second;
         }
-        json full = PageJson::Graph(*graph);
+        // Only the points gained are read: a long series is not written out again each time.
         json curves = json::array();
         if (reset) sent_.clear();
-        for (size_t i = 0; i < full["curves"].size(); ++i) {
-            json& c = full["curves"][i];
-            const size_t have = i < sent_.size() ? sent_[i].second : 0;
-            const size_t n = c["x"].size();
-            if (i >= sent_.size()) sent_.emplace_back(c["name"].get<std::string>(), 0);
-            if (n == have) continue;
-            json x = json::array(), y = json::array();
-            for (size_t k = have; k < n; ++k) {
-                x.push_back(c["x"][k]);
-                y.push_back(c["y"][k]);
-            }
-            curves.push_back({{"index", i}, {"name", c["name"]}, {"x", x}, {"y", y}});
-            sent_[i].second = n;
+        for (size_t i = 0; i < static_cast<size_t>(graph->CurveCount()); ++i) {
+            const auto& curve = graph->CurveAt(static_cast<int32_t>(i + 1));
+            if (i >= sent_.size()) sent_.emplace_back(curve.name, 0);
+            if (curve.size() == sent_[i].second) continue;
+            json gained = PageJson::CurvePoints(curve, sent_[i].second);
+            gained["index"] = i;
+            gained["name"] = curve.name;
+            curves.push_back(std::move(gained));
+            sent_[i].second = curve.size();
         }
         if (reset || !curves.empty())
-            events_.Publish(WebEvents::kGraph, PageJson::Dump({{"module", Name()},
-                                                               {"reset", reset},
-                                                               {"axes", full["axes"]},
-                                                               {"curves", curves}}));
+            events_.Publish(WebEvents::kGraph,
+                            PageJson::Dump({{"module", Name()},
+                                            {"reset", reset},
+                                            {"axes", PageJson::GraphAxes(*graph)},
+                                            {"curves", curves}}));
     }
     // The result table holds the last run's columns until the module tells of this run's data.
     auto table = View<QVSpreadControl>(instance_, "QVSResult");

@@ -43,16 +43,9 @@ json ListItems(const std::string& rangeText) {
     return range.kind == RangeText::Kind::List ? json(range.items) : json::array();
 }
 
-// Curve values for the chart: the missing marker and what is not finite break the curve.
-json Values(const std::vector<double>& values) {
-    json out = json::array();
-    for (double v : values) {
-        if (std::isfinite(v) && v != Missing::kNumber)
-            out.push_back(v);
-        else
-            out.push_back(nullptr);
-    }
-    return out;
+// A curve value for the chart: the missing marker and what is not finite break the curve.
+json CurveValue(double v) {
+    return std::isfinite(v) && v != Missing::kNumber ? json(v) : json(nullptr);
 }
 
 // Whether a user could act on it: it and every container visible and enabled. A chain of
@@ -139,7 +132,7 @@ std::string ControlId(const Control& control) {
                                 : control.Name();
 }
 
-json Graph(const QVGraphControl& graph) {
+json GraphAxes(const QVGraphControl& graph) {
     json axes = json::array();
     for (int32_t a = 1; a <= 2; ++a)
         axes.push_back({{"caption", graph.AxisCaption(a)},
@@ -149,13 +142,27 @@ json Graph(const QVGraphControl& graph) {
                         {"max", graph.AxisMax(a)},
                         {"autoMax", graph.AutoMax(a)},
                         {"grid", graph.ShowGrid(a)}});
+    return axes;
+}
+
+json CurvePoints(const QVGraphControl::Curve& curve, size_t from) {
+    json x = json::array(), y = json::array();
+    for (size_t i = from; i < curve.size(); ++i) {
+        x.push_back(CurveValue(curve.X(i)));
+        y.push_back(CurveValue(curve.Y(i)));
+    }
+    return {{"x", std::move(x)}, {"y", std::move(y)}};
+}
+
+json Graph(const QVGraphControl& graph) {
     json curves = json::array();
     for (int32_t i = 1; i <= graph.CurveCount(); ++i) {
         const auto& curve = graph.CurveAt(i);
-        curves.push_back(
-            {{"name", curve.name}, {"x", Values(curve.XValues())}, {"y", Values(curve.YValues())}});
+        json one = CurvePoints(curve, 0);
+        one["name"] = curve.name;
+        curves.push_back(std::move(one));
     }
-    return {{"axes", axes}, {"curves", curves}};
+    return {{"axes", GraphAxes(graph)}, {"curves", curves}};
 }
 
 json Table(const QVSpreadControl& grid, char sep) {

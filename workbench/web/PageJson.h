@@ -16,8 +16,12 @@ namespace zuno::workbench::PageJson {
 
 nlohmann::json Page(const UserControl& page, char decimalSeparator);
 
-// The result views on their own, for the live updates of a run.
+// The result views on their own, for the live updates of a run. The graph is {"axes", "curves":
+// [{"name", "x", "y"}]}; its parts are there on their own too, so an update sends only the
+// points a curve gained: the axes, and a curve's points from the `from`-th (from 0) on.
 nlohmann::json Graph(const QVGraphControl& graph);
+nlohmann::json GraphAxes(const QVGraphControl& graph);
+nlohmann::json CurvePoints(const QVGraphControl::Curve& curve, size_t from);
 nlohmann::json Table(const QVSpreadControl& grid, char decimalSeparator);
 
 // JSON text for the wire; text that is not UTF-8 is replaced, never refused.

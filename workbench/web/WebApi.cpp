@@ -1,5 +1,7 @@
 #include "workbench/web/WebApi.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -51,6 +53,14 @@ constexpr PageFileRow kPageFiles[] = {
     {"/vendor/uPlot.js", "uPlot.iife.min.js", true, "text/javascript"},
     {"/vendor/uPlot.css", "uPlot.min.css", true, "text/css"},
 };
+
+// A folder right under the output folder that the page may name: a plain name, and a folder of
+// its own rather than a link to one elsewhere.
+bool PlainFolder(const fs::path& folder) {
+    std::error_code ec;
+    return WebRequest::PlainName(folder.filename().string()) &&
+           fs::symlink_status(folder, ec).type() == fs::file_type::directory;
+}
 
 }  // namespace
 
@@ -134,10 +144,18 @@ LiveModule& WebApi::Module(const std::string& name) {
 std::string WebApi::RunFolderNamed(const std::string& run) const {
     if (!WebRequest::PlainName(run)) throw std::invalid_argument("not a run folder: " + run);
     const fs::path folder = fs::path(setup_.outputDir) / run;
-    std::error_code ec;
-    if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
-        throw std::invalid_argument("no run folder " + run);
+    if (!PlainFolder(folder)) throw std::invalid_argument("no run folder " + run);
     return folder.string();
+}
+
+std::vector<LiveModule*> WebApi::MeasuredIn(const std::string& folder) const {
+    std::vector<LiveModule*> measured;
+    for (const auto& m : modules_) {
+        std::error_code ec;
+        if (fs::is_regular_file(RunFiles::PathIn(folder, m->Name(), RunFiles::Kind::Data), ec))
+            measured.push_back(m.get());
+    }
+    return measured;
 }
 
 void WebApi::Page(const Request&, Response& res) {
@@ -276,33 +294,27 @@ void WebApi::LoadMethod(const Request& req, Response& res) {
 void WebApi::Show(const Request& req, Response& res) {
     const std::string run = WebRequest::Text(WebRequest::Body(req.body), "run");
     const std::string folder = RunFolderNamed(run);
-    for (auto& m : modules_) {
-        const std::string data = RunFiles::PathIn(folder, m->Name(), RunFiles::Kind::Data);
-        std::error_code ec;
-        if (!fs::is_regular_file(data, ec)) continue;
-        json shown = m->ShowStored(data);
-        shown["module"] = m->Name();
-        return Send(res, 200, shown);
-    }
-    throw std::invalid_argument(run + " holds no data of a module served here");
+    const std::vector<LiveModule*> measured = MeasuredIn(folder);
+    if (measured.empty())
+        throw std::invalid_argument(run + " holds no data of a module served here");
+    LiveModule& m = *measured.front();
+    json shown = m.ShowStored(RunFiles::PathIn(folder, m.Name(), RunFiles::Kind::Data));
+    shown["module"] = m.Name();
+    Send(res, 200, shown);
 }
 
 void WebApi::Runs(const Request&, Response& res) {
     json runs = json::array();
-    for (const std::string& folder : RunFiles::RunsIn(setup_.outputDir)) {
-        const std::string name = fs::path(folder).filename().string();
-        if (!WebRequest::PlainName(name)) continue;
-        for (auto& m : modules_) {
-            std::error_code ec;
-            if (!fs::is_regular_file(RunFiles::PathIn(folder, m->Name(), RunFiles::Kind::Data), ec))
-                continue;
-            runs.push_back({{"run", name},
-                            {"module", m->Name()},
-                            {"writing", RunFiles::StillWriting(folder)}});
-        }
+    // Only the folders the other routes open: a link to a folder elsewhere is no run here. The
+    // folders come sorted by name, so the newest last.
+    const std::vector<std::string> folders = RunFiles::RunsIn(setup_.outputDir);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (!PlainFolder(*folder)) continue;
+        const std::string name = fs::path(*folder).filename().string();
+        const bool writing = RunFiles::StillWriting(*folder);
+        for (const LiveModule* m : MeasuredIn(*folder))
+            runs.push_back({{"run", name}, {"module", m->Name()}, {"writing", writing}});
     }
-    std::sort(runs.begin(), runs.end(),
-              [](const json& a, const json& b) { return a["run"] > b["run"]; });
     Send(res, 200, {{"runs", runs}});
 }
 
@@ -311,8 +323,12 @@ void WebApi::Files(const Request& req, Response& res) {
     json files = json::array();
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (WebRequest::PlainName(name) && entry.symlink_status().type() == fs::file_type::regular)
-            files.push_back({{"name", name}, {"size", entry.file_size()}});
+        std::error_code gone;  // a file of a run that is ending (the store's journal) can go
+        if (!WebRequest::PlainName(name) ||
+            entry.symlink_status(gone).type() != fs::file_type::regular)
+            continue;
+        const uintmax_t size = entry.file_size(gone);
+        if (!gone) files.push_back({{"name", name}, {"size", size}});
     }
     std::sort(files.begin(), files.end(),
               [](const json& a, const json& b) { return a["name"] < b["name"]; });

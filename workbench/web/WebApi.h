@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -14,6 +12,11 @@
 #include "workbench/web/HostThread.h"
 #include "workbench/web/LiveModule.h"
 #include "workbench/web/WebPlatform.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace zuno::workbench {
 
@@ -92,7 +95,7 @@ class WebApi {
     void Show(const httplib::Request& req, httplib::Response& res);
 
     // GET /api/runs. 200: {"runs": [{"run", "module", "writing"}]}, one per run folder under
-    // --out and module served that measured in it, the newest first.
+    // --out (a folder there, not a link) and module served that measured in it, the newest first.
     void Runs(const httplib::Request& req, httplib::Response& res);
     // GET /api/files?run=R. 200: {"run", "files": [{"name", "size"}]}, the plain files right in
     // the run folder; 400 for no such run folder.
@@ -117,6 +120,8 @@ class WebApi {
     LiveModule& Module(const std::string& name);
     // One folder right under the output folder, as the runs list names it (no link).
     std::string RunFolderNamed(const std::string& run) const;
+    // The modules served here that measured in the run folder: a data file of theirs is in it.
+    std::vector<LiveModule*> MeasuredIn(const std::string& folder) const;
     // From the host thread.
     bool AnyRunning() const;
     void RequestEnd(bool abort);
