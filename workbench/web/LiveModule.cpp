@@ -167,7 +167,6 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         ended["measured"] = outcome.measured;
         ended["stopped"] = host_.Services().env->StopRequested() || ended_;
         ended["aborted"] = host_.Services().app->Aborted();
-        if (folder) ended["folder"] = std::filesystem::path(folder->Path()).filename().string();
         // The evaluation `run` makes after a measurement, into the run folder; what it prints
         // is the page's results table.
         if (outcome.measured && !outcome.dataPath.empty()) {
@@ -195,6 +194,9 @@ json LiveModule::Run(const std::vector<SampleEntry>& samples) {
         ended["text"] = e.what();
         ended["measured"] = folder != nullptr;
     }
+    // Named however the run ended: a run that failed after its folder was made kept what it
+    // wrote there.
+    if (folder) ended["folder"] = std::filesystem::path(folder->Path()).filename().string();
     running_ = false;
     Flush();
     ended["samples"] = list;
