@@ -10,7 +10,9 @@ namespace zuno::workbench::RunLock {
 
 State StateOf(const std::string& folder) {
     const std::string path = folder + "/" + kFileName;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking and not following a link: a pipe or a link placed under the lock's name must
+    // neither hold the reader up nor be taken for the lock of the file it points to.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return State::Ended;
     const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);
