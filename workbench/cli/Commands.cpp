@@ -35,10 +35,6 @@ namespace {
 // A trace line on standard output, as it happens and safe for a terminal.
 void PrintLine(const std::string& line) { std::cout << TerminalText::Escape(line) << std::endl; }
 
-std::string LibraryPath(const std::string& dir, const KnownModule& module) {
-    return dir + "/" + module.libraryFile;
-}
-
 // Ctrl-C or SIGTERM during a run becomes the host's stop request (a second one the user's abort),
 // so the module ends cleanly, the instrument is unlocked and what was measured is kept, in
 // simulated time as in real time. A third one ends the process at once.
@@ -190,14 +186,6 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
     return entries;
 }
 
-const KnownModule& Known(const std::string& name) {
-    const KnownModule* m = FindKnownModule(name);
-    if (!m)
-        Raise(ErrorNumbers::kInvalidProcedureCall,
-              "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
-    return *m;
-}
-
 // The known module a method file belongs to; raises naming the file when it belongs to none.
 const KnownModule& MethodOwner(const std::string& path) {
     const std::string id = MethodFile::Load(path)->ModuleID();
@@ -248,8 +236,8 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
     WorkbenchHost host(PrintLine);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     std::vector<const KnownModule*> modules;
-    for (const std::string& name : names) modules.push_back(&Known(name));
-    for (const KnownModule* m : modules) host.RegisterLibrary(LibraryPath(moduleDir, *m));
+    for (const std::string& name : names) modules.push_back(&KnownModuleNamed(name));
+    for (const KnownModule* m : modules) host.RegisterLibrary(LibraryPathIn(moduleDir, *m));
     for (const KnownModule* m : modules) {
         auto instance = host.CreateModule(*m);
         host.Configure(instance, 11475, 9000);
@@ -276,7 +264,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         if (!options.modulesGiven) modules.push_back(&owner);
     }
     if (modules.empty())
-        for (const std::string& name : names) modules.push_back(&Known(name));
+        for (const std::string& name : names) modules.push_back(&KnownModuleNamed(name));
     if (!options.methodFile.empty())
         for (const KnownModule* m : modules) CheckMethodOwner(options.methodFile, *m);
     const auto edits = ParseSets(options.sets);
@@ -328,7 +316,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     // first one measures: an option that fits one module only ends the command at once.
     std::vector<WorkbenchHost::ModuleInstance> instances;
     for (const KnownModule* m : modules) {
-        host.RegisterLibrary(LibraryPath(moduleDir, *m));
+        host.RegisterLibrary(LibraryPathIn(moduleDir, *m));
         instances.push_back(host.CreateModule(*m));
         // A page that could not be built has no entries to edit: say why, not which is missing.
         const std::string failed = host.Configure(instances.back(), 11475, 9285);
@@ -447,7 +435,7 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     const auto folder = RunFolder::Claim(outputDir, m->name + "-shown");
     WorkbenchHost host(PrintLine);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
-    host.RegisterLibrary(LibraryPath(moduleDir, *m));
+    host.RegisterLibrary(LibraryPathIn(moduleDir, *m));
     auto instance = host.CreateModule(*m);
     host.Configure(instance, 11475, 9285);
     // The page shows the data as the method it was measured with describes it (its ordinate,

@@ -179,6 +179,9 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
         {{"--sample", "A:50:7"}, {"--sample A:50:7", "1 (standard) or 3 (sample)"}},
         {{"--set", "QVEEquilTime=1e8"}, {"QVEEquilTime", "from 0 to 21474836"}, "ZUNOTempScan"},
         {{"--set", "QVEEquilTime=-5"}, {"QVEEquilTime", "-5"}, "ZUNOTempScan"},
+        {{"--set", "QVEWLLow=300"},
+         {"Unknown module 'ZUNOFoo'", "(known: ZUNOScan3D, ZUNOTempScan)"},
+         "ZUNOFoo"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"run", c.module};
