@@ -229,6 +229,17 @@ void CheckEditsFit(const WorkbenchHost::ModuleInstance& m,
 
 }  // namespace
 
+int RegisterLibraries(const std::vector<std::string>& libraries, bool registering) {
+    WorkbenchHost host(PrintLine);
+    for (const std::string& library : libraries) {
+        if (registering)
+            host.RegisterLibrary(library);
+        else
+            host.UnregisterLibrary(library);
+    }
+    return 0;
+}
+
 // Loads both modules into one host, sets each up as a measurement application would and shows
 // what happened: events, pages and the page layout.
 int ShowModules(const std::string& moduleDir, const std::vector<std::string>& names,
