@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -76,6 +75,8 @@ Variant ParseValue(const std::string& text) {
     return Variant(text);
 }
 
+// The numbers of a comma list; each is finite, as NumberText reads no "inf" or "nan" and refuses
+// what is beyond a double.
 std::vector<double> ParseNumbers(const std::string& text) {
     std::vector<double> numbers;
     size_t start = 0;
@@ -137,10 +138,6 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
             Raise(ErrorNumbers::kInvalidProcedureCall,
                   "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
                       std::to_string(numbers.size()) + "; nothing was measured");
-        for (double n : numbers)
-            if (!std::isfinite(n))
-                Raise(ErrorNumbers::kInvalidProcedureCall,
-                      "--region " + region + ": numbers must be finite; nothing was measured");
         rows.push_back(std::move(numbers));
     }
     return rows;
@@ -169,7 +166,7 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
             std::string rest = sample.substr(colon + 1);
             for (char& c : rest) c = c == ':' ? ',' : c;
             const std::vector<double> numbers = ParseNumbers(rest);
-            if (numbers.size() > 2 || !std::isfinite(numbers[0]) || numbers[0] < 0)
+            if (numbers.size() > 2 || numbers[0] < 0)
                 Raise(ErrorNumbers::kInvalidProcedureCall,
                       form + "takes a concentration of 0 % or more; nothing was measured");
             entry.concentration = numbers[0];
