@@ -456,7 +456,8 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
         host.Report(m->name + ": ClearMethod");
     } else {
         const int32_t code = instance.acq->LoadMethod(loaded.method);
-        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(loaded.From(path)) + " " +
+        // The host's line writer escapes the whole line for the terminal.
+        host.Report(m->name + ": LoadMethod " + loaded.From(path) + " " +
                     DescribeCode(host.Services(), code));
     }
     RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.method.get());
