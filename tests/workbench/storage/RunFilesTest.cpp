@@ -128,17 +128,19 @@ TEST_F(RunFilesTest, APipeOrALinkNamedAsTheLockIsNoRunWriting) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 
-    // A link to the lock another run holds is not this folder's lock.
+    // A link to the lock another run holds is not this folder's lock, and a folder that has a
+    // lock file already cannot be locked for a run.
     Run("run", "melting-v2.zdata");
-    const std::string lock = File("run") + "/" + RunLock::kFileName;
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const int lock = RunLock::Take(File("run"));
+    ASSERT_GE(lock, 0);
     fs::create_directories(File("linked"));
-    fs::create_symlink(lock, File("linked") + "/" + RunLock::kFileName);
+    fs::create_symlink(File("run") + "/" + RunLock::kFileName,
+                       File("linked") + "/" + RunLock::kFileName);
     EXPECT_TRUE(RunFiles::StillWriting(File("run")));
     EXPECT_FALSE(RunFiles::StillWriting(File("linked")));
-    ::close(fd);
+    EXPECT_EQ(RunLock::Take(File("linked")), -1);
+    RunLock::Release(File("run"), lock);
+    EXPECT_FALSE(fs::exists(File("run") + "/" + RunLock::kFileName));
 }
 
 TEST_F(RunFilesTest, TheMethodBesideTheDataComesFirstThenTheOneTheDataKeeps) {
