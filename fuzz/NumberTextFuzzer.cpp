@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Tolerating([&] { (void)zuno::NumberText::General(x, '.'); });
         using zuno::NumberText::Whole;
         if (std::isfinite(x) && Whole(zuno::NumberText::Shortest(x)) != x) std::abort();
+        if (std::isfinite(x) && Whole(zuno::NumberText::ShortestFixed(x)) != x) std::abort();
         if (std::isfinite(x) && Whole(zuno::NumberText::Significant(x, 17)) != x) std::abort();
         (void)zuno::NumberText::Fixed(x, static_cast<int>(size % 40), ',');
         (void)zuno::NumberText::FixedUpTo(x, static_cast<int>(size % 40));

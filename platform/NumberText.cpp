@@ -97,13 +97,14 @@ std::string Unsigned(std::string text) {
     return text;
 }
 
-// x as to_chars writes it: the shortest form without a format, else the format with its
-// precision; with the decimal separator.
+// x as to_chars writes it: the shortest form without a format, else the shortest in the format
+// without a precision, else the format with its precision; with the decimal separator.
 std::string Written(double x, char decimalSeparator,
-                    std::optional<std::chars_format> format = std::nullopt, int precision = 0) {
+                    std::optional<std::chars_format> format = std::nullopt,
+                    std::optional<int> precision = std::nullopt) {
     // Room for the fixed form of the largest double and the decimals asked for: on the stack
     // for the usual few decimals, since tables and exports write millions of numbers.
-    const size_t room = 330 + static_cast<size_t>(precision);
+    const size_t room = 330 + static_cast<size_t>(precision.value_or(0));
     std::array<char, 400> onStack;
     std::string onHeap;
     char* first = onStack.data();
@@ -112,8 +113,9 @@ std::string Written(double x, char decimalSeparator,
         first = onHeap.data();
     }
     char* last = first + room;
-    auto [end, ec] =
-        format ? std::to_chars(first, last, x, *format, precision) : std::to_chars(first, last, x);
+    auto [end, ec] = !format      ? std::to_chars(first, last, x)
+                     : !precision ? std::to_chars(first, last, x, *format)
+                                  : std::to_chars(first, last, x, *format, *precision);
     if (ec != std::errc()) RaiseAbout(ErrorNumbers::kOverflow, "the number is too long");
     std::string text(first, end);
     if (decimalSeparator != '.') std::replace(text.begin(), text.end(), '.', decimalSeparator);
@@ -211,6 +213,8 @@ std::string_view IntegerDigits(std::string_view text) {
 
 std::string Shortest(double x) { return Written(x, '.'); }
 
+std::string ShortestFixed(double x) { return Written(x, '.', std::chars_format::fixed); }
+
 std::string Fixed(double x, int decimals, char decimalSeparator) {
     return Written(x, decimalSeparator, std::chars_format::fixed, std::max(decimals, 0));
 }
@@ -221,7 +225,7 @@ std::string FixedUpTo(double x, int decimals, char decimalSeparator) {
         while (text.back() == '0') text.pop_back();
         if (text.back() == decimalSeparator) text.pop_back();
     }
-    return Unsigned(std::move(text));
+    return text;
 }
 
 std::string Significant(double x, int digits, char decimalSeparator) {

@@ -66,13 +66,17 @@ std::optional<Int> WholeInteger(std::string_view text) {
 }
 
 // The writers. None writes a negative zero: a value that shows as zero is written without its
-// sign ("0", "0.00"). The first three write a value that is not finite as "inf", "-inf" or
+// sign ("0", "0.00"). The first five write a value that is not finite as "inf", "-inf" or
 // "nan"; a caller that shows something else checks before.
 
 // The shortest text that reads back as exactly x ("0.1", "250", "1e-07",
 // "1.7976931348623157e+308"): fixed notation unless the exponent form is shorter. What files and
 // tables of numbers keep.
 ZUNO_API std::string Shortest(double x);
+
+// The shortest text in fixed notation that reads back as exactly x ("100000", "0.0000001",
+// "0.1"): Shortest without its exponent form, as an instrument's display and answers have it.
+ZUNO_API std::string ShortestFixed(double x);
 
 // x with exactly `decimals` decimals (0 or more), rounded from its exact binary value as the
 // standard library rounds: 36.25 gives "36.2" with one decimal, 1.005 "1.00" with two.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "platform/Export.h"
@@ -57,11 +58,18 @@ class ZUNO_API Variant {
   private:
     double ConvertedToDouble() const;
 
-    std::variant<std::monostate, bool, double, int32_t, std::string, Date> value_;
-    static_assert(static_cast<int>(ValueType::Boolean) == 1 &&
-                  static_cast<int>(ValueType::Number) == 2 &&
-                  static_cast<int>(ValueType::Long) == 3 &&
-                  static_cast<int>(ValueType::Text) == 4 && static_cast<int>(ValueType::Date) == 5);
+    using Value = std::variant<std::monostate, bool, double, int32_t, std::string, Date>;
+    // Type() takes the index for the type code: each alternative sits at its code.
+    template <ValueType code>
+    using Held = std::variant_alternative_t<static_cast<size_t>(code), Value>;
+    static_assert(std::is_same_v<Held<ValueType::Empty>, std::monostate> &&
+                  std::is_same_v<Held<ValueType::Boolean>, bool> &&
+                  std::is_same_v<Held<ValueType::Number>, double> &&
+                  std::is_same_v<Held<ValueType::Long>, int32_t> &&
+                  std::is_same_v<Held<ValueType::Text>, std::string> &&
+                  std::is_same_v<Held<ValueType::Date>, zuno::Date>);
+
+    Value value_;
 };
 
 }  // namespace zuno

@@ -108,65 +108,58 @@ void JournalBuffer::PutJournal(WireWriter& out) const {
     out.PutRaw(journal_.Bytes());
 }
 
+WireWriter& JournalBuffer::Step(uint8_t op) {
+    journal_.PutU8(op);
+    ++entries_;
+    return journal_;
+}
+
 void JournalBuffer::Rewind() {
     inner_->Rewind();
-    journal_.PutU8(kRewind);
-    ++entries_;
+    Step(kRewind);
 }
 
 std::string JournalBuffer::ReadText() {
     std::string text = inner_->ReadText();
-    journal_.PutU8(kRead);
-    ++entries_;
+    Step(kRead);
     return text;
 }
 
 int32_t JournalBuffer::ReadLong() {
     const int32_t value = inner_->ReadLong();
-    journal_.PutU8(kRead);
-    ++entries_;
+    Step(kRead);
     return value;
 }
 
 Variant JournalBuffer::ReadValue(ValueType type) {
     Variant value = inner_->ReadValue(type);
-    journal_.PutU8(kRead);
-    ++entries_;
+    Step(kRead);
     return value;
 }
 
 void JournalBuffer::Clear() {
     inner_->Clear();
-    journal_.PutU8(kClear);
-    ++entries_;
+    Step(kClear);
 }
 
 void JournalBuffer::WriteCount(int32_t count) {
     inner_->WriteCount(count);
-    journal_.PutU8(kWriteCount);
-    journal_.PutI32(count);
-    ++entries_;
+    Step(kWriteCount).PutI32(count);
 }
 
 void JournalBuffer::WriteText(const std::string& text) {
     inner_->WriteText(text);
-    journal_.PutU8(kWriteText);
-    journal_.PutText(text);
-    ++entries_;
+    Step(kWriteText).PutText(text);
 }
 
 void JournalBuffer::WriteLong(int32_t value) {
     inner_->WriteLong(value);
-    journal_.PutU8(kWriteLong);
-    journal_.PutI32(value);
-    ++entries_;
+    Step(kWriteLong).PutI32(value);
 }
 
 void JournalBuffer::WriteValue(const Variant& value) {
     inner_->WriteValue(value);
-    journal_.PutU8(kWriteValue);
-    journal_.PutVariant(value);
-    ++entries_;
+    Step(kWriteValue).PutVariant(value);
 }
 
 }  // namespace zuno

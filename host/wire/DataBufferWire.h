@@ -48,6 +48,9 @@ class ZUNO_API JournalBuffer : public Implements<DataBuffer> {
     void WriteValue(const Variant& value) override;
 
   private:
+    // Records one step of the journal; its values, if any, follow on the writer returned.
+    WireWriter& Step(uint8_t op);
+
     DataBufferPtr inner_;
     WireWriter journal_;
     uint32_t entries_ = 0;

@@ -13,14 +13,17 @@ namespace {
 using namespace ServerWire;
 
 // A buffer's call: the buffer goes along, and what the server did with it happens to it here
-// as well, also when the call raised there.
+// as well, also when the call raised there. A call refused before the server made its copy of
+// the buffer (a state it cannot take) brings no journal, and the buffer stays as it was.
 void BufferCall(RemoteChannel& channel, const BufferMethod& method, DataBuffer& buffer) {
     WireWriter args;
     DataBufferWire::PutState(args, buffer);
     const WireReply reply = channel.Call(method.number, args.Take());
+    if (reply.raised && reply.results.empty()) Raise(reply.number, reply.text);
     WireReader in(reply.results);
     DataBufferWire::ApplyJournal(in, buffer);
     if (reply.raised) Raise(reply.number, reply.text);
+    in.ExpectEnd();
 }
 
 const bool registered = [] {

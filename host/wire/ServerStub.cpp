@@ -23,11 +23,7 @@ ServedMethod<Target> On(const Method& method, Handler handler) {
 // A method that takes a buffer: it works on the server's copy of the client's buffer, whose
 // journal goes back also when the method raised.
 ServedMethod<Target> OnBuffer(const BufferMethod& method, void (Server::*call)(DataBuffer&)) {
-    ServedMethod<Target> row;
-    row.number = method.number;
-    row.name = method.name;
-    row.arguments = method.arguments.Describe();
-    row.results = method.results.Describe();
+    ServedMethod<Target> row = RowOf<Target>(method);
     row.resultsWhenRaised = true;
     row.serve = [call](Target& to, WireReader& in, WireWriter& out) {
         JournalBuffer buffer(in, to.newBuffer());
@@ -79,7 +75,7 @@ const StubTable<Target>& Table() {
                    return std::tuple{status, answer};
                }),
         },
-        {ErrorNumbers::kNoSuchMember, "Object doesn't support this property or method: "});
+        {ErrorNumbers::kNoSuchMember, ErrorText(ErrorNumbers::kNoSuchMember) + ": "});
     return table;
 }
 

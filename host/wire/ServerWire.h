@@ -24,10 +24,7 @@ struct BufferJournal {
     static constexpr std::string_view kKind = "buffer journal";
 };
 
-using BufferMethod = RemoteMethod<WireValues<BufferState>, WireValues<BufferJournal>>;
-using None = WireValues<>;
-template <class... Codecs>
-using Of = WireValues<Codecs...>;
+using BufferMethod = RemoteMethod<Of<BufferState>, Of<BufferJournal>>;
 
 inline constexpr BufferMethod kReadMessageList{1, "ReadMessageList", {}, {}};
 inline constexpr RemoteMethod<None, Of<Text>> kBusyText{2, "BusyText", {}, {}};

@@ -40,6 +40,13 @@ struct WireValues {
     }
 };
 
+// How an interface's table writes a method's values: None, Of<Text, Text>.
+namespace WireCodec {
+using None = WireValues<>;
+template <class... Codecs>
+using Of = WireValues<Codecs...>;
+}  // namespace WireCodec
+
 // One method of a remote interface, the one statement of its form: its number (the protocol's:
 // a method keeps its number, new ones are added at the end), its name, and the values it takes
 // and gives. Changing any of them changes the payload, which raises WireProtocol::kVersion.

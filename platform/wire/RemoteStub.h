@@ -30,17 +30,24 @@ struct ServedMethod {
     bool resultsWhenRaised = false;
 };
 
+// The row of `method` as far as its declaration tells it: all but how it is served.
+template <class Object, class Args, class Results>
+ServedMethod<Object> RowOf(const RemoteMethod<Args, Results>& method) {
+    ServedMethod<Object> row;
+    row.number = method.number;
+    row.name = method.name;
+    row.arguments = method.arguments.Describe();
+    row.results = method.results.Describe();
+    return row;
+}
+
 // Serves `method` by handler(object, arguments...), which returns its one result, a tuple of its
 // results, or nothing when it has none. Arguments malformed or left over raise 321 before the
 // handler is called.
 template <class Object, class... A, class... R, class Handler>
 ServedMethod<Object> Serve(const RemoteMethod<WireValues<A...>, WireValues<R...>>& method,
                            Handler handler) {
-    ServedMethod<Object> row;
-    row.number = method.number;
-    row.name = method.name;
-    row.arguments = method.arguments.Describe();
-    row.results = method.results.Describe();
+    ServedMethod<Object> row = RowOf<Object>(method);
     row.serve = [handler](Object& object, WireReader& in, WireWriter& out) {
         auto args = WireValues<A...>::Get(in);
         in.ExpectEnd();

@@ -104,17 +104,18 @@ class FieldReader {
     WireReader& in_;
 };
 
-// The kinds of a struct's members in their order, for its description: "double", "u8", ...
+// The kinds of a struct's members in their order, for its description: "double", "u8", ...;
+// in the words of the values' codecs.
 class FieldKinds {
   public:
-    void operator()(bool) { kinds_.push_back("Boolean"); }
+    void operator()(bool) { kinds_.emplace_back(Bool::kKind); }
     void operator()(uint16_t) { kinds_.push_back("u16"); }
     void operator()(uint32_t) { kinds_.push_back("u32"); }
-    void operator()(int32_t) { kinds_.push_back("i32"); }
-    void operator()(int64_t) { kinds_.push_back("i64"); }
-    void operator()(uint64_t) { kinds_.push_back("i64"); }
-    void operator()(double) { kinds_.push_back("double"); }
-    void operator()(const std::string&) { kinds_.push_back("text"); }
+    void operator()(int32_t) { kinds_.emplace_back(I32::kKind); }
+    void operator()(int64_t) { kinds_.emplace_back(I64::kKind); }
+    void operator()(uint64_t) { kinds_.emplace_back(I64::kKind); }
+    void operator()(double) { kinds_.emplace_back(Double::kKind); }
+    void operator()(const std::string&) { kinds_.emplace_back(Text::kKind); }
     template <class E>
     requires std::is_enum_v<E>
     void operator()(E, E last, const char* /*what*/) {

@@ -152,6 +152,14 @@ TEST(NumberText, EveryRuleOfReadingAndWriting) {
         CASE(Shortest(kInf), "inf"),
         CASE(Shortest(-kInf), "-inf"),
         CASE(Shortest(kNaN), "nan"),
+        // ShortestFixed: the same without an exponent.
+        CASE(ShortestFixed(100000), "100000"),
+        CASE(ShortestFixed(1e-7), "0.0000001"),
+        CASE(ShortestFixed(0.1 + 0.2), "0.30000000000000004"),
+        CASE(ShortestFixed(-0.0), "0"),
+        CASE(ShortestFixed(-kInf), "-inf"),
+        // The longest fixed text there is: sign, "0.", 307 zeros and 17 digits.
+        CASE(std::to_string(ShortestFixed(-std::numeric_limits<double>::min()).size()), "327"),
 
         // Fixed: exact decimals, rounded from the binary value, no negative zero.
         CASE(Fixed(36.25, 1), "36.2"),

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "host/FieldDesc.h"
 #include "host/FieldList.h"
 #include "host/PropertyList.h"
+#include "host/wire/DataBufferWire.h"
 #include "host/wire/ServerWire.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
@@ -128,6 +130,18 @@ TEST_F(ServerProcess, BuffersComeBackAsTheServerLeftThem) {
     auto [number, text] = Raised([&] { server->ApplyCalibration(*garbage); });
     EXPECT_NE(number, 0);
     EXPECT_NE(number, ErrorNumbers::kServerUnavailable) << text;
+
+    // A buffer the server refuses before working on it comes back untouched, refused in the
+    // server's words rather than as a reply that lacks its journal.
+    auto big = std::make_shared<workbench::DataBufferImpl>();
+    for (uint32_t i = 0; i <= DataBufferWire::kMaxEntries; ++i) big->WriteLong(1);
+    std::tie(number, text) = Raised([&] { server->ApplyInstConfig(*big); });
+    EXPECT_EQ(number, ErrorNumbers::kBadFileFormat);
+    EXPECT_NE(text.find("more than " + std::to_string(DataBufferWire::kMaxEntries)),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(big->Entries().size(), DataBufferWire::kMaxEntries + 1);
+    EXPECT_EQ(server->BusyText(), "Busy") << "the connection serves on";
 }
 
 TEST_F(ServerProcess, TheProgramRegistersItselfAndIsThenServedThroughTheRegistryFile) {

@@ -1,17 +1,23 @@
 // The Server class's stub and proxy on one table: a call goes out and back through both, a raised
-// error comes back with what the method did to the buffer, and what the stub does not know is
-// refused without reaching the object.
+// error comes back with what the method did to the buffer, and what either side cannot read is
+// refused (by the stub without reaching the object).
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/ProgIds.h"
 #include "host/wire/DataBufferWire.h"
+#include "host/wire/ServerProxy.h"
 #include "host/wire/ServerStub.h"
 #include "host/wire/ServerWire.h"
 #include "platform/Error.h"
 #include "platform/ErrorNumbers.h"
+#include "tests/platform/Raised.h"
 #include "workbench/objects/DataBufferImpl.h"
 
 namespace zuno::testing {
@@ -124,6 +130,39 @@ TEST_F(ServerStubCalls, WhatTheStubCannotReadNeverReachesTheObject) {
     EXPECT_EQ(server->calls, 0);
     EXPECT_EQ(ServerStub::MethodName(99), "method 99");
     EXPECT_EQ(ServerStub::MethodName(ServerWire::kPollCommand), "PollCommand");
+}
+
+// A proxy whose server's welcome and replies (to calls 1, 2, ...) wait on the other end of a
+// socket pair before anything is asked.
+struct ProxyOfAnsweredServer {
+    int ends[2] = {-1, -1};
+    std::shared_ptr<ServerProxy> proxy;
+
+    explicit ProxyOfAnsweredServer(const std::vector<std::string>& results) {
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        WireWelcome welcome;
+        welcome.accepted = true;
+        welcome.pid = static_cast<int32_t>(::getpid());
+        welcome.interfaceId = Server::kIID.name;
+        std::string bytes = Frame(WireProtocol::Encode(welcome));
+        for (uint32_t call = 1; call <= results.size(); ++call)
+            bytes += Frame(WireProtocol::Encode(WireReply{call, false, 0, "", results[call - 1]}));
+        EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        proxy = std::make_shared<ServerProxy>(
+            RemoteChannel::Open(ends[0], "answered", ProgIds::kServer, 10000, 10000));
+    }
+    ~ProxyOfAnsweredServer() { ::close(ends[1]); }
+};
+
+TEST(ServerProxyReplies, ResultsWithBytesLeftOverAreRefusedForBufferCallsToo) {
+    WireWriter emptyJournal;
+    emptyJournal.PutU32(0);
+    WireWriter text;
+    text.PutText("Busy");
+    ProxyOfAnsweredServer server({emptyJournal.Take() + "x", text.Take() + "x"});
+    DataBufferImpl buffer;
+    EXPECT_EQ(ErrorOf([&] { server.proxy->ReadSetupDesc(buffer); }), ErrorNumbers::kBadFileFormat);
+    EXPECT_EQ(ErrorOf([&] { server.proxy->BusyText(); }), ErrorNumbers::kBadFileFormat);
 }
 
 }  // namespace

@@ -53,10 +53,6 @@ struct Settings : Fields<SimulatorSettings> {
     static constexpr std::string_view kKind = "settings";
 };
 
-using None = WireValues<>;
-template <class... Codecs>
-using Of = WireValues<Codecs...>;
-
 inline constexpr RemoteMethod<None, Of<I64>> kCommandEnd{
     1, "CommandEnd", {}, {{"position after the last command logged"}}};
 inline constexpr RemoteMethod<Of<I64>, Of<I64, List<Command>>> kCommandsFrom{

@@ -19,12 +19,12 @@ constexpr double kResolutionTolerance = 1e-6;
 std::string RangeDetail(const PropertyTable::Property& p) {
     switch (p.kind) {
         case PropertyTable::Kind::Range:
-            return "(" + p.key + ": " + NumberText::Shortest(p.min) + " to " +
-                   NumberText::Shortest(p.max) + ")";
+            return "(" + p.key + ": " + NumberText::ShortestFixed(p.min) + " to " +
+                   NumberText::ShortestFixed(p.max) + ")";
         case PropertyTable::Kind::NumberList: {
             std::string items;
             for (double n : p.numbers)
-                items += (items.empty() ? "" : ", ") + NumberText::Shortest(n);
+                items += (items.empty() ? "" : ", ") + NumberText::ShortestFixed(n);
             return "(" + p.key + ": " + items + ")";
         }
         case PropertyTable::Kind::Choice: {
@@ -127,7 +127,7 @@ std::string PropertyTable::Normalise(const Property& p, const std::string& value
             const double steps = *value / p.resolution;
             if (std::fabs(steps - std::round(steps)) > kResolutionTolerance)
                 return M::Status(M::kOutOfRange, "(" + p.key + ": steps of " +
-                                                     NumberText::Shortest(p.resolution) + ")");
+                                                     NumberText::ShortestFixed(p.resolution) + ")");
         }
         number = *value;
         return {};
@@ -165,7 +165,7 @@ std::string PropertyTable::Set(const std::string& key, const std::string& valueT
 std::string PropertyTable::Text(const std::string& key) const {
     const Property* p = Find(key);
     if (!p) return {};
-    return p->kind == Kind::Choice ? p->choice : NumberText::Shortest(p->number);
+    return p->kind == Kind::Choice ? p->choice : NumberText::ShortestFixed(p->number);
 }
 
 double PropertyTable::Number(const std::string& key) const {

@@ -2,6 +2,7 @@
 // the simulator's own sample model at several truths, with seeded noise: the numbers come
 // back, and their 95 % intervals hold the truth about 95 times in 100.
 
+#include <gsl/gsl_linalg.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -272,6 +273,78 @@ TEST(GlobalKinetics, OneRateFromEveryWavelengthWithinTwoPercent) {
         EXPECT_NEAR(g.rate.value, rate, 0.02 * rate);
         EXPECT_NEAR(g.rate.value, rate, 4 * g.rate.halfWidth);
         EXPECT_EQ(g.components, 2);  // the spectrum it starts from and the one it turns into
+    }
+}
+
+// The singular values of the scans x wavelengths matrix and, for each left singular vector u,
+// s u, by a full decomposition (the tall way round, as the library needs).
+struct FullDecomposition {
+    std::vector<double> values;
+    std::vector<std::vector<double>> courses;
+};
+FullDecomposition Decompose(const std::vector<std::vector<double>>& scans) {
+    const size_t m = scans.size(), n = scans[0].size();
+    const bool tall = m >= n;
+    const size_t rows = tall ? m : n, cols = tall ? n : m;
+    gsl_matrix* a = gsl_matrix_alloc(rows, cols);
+    gsl_matrix* v = gsl_matrix_alloc(cols, cols);
+    gsl_vector* s = gsl_vector_alloc(cols);
+    gsl_vector* work = gsl_vector_alloc(cols);
+    for (size_t j = 0; j < m; ++j)
+        for (size_t i = 0; i < n; ++i) gsl_matrix_set(a, tall ? j : i, tall ? i : j, scans[j][i]);
+    EXPECT_EQ(gsl_linalg_SV_decomp(a, v, s, work), 0);
+    FullDecomposition d;
+    for (size_t c = 0; c < cols; ++c) {
+        d.values.push_back(gsl_vector_get(s, c));
+        std::vector<double> course(m);
+        for (size_t j = 0; j < m; ++j)
+            course[j] =
+                d.values.back() * (tall ? gsl_matrix_get(a, j, c) : gsl_matrix_get(v, j, c));
+        d.courses.push_back(std::move(course));
+    }
+    gsl_vector_free(work);
+    gsl_vector_free(s);
+    gsl_matrix_free(v);
+    gsl_matrix_free(a);
+    return d;
+}
+
+TEST(GlobalKinetics, ComponentsAgreeWithAFullDecompositionForEitherShape) {
+    struct Case {
+        const char* shape;
+        double wavelengthStep, minuteStep;
+    };
+    // A day of scans has more scans than wavelengths; a short series the other way round.
+    for (const Case c : {Case{"more wavelengths than scans", 2, 3},
+                         Case{"more scans than wavelengths", 20, 0.5}}) {
+        SCOPED_TRACE(c.shape);
+        const auto wavelengths = Grid(300, 600, c.wavelengthStep);
+        const auto minutes = Grid(0, 30, c.minuteStep);
+        SampleModel::Truth truth;
+        std::mt19937 random(5);
+        const auto scans = Spectra(truth, wavelengths, minutes, 0.0005, random);
+        const GlobalKineticsResult g = FitGlobalKinetics(minutes, scans, 0.0005);
+        ASSERT_TRUE(g.found) << g.reason;
+        EXPECT_NEAR(g.rate.value, truth.rate, 0.05 * truth.rate);
+        const FullDecomposition full = Decompose(scans);
+        ASSERT_EQ(g.singularValues.size(), full.values.size());
+        const double largest = full.values[0];
+        for (size_t k = 0; k < full.values.size(); ++k) {
+            // Those of the components to a few units of the last place, the rest to the
+            // precision a product of the matrix with itself leaves them.
+            const double within = k < 3 ? 1e-12 * largest : 1e-7 * largest;
+            EXPECT_NEAR(g.singularValues[k], full.values[k], within) << k;
+        }
+        ASSERT_EQ(g.courses.size(), static_cast<size_t>(g.components));
+        for (size_t k = 0; k < g.courses.size(); ++k) {
+            // A singular vector's sign is free.
+            double dot = 0;
+            for (size_t j = 0; j < minutes.size(); ++j) dot += g.courses[k][j] * full.courses[k][j];
+            const double sign = dot < 0 ? -1 : 1;
+            for (size_t j = 0; j < minutes.size(); ++j)
+                EXPECT_NEAR(g.courses[k][j], sign * full.courses[k][j], 1e-9 * largest)
+                    << k << " " << j;
+        }
     }
 }
 

@@ -138,27 +138,34 @@ std::string ReadFile(const std::string& path) {
 
 TEST(SpectraMap, ALongSeriesIsDrawnAsAMapAndAFewSpectraInAPictureUnder2MB) {
     const auto data = LongSeries(1440);
-    QVGraphControl graph;
-    graph.SetAxisCaption(1, "Wl");
-    graph.SetAxisUnit(1, "nm");
-    DataVectorImpl x;
-    CurveSetImpl curves;
-    data->ResultData(1, 1, 1, x, curves);
-    for (int32_t k = 1; k <= curves.Count(); ++k)
-        graph.SetCurveData(graph.AddCurve("S1(" + std::to_string(k - 1) + ")"), x,
-                           *curves.Vector(k));
-    TextCatalogImpl catalog;
-    const ResultGraphs written = WriteResultGraphs(graph, *data, nullptr, catalog, '.',
-                                                   ::testing::TempDir(), "long", "Long series");
-    const std::string svg = ReadFile(written.graph);
-    EXPECT_LT(svg.size(), 2u * 1024 * 1024);
-    EXPECT_EQ(Count(svg, "<image "), 2u) << "the map and its colour scale";
-    EXPECT_TRUE(Has(svg, ">Time [min]<"));
-    EXPECT_EQ(Count(svg, "<path "), static_cast<size_t>(kChosenCurves));
-    EXPECT_TRUE(Has(svg, ">S1(0)<"));
-    EXPECT_TRUE(Has(svg, ">S1(1439)<"));
-    EXPECT_TRUE(Has(svg, ">12 of 1440 curves shown<"));
-    std::filesystem::remove(written.graph);
+    // The page's graph as the run left it: every scan whole, or the last one stopped part of
+    // the way (a scan still being measured, or an instrument that died mid-scan).
+    for (const int32_t lastScanPoints : {911, 400}) {
+        SCOPED_TRACE(lastScanPoints);
+        QVGraphControl graph;
+        graph.SetAxisCaption(1, "Wl");
+        graph.SetAxisUnit(1, "nm");
+        DataVectorImpl x;
+        CurveSetImpl curves;
+        data->ResultData(1, 1, 1, x, curves);
+        for (int32_t k = 1; k <= curves.Count(); ++k) {
+            DataVectorImpl y(curves.Vector(k)->Values());
+            if (k == curves.Count()) y.SetCount(lastScanPoints);
+            graph.SetCurveData(graph.AddCurve("S1(" + std::to_string(k - 1) + ")"), x, y);
+        }
+        TextCatalogImpl catalog;
+        const ResultGraphs written = WriteResultGraphs(graph, *data, nullptr, catalog, '.',
+                                                       ::testing::TempDir(), "long", "Long series");
+        const std::string svg = ReadFile(written.graph);
+        EXPECT_LT(svg.size(), 2u * 1024 * 1024);
+        EXPECT_EQ(Count(svg, "<image "), 2u) << "the map and its colour scale";
+        EXPECT_TRUE(Has(svg, ">Time [min]<"));
+        EXPECT_EQ(Count(svg, "<path "), static_cast<size_t>(kChosenCurves));
+        EXPECT_TRUE(Has(svg, ">S1(0)<"));
+        EXPECT_TRUE(Has(svg, ">S1(1439)<"));
+        EXPECT_TRUE(Has(svg, ">12 of 1440 curves shown<"));
+        std::filesystem::remove(written.graph);
+    }
 }
 
 // Each sample of a long series gets a map of its own scans, though the graph given shows

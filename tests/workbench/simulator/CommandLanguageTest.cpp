@@ -58,13 +58,17 @@ TEST_F(CommandLanguage, AnswersEachCommandWithItsStatus) {
 
 TEST_F(CommandLanguage, GetReadsBackWhatSetStoredInItsNormalForm) {
     Setup({"Set Wl = 450.5", "Set Slit =1.0", "Set Ordinate =%t", "Set BaseCorr =ON",
-           "Set IntTime =2", "Set Scan.Start =600.0"});
+           "Set IntTime =2", "Set Scan.Start =600.0", "Set TD.End =100000.0",
+           "Set SimFactor =0.0000001"});
     EXPECT_EQ(Run("Get Wl").answer, "450.5");
     EXPECT_EQ(Run("Get Slit").answer, "1");
     EXPECT_EQ(Run("Get Ordinate").answer, "T");
     EXPECT_EQ(Run("Get BaseCorr").answer, "On");
     EXPECT_EQ(Run("Get IntTime").answer, "2");
     EXPECT_EQ(Run("Get scan.start").answer, "600");
+    // As the instrument writes numbers: never with an exponent.
+    EXPECT_EQ(Run("Get TD.End").answer, "100000");
+    EXPECT_EQ(Run("Get SimFactor").answer, "0.0000001");
 }
 
 TEST_F(CommandLanguage, FailedSetKeepsTheOldValue) {
@@ -78,6 +82,7 @@ TEST_F(CommandLanguage, ErrorTextsNameWhatIsWrong) {
     EXPECT_EQ(Run("Set Foo =1").status, "E102:Unknown property Foo");
     EXPECT_EQ(Run("Run Scan").status, "E105:No scan enabled");
     EXPECT_NE(Run("Set Wl =2000").status.find("190 to 1100"), std::string::npos);
+    EXPECT_NE(Run("Set TD.End =-1").status.find("0 to 1000000"), std::string::npos);
 }
 
 TEST_F(CommandLanguage, EnableScanChecksTheRange) {
