@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -34,10 +33,6 @@ namespace {
 
 // A trace line on standard output, as it happens and safe for a terminal.
 void PrintLine(const std::string& line) { std::cout << TerminalText::Escape(line) << std::endl; }
-
-std::string LibraryPath(const std::string& dir, const KnownModule& module) {
-    return dir + "/" + module.libraryFile;
-}
 
 // Ctrl-C or SIGTERM during a run becomes the host's stop request (a second one the user's abort),
 // so the module ends cleanly, the instrument is unlocked and what was measured is kept, in
@@ -80,6 +75,8 @@ Variant ParseValue(const std::string& text) {
     return Variant(text);
 }
 
+// The numbers of a comma list; each is finite, as NumberText reads no "inf" or "nan" and refuses
+// what is beyond a double.
 std::vector<double> ParseNumbers(const std::string& text) {
     std::vector<double> numbers;
     size_t start = 0;
@@ -141,10 +138,6 @@ std::vector<std::vector<double>> ParseRegions(const std::vector<std::string>& re
             Raise(ErrorNumbers::kInvalidProcedureCall,
                   "--region " + region + ": START,END,STEP[,EQUIL] needs 3 or 4 numbers, not " +
                       std::to_string(numbers.size()) + "; nothing was measured");
-        for (double n : numbers)
-            if (!std::isfinite(n))
-                Raise(ErrorNumbers::kInvalidProcedureCall,
-                      "--region " + region + ": numbers must be finite; nothing was measured");
         rows.push_back(std::move(numbers));
     }
     return rows;
@@ -173,7 +166,7 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
             std::string rest = sample.substr(colon + 1);
             for (char& c : rest) c = c == ':' ? ',' : c;
             const std::vector<double> numbers = ParseNumbers(rest);
-            if (numbers.size() > 2 || !std::isfinite(numbers[0]) || numbers[0] < 0)
+            if (numbers.size() > 2 || numbers[0] < 0)
                 Raise(ErrorNumbers::kInvalidProcedureCall,
                       form + "takes a concentration of 0 % or more; nothing was measured");
             entry.concentration = numbers[0];
@@ -188,14 +181,6 @@ std::vector<SampleEntry> ParseSamples(const std::vector<std::string>& samples) {
         entries.push_back(entry);
     }
     return entries;
-}
-
-const KnownModule& Known(const std::string& name) {
-    const KnownModule* m = FindKnownModule(name);
-    if (!m)
-        Raise(ErrorNumbers::kInvalidProcedureCall,
-              "Unknown module '" + name + "' (known: ZUNOScan3D, ZUNOTempScan)");
-    return *m;
 }
 
 // The known module a method file belongs to; raises naming the file when it belongs to none.
@@ -241,6 +226,17 @@ void CheckEditsFit(const WorkbenchHost::ModuleInstance& m,
 
 }  // namespace
 
+int RegisterLibraries(const std::vector<std::string>& libraries, bool registering) {
+    WorkbenchHost host(PrintLine);
+    for (const std::string& library : libraries) {
+        if (registering)
+            host.RegisterLibrary(library);
+        else
+            host.UnregisterLibrary(library);
+    }
+    return 0;
+}
+
 // Loads both modules into one host, sets each up as a measurement application would and shows
 // what happened: events, pages and the page layout.
 int ShowModules(const std::string& moduleDir, const std::vector<std::string>& names,
@@ -248,8 +244,8 @@ int ShowModules(const std::string& moduleDir, const std::vector<std::string>& na
     WorkbenchHost host(PrintLine);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
     std::vector<const KnownModule*> modules;
-    for (const std::string& name : names) modules.push_back(&Known(name));
-    for (const KnownModule* m : modules) host.RegisterLibrary(LibraryPath(moduleDir, *m));
+    for (const std::string& name : names) modules.push_back(&KnownModuleNamed(name));
+    for (const KnownModule* m : modules) host.RegisterLibrary(LibraryPathIn(moduleDir, *m));
     for (const KnownModule* m : modules) {
         auto instance = host.CreateModule(*m);
         host.Configure(instance, 11475, 9000);
@@ -276,7 +272,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
         if (!options.modulesGiven) modules.push_back(&owner);
     }
     if (modules.empty())
-        for (const std::string& name : names) modules.push_back(&Known(name));
+        for (const std::string& name : names) modules.push_back(&KnownModuleNamed(name));
     if (!options.methodFile.empty())
         for (const KnownModule* m : modules) CheckMethodOwner(options.methodFile, *m);
     const auto edits = ParseSets(options.sets);
@@ -328,7 +324,7 @@ int RunModules(const std::string& moduleDir, const std::vector<std::string>& nam
     // first one measures: an option that fits one module only ends the command at once.
     std::vector<WorkbenchHost::ModuleInstance> instances;
     for (const KnownModule* m : modules) {
-        host.RegisterLibrary(LibraryPath(moduleDir, *m));
+        host.RegisterLibrary(LibraryPathIn(moduleDir, *m));
         instances.push_back(host.CreateModule(*m));
         // A page that could not be built has no entries to edit: say why, not which is missing.
         const std::string failed = host.Configure(instances.back(), 11475, 9285);
@@ -447,7 +443,7 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
     const auto folder = RunFolder::Claim(outputDir, m->name + "-shown");
     WorkbenchHost host(PrintLine);
     if (!language.empty() && language != "en") host.Services().catalog->LoadLanguage(language);
-    host.RegisterLibrary(LibraryPath(moduleDir, *m));
+    host.RegisterLibrary(LibraryPathIn(moduleDir, *m));
     auto instance = host.CreateModule(*m);
     host.Configure(instance, 11475, 9285);
     // The page shows the data as the method it was measured with describes it (its ordinate,
@@ -460,7 +456,8 @@ int ShowData(const std::string& moduleDir, const std::string& path, const std::s
         host.Report(m->name + ": ClearMethod");
     } else {
         const int32_t code = instance.acq->LoadMethod(loaded.method);
-        host.Report(m->name + ": LoadMethod " + TerminalText::Escape(loaded.From(path)) + " " +
+        // The host's line writer escapes the whole line for the terminal.
+        host.Report(m->name + ": LoadMethod " + loaded.From(path) + " " +
                     DescribeCode(host.Services(), code));
     }
     RunOutcome shown = ShowStoredResults(host, instance, data, folder->Path(), loaded.method.get());

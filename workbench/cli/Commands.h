@@ -12,6 +12,10 @@ namespace zuno::workbench {
 // program's exit code: 0 when every operation succeeded, 2 when one returned an error code.
 // Bad arguments and files raise a RuntimeError naming them.
 
+// Registers module libraries in the registry file, or removes them from it, printing what the
+// host does.
+int RegisterLibraries(const std::vector<std::string>& libraries, bool registering);
+
 // Loads the modules into one host, sets each up as a measurement application would and prints
 // its events, pages and layout.
 int ShowModules(const std::string& moduleDir, const std::vector<std::string>& names,

@@ -53,9 +53,6 @@ void AddLanguageOption(CLI::App& command, CommonOptions& common) {
         ->capture_default_str();
 }
 
-// A trace line on standard output, safe for a terminal.
-void PrintLine(const std::string& line) { std::cout << TerminalText::Escape(line) << std::endl; }
-
 Subcommand AddServer(CLI::App& app) {
     struct Options {
         std::string action;
@@ -99,16 +96,7 @@ Subcommand AddRegistration(CLI::App& app, bool registering) {
             ? app.add_subcommand("register", "Register module libraries in the registry file")
             : app.add_subcommand("unregister", "Remove module libraries from the registry file");
     cmd->add_option("libraries", *libraries, "Module library files")->required();
-    return {cmd, [libraries, registering] {
-                WorkbenchHost host(PrintLine);
-                for (const std::string& lib : *libraries) {
-                    if (registering)
-                        host.RegisterLibrary(lib);
-                    else
-                        host.UnregisterLibrary(lib);
-                }
-                return 0;
-            }};
+    return {cmd, [libraries, registering] { return RegisterLibraries(*libraries, registering); }};
 }
 
 Subcommand AddList(CLI::App& app) {
@@ -221,7 +209,7 @@ Subcommand AddAnalyze(CLI::App& app, CommonOptions& common) {
     analyze->add_flag("--wide", analysisOptions.wide, "Also write a table with a column per curve");
     analyze->add_option("--out", analysisOptions.outputDir,
                         "Folder for the files (default: the run's)");
-    analyze->add_option("--language", common.language, "Language of the user (en, de)");
+    AddLanguageOption(*analyze, common);
     return {analyze, [o, &common] {
                 o->analysis.decimalComma = common.language == "de";
                 o->analysis.language = common.language;
@@ -247,7 +235,7 @@ Subcommand AddShowData(CLI::App& app, CommonOptions& common) {
                      "Parent folder of the new folder <date>_<time>_<module>-shown for the "
                      "table and pictures")
         ->capture_default_str();
-    showData->add_option("--language", common.language, "Language of the user (en, de)");
+    AddLanguageOption(*showData, common);
     showData->add_option("--method", o->method,
                          "The method the data was measured with (default: the run's method file "
                          "beside the data file)");

@@ -1,16 +1,11 @@
 #include "workbench/refhost/KnownModules.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/Error.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 
 namespace zuno::workbench {
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -36,13 +31,25 @@ const std::vector<KnownModule>& KnownModules() {
 }
 
 const KnownModule* FindKnownModule(const std::string& nameOrFile) {
-    const std::string key = Lower(BaseName(nameOrFile));
+    const std::string key = BaseName(nameOrFile);
     for (const KnownModule& m : KnownModules()) {
-        if (key == Lower(m.name) || key == Lower(m.libraryFile) || key == Lower(m.progId) ||
-            key == Lower(m.methodModuleId))
+        if (EqualsNoCase(key, m.name) || EqualsNoCase(key, m.libraryFile) ||
+            EqualsNoCase(key, m.progId) || EqualsNoCase(key, m.methodModuleId))
             return &m;
     }
     return nullptr;
+}
+
+const KnownModule& KnownModuleNamed(const std::string& name) {
+    const KnownModule* m = FindKnownModule(name);
+    if (!m)
+        Raise(ErrorNumbers::kInvalidProcedureCall,
+              "Unknown module '" + name + "' (known: " + KnownModuleNameList() + ")");
+    return *m;
+}
+
+std::string LibraryPathIn(const std::string& moduleDir, const KnownModule& module) {
+    return moduleDir + "/" + module.libraryFile;
 }
 
 std::vector<std::string> KnownModuleNames() {

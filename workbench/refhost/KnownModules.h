@@ -21,6 +21,10 @@ const std::vector<KnownModule>& KnownModules();
 // The module whose name, library file, ProgID or method module ID matches (case-insensitive);
 // nullptr otherwise.
 const KnownModule* FindKnownModule(const std::string& nameOrFile);
+// The module FindKnownModule finds; raises 5 naming the known ones when there is none.
+const KnownModule& KnownModuleNamed(const std::string& name);
+// The module's library in the folder of module libraries.
+std::string LibraryPathIn(const std::string& moduleDir, const KnownModule& module);
 // The modules' names in the table's order, and as one text for messages: "ZUNOScan3D,
 // ZUNOTempScan".
 std::vector<std::string> KnownModuleNames();

@@ -1,7 +1,5 @@
 #include "workbench/refhost/RunFolder.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,29 +55,19 @@ std::unique_ptr<RunFolder> RunFolder::Claim(const std::string& parent, const std
             Raise(ErrorNumbers::kPathFileAccessError,
                   "Cannot make the run folder " + path + ": " + Reason(errno));
         }
-        const std::string lockPath = path + "/" + RunLock::kFileName;
-        const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int lock = RunLock::Take(path);
+        if (lock < 0) {
             const int error = errno;
-            if (fd >= 0) close(fd);
             Raise(ErrorNumbers::kPathFileAccessError,
                   "Cannot lock the run folder " + path + ": " + Reason(error));
         }
-        const std::string pid = std::to_string(getpid()) + "\n";
-        if (write(fd, pid.data(), pid.size()) < 0) {
-            // The lock is what counts; the process id is for the reader.
-        }
-        return std::unique_ptr<RunFolder>(new RunFolder(path, fd));
+        return std::unique_ptr<RunFolder>(new RunFolder(path, lock));
     }
     Raise(ErrorNumbers::kPathFileAccessError, "Cannot make a run folder in " + parent + ": " +
                                                   base + " and " + std::to_string(kMaxSuffix - 1) +
                                                   " more names are taken");
 }
 
-RunFolder::~RunFolder() {
-    const std::string lockPath = path_ + "/" + RunLock::kFileName;
-    unlink(lockPath.c_str());
-    close(lockFd_);
-}
+RunFolder::~RunFolder() { RunLock::Release(path_, lockFd_); }
 
 }  // namespace zuno::workbench

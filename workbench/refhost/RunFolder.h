@@ -7,9 +7,8 @@ namespace zuno::workbench {
 
 // The folder of one run under the parent folder the user names, named as RunFiles names it:
 // "2026-12-18_193012_ZUNOTempScan", with "-2", "-3", ... when that name is taken. The folder is
-// made with one mkdir, so two runs never share one, and it is locked while its run writes: the
-// file "run.lock" in it holds the run's process id under an exclusive flock and goes when the
-// run ends (a run that was killed leaves it behind, unlocked).
+// made with one mkdir, so two runs never share one, and it holds the run's lock (RunLock) while
+// its run writes.
 class RunFolder {
   public:
     // Makes the parent when it is missing; raises path not found (76) naming the parent when it

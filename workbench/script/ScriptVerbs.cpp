@@ -61,7 +61,7 @@ void LoadModule(ScenarioContext& ctx, const std::string& name) {
     if (!known) ctx.Fail("unknown module '" + name + "'");
     if (ctx.Modules().count(known->name)) ctx.Fail(known->name + " is loaded already");
     if (!ctx.Registered().count(known->libraryFile)) {
-        const std::string path = ctx.Options().moduleDir + "/" + known->libraryFile;
+        const std::string path = LibraryPathIn(ctx.Options().moduleDir, *known);
         int32_t result = 0;
         try {
             result = ServerLibrary::Register(path);

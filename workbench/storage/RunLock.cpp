@@ -5,16 +5,43 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace zuno::workbench::RunLock {
 
 State StateOf(const std::string& folder) {
     const std::string path = folder + "/" + kFileName;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking and not following a link: a pipe or a link placed under the lock's name must
+    // neither hold the reader up nor be taken for the lock of the file it points to.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return State::Ended;
     const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);
     return held ? State::Writing : State::Unfinished;
+}
+
+int Take(const std::string& folder) {
+    const std::string path = folder + "/" + kFileName;
+    // The folder is new: a lock file already in it was not made by this run.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (write(fd, pid.data(), pid.size()) < 0) {
+        // The lock is what counts; the process id is for the reader.
+    }
+    return fd;
+}
+
+void Release(const std::string& folder, int lock) {
+    const std::string path = folder + "/" + kFileName;
+    unlink(path.c_str());
+    close(lock);
 }
 
 std::string Note(const std::string& folder) {

@@ -17,6 +17,12 @@ enum class State {
 
 State StateOf(const std::string& folder);
 
+// Takes the lock of a folder the caller has just made, writing this process's id into it:
+// the lock's descriptor, or -1 with errno set when the file cannot be made or is there already.
+int Take(const std::string& folder);
+// Ends the lock Take returned: the file goes first, so that no reader finds it unlocked.
+void Release(const std::string& folder, int lock);
+
 // What a reader of the run's data must be told, or "" for a run that ended: the data is not
 // that of a complete run.
 std::string Note(const std::string& folder);

@@ -37,13 +37,7 @@ extern "C" void OnSignal(int) { signalled.store(1); }
 int ServeModules(const std::string& moduleDir, const std::vector<std::string>& names,
                  const std::string& language, const ServeOptions& options) {
     std::vector<const KnownModule*> known;
-    for (const std::string& name : names) {
-        const KnownModule* m = FindKnownModule(name);
-        if (!m)
-            Raise(ErrorNumbers::kInvalidProcedureCall,
-                  "Unknown module '" + name + "' (known: " + KnownModuleNameList() + ")");
-        known.push_back(m);
-    }
+    for (const std::string& name : names) known.push_back(&KnownModuleNamed(name));
     std::vector<std::pair<std::string, std::string>> configs;
     for (const std::string& config : options.configs) {
         const size_t eq = config.find('=');
@@ -83,7 +77,7 @@ int ServeModules(const std::string& moduleDir, const std::vector<std::string>& n
     host.Services().clock.SetRealTime(options.run.realTime);
     for (const auto& [key, value] : configs) host.InstrumentInfo()->SetConfigValue(key, value);
     for (const KnownModule* m : known) {
-        host.RegisterLibrary(moduleDir + "/" + m->libraryFile);
+        host.RegisterLibrary(LibraryPathIn(moduleDir, *m));
         auto instance = host.CreateModule(*m);
         host.Configure(instance, 11475, 9285);
         instance.acq->ClearMethod();

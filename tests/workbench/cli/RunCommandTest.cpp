@@ -100,17 +100,21 @@ TEST_F(RunCommand, The3DModuleRunsItsOwnStoredMethodAgain) {
 }
 
 // A data file copied without the method beside it is shown with the method it keeps itself:
-// absorbance stays absorbance.
+// absorbance stays absorbance. The trace names the copy as the terminal shows it, escaped once
+// (a folder name may hold a backslash).
 TEST_F(RunCommand, ShowDataOfACopiedDataFileAloneUsesTheMethodItStores) {
     const Result run = RunInto({"run", "ZUNOTempScan", "--no-analysis"}, Path("run"));
     ASSERT_EQ(run.status, 0) << run.All();
     const std::string folder = OnlyRunFolder(Path("run"), "ZUNOTempScan");
-    fs::create_directories(Path("copy"));
-    fs::copy_file(folder + "/ZUNOTempScan-data.sqlite", Path("copy/melt.sqlite"));
+    fs::create_directories(Path("copy\\of"));
+    const std::string copy = Path("copy\\of/melt.sqlite");
+    fs::copy_file(folder + "/ZUNOTempScan-data.sqlite", copy);
 
-    const Result shown = RunInto({"show-data", Path("copy/melt.sqlite")}, Path("shown"));
+    const Result shown = RunInto({"show-data", copy}, Path("shown"));
     ASSERT_EQ(shown.status, 0) << shown.All();
-    EXPECT_TRUE(Contains(shown.out, "LoadMethod the method stored in")) << shown.out;
+    EXPECT_TRUE(Contains(shown.out,
+                         "LoadMethod the method stored in " + Path("copy\\\\of/melt.sqlite") + " "))
+        << shown.out;
     const std::string graph =
         Read(OnlyRunFolder(Path("shown"), "ZUNOTempScan") + "/ZUNOTempScan-graph.svg");
     EXPECT_TRUE(Contains(graph, "Absorbance")) << "the ordinate the data was measured in";
@@ -179,6 +183,9 @@ TEST_F(RunCommand, CommandLineValuesAreCheckedAgainstTheirEntries) {
         {{"--sample", "A:50:7"}, {"--sample A:50:7", "1 (standard) or 3 (sample)"}},
         {{"--set", "QVEEquilTime=1e8"}, {"QVEEquilTime", "from 0 to 21474836"}, "ZUNOTempScan"},
         {{"--set", "QVEEquilTime=-5"}, {"QVEEquilTime", "-5"}, "ZUNOTempScan"},
+        {{"--set", "QVEWLLow=300"},
+         {"Unknown module 'ZUNOFoo'", "(known: ZUNOScan3D, ZUNOTempScan)"},
+         "ZUNOFoo"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"run", c.module};

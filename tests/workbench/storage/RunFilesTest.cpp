@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -108,6 +110,37 @@ TEST_F(RunFilesTest, ARunIsStillWritingWhileAProcessHoldsItsLock) {
     EXPECT_TRUE(RunFiles::StillWriting(File("run")));
     ::close(fd);
     EXPECT_FALSE(RunFiles::StillWriting(File("run"))) << "a lock left behind: killed, not writing";
+}
+
+// Another user may place a pipe or a link under the lock's name in a shared folder of runs.
+TEST_F(RunFilesTest, APipeOrALinkNamedAsTheLockIsNoRunWriting) {
+    // Opening a pipe to read waits for a writer unless asked not to: the check runs in a child
+    // that an alarm ends, so a wait fails the test instead of holding it up.
+    fs::create_directories(File("piped"));
+    ASSERT_EQ(::mkfifo((File("piped") + "/" + RunLock::kFileName).c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        ::_exit(RunFiles::StillWriting(File("piped")) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+
+    // A link to the lock another run holds is not this folder's lock, and a folder that has a
+    // lock file already cannot be locked for a run.
+    Run("run", "melting-v2.zdata");
+    const int lock = RunLock::Take(File("run"));
+    ASSERT_GE(lock, 0);
+    fs::create_directories(File("linked"));
+    fs::create_symlink(File("run") + "/" + RunLock::kFileName,
+                       File("linked") + "/" + RunLock::kFileName);
+    EXPECT_TRUE(RunFiles::StillWriting(File("run")));
+    EXPECT_FALSE(RunFiles::StillWriting(File("linked")));
+    EXPECT_EQ(RunLock::Take(File("linked")), -1);
+    RunLock::Release(File("run"), lock);
+    EXPECT_FALSE(fs::exists(File("run") + "/" + RunLock::kFileName));
 }
 
 TEST_F(RunFilesTest, TheMethodBesideTheDataComesFirstThenTheOneTheDataKeeps) {
