@@ -15,7 +15,8 @@ State StateOf(const std::string& folder) {
     // neither hold the reader up nor be taken for the lock of the file it points to.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return State::Ended;
-    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // Shared: readers never stand in each other's way, and only the writer's hold refuses it.
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);
     return held ? State::Writing : State::Unfinished;
 }
@@ -25,7 +26,16 @@ int Take(const std::string& folder) {
     // The folder is new: a lock file already in it was not made by this run.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A reader asking for the state may hold the file for a moment between its making and
+    // this lock; it lets go at once, so the lock is asked for again for a short while before
+    // the folder is given up.
+    int locked = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+        if (locked == 0 || errno != EWOULDBLOCK) break;
+        usleep(1000);
+    }
+    if (locked != 0) {
         const int error = errno;
         close(fd);
         errno = error;
