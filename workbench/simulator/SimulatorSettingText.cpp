@@ -32,7 +32,7 @@ double NumberWithin(const std::string& name, const std::string& text, double low
     const double value = SignedNumber(name, text);
     if (!(value >= low && value <= high))
         Refuse(name + "=" + text + " is out of range",
-               name + " from " + NumberText::Shortest(low) + " to " + NumberText::Shortest(high));
+               name + " from " + NumberText::ShortestFixed(low) + " to " + NumberText::ShortestFixed(high));
     return value;
 }
 
@@ -41,7 +41,7 @@ double PositiveNumber(const std::string& name, const std::string& text, double h
     const double value = SignedNumber(name, text);
     if (!(value > 0 && value <= high))
         Refuse(name + "=" + text + " is out of range",
-               name + " above 0, up to " + NumberText::Shortest(high));
+               name + " above 0, up to " + NumberText::ShortestFixed(high));
     return value;
 }
 
@@ -96,7 +96,7 @@ void Read(const Name& n, Flags<bool>& member, const std::string& value, const Fl
 }
 
 // What the help says of a setting's default and range.
-std::string Shown(double v) { return NumberText::Shortest(v); }
+std::string Shown(double v) { return NumberText::ShortestFixed(v); }
 std::string Default(double v, Within rule) {
     const std::string range =
         rule.low == 0 ? "up to " + Shown(rule.high) : Shown(rule.low) + " to " + Shown(rule.high);
